@@ -1,0 +1,72 @@
+#include "common/hex.h"
+
+namespace orvessa {
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<uint32_t> readHex(std::string_view text)
+{
+    if (text.empty() || text.size() > 8)
+        return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text) {
+        const int d = hexDigit(c);
+        if (d < 0)
+            return std::nullopt;
+        value = value << 4 | uint32_t(d);
+    }
+    return value;
+}
+
+std::string toHex(uint32_t value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    std::string out;
+    out.reserve(size_t(n));
+    while (n > 0)
+        out.push_back(buf[--n]);
+    return out;
+}
+
+std::optional<std::string> normaliseHex(std::string_view text)
+{
+    if (const auto value = readHex(text))
+        return toHex(*value);
+    return std::nullopt;
+}
+
+uint64_t lenientHexReading(std::string_view text)
+{
+    uint64_t value = 0;
+    for (char c : text) {
+        const int d = hexDigit(c);
+        if (d < 0)
+            break;
+        // Saturate instead of wrapping so an absurdly long text still reads as "too big".
+        if (value > (UINT64_MAX >> 4))
+            return UINT64_MAX;
+        value = value << 4 | uint64_t(d);
+    }
+    return value;
+}
+
+} // namespace orvessa

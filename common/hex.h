@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvessa {
+
+// Reads 1 to 8 hexadecimal digits (either case) as an unsigned number.
+// Fails on an empty text, a non-digit, or more than 8 digits.
+std::optional<uint32_t> readHex(std::string_view text);
+
+// Upper-case hexadecimal without leading zeros; zero is "0".
+std::string toHex(uint32_t value);
+
+// readHex then toHex: "07ff" -> "7FF". Fails where readHex fails.
+std::optional<std::string> normaliseHex(std::string_view text);
+
+// The hexadecimal number from the first character up to the first
+// non-digit; 0 when the text does not start with a digit. Never fails.
+uint64_t lenientHexReading(std::string_view text);
+
+} // namespace orvessa

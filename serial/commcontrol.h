@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvessa {
+
+// The serial port as the program uses it: port number, settings text,
+// receive threshold, input mode, open/close, waiting bytes in, a text out,
+// and a receive notification.
+class CommControl {
+public:
+    static constexpr int kEvReceive = 2;   // CommEvent: received bytes are waiting
+    static constexpr int kInputBufferSize = 1024;
+
+    virtual ~CommControl() = default;
+
+    virtual void setCommPort(int port) = 0;
+    virtual int commPort() const = 0;
+
+    // Hands over "baud,parity,data bits,stop bits". On refusal returns why;
+    // the settings in force stay as they were.
+    virtual std::optional<std::string> setSettings(const std::string &text) = 0;
+    // The settings in force, in the same form, as the port reports them.
+    virtual std::string settings() const = 0;
+
+    virtual void setRThreshold(int threshold) = 0;
+    virtual void setInputMode(int mode) = 0;
+
+    // Opens the port; on failure returns a description a user can act on.
+    virtual std::optional<std::string> open() = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // The code of the event being reported to onComm.
+    virtual int commEvent() const = 0;
+    // Every byte waiting, at most kInputBufferSize; the rest waits for the
+    // next notification, which comes without new data having to arrive.
+    virtual std::string input() = 0;
+    // Writes the whole text in one write; false when the port refuses it.
+    virtual bool output(std::string_view text) = 0;
+
+    // Raised while the port is open and the threshold is 1.
+    std::function<void()> onComm;
+    // Raised once when an open port is lost (device gone); the port is then closed.
+    std::function<void(const std::string &reason)> onLost;
+};
+
+} // namespace orvessa

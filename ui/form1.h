@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+namespace orvessa {
+
+// The main window.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget *parent = nullptr);
+};
+
+} // namespace orvessa

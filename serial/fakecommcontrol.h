@@ -1,0 +1,82 @@
+#pragma once
+
+#include "serial/commcontrol.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace orvessa {
+
+// An in-memory port for unit tests: queue bytes with feed(), see what was
+// written in written, make open or output fail on purpose.
+class FakeCommControl final : public CommControl {
+public:
+    std::string settingsInForce = "9600,N,8,1";
+    std::optional<std::string> refuseSettings; // set: setSettings fails with this text
+    std::optional<std::string> openError;      // set: open fails with this text
+    bool refuseOutput = false;
+    int rThreshold = 0;
+    int inputMode = 0;
+    int event = kEvReceive;
+    std::string pending;
+    std::vector<std::string> written;
+    int openCount = 0;
+    int closeCount = 0;
+
+    void setCommPort(int port) override { m_port = port; }
+    int commPort() const override { return m_port; }
+    std::optional<std::string> setSettings(const std::string &text) override
+    {
+        if (refuseSettings)
+            return refuseSettings;
+        settingsInForce = text;
+        return std::nullopt;
+    }
+    std::string settings() const override { return settingsInForce; }
+    void setRThreshold(int threshold) override { rThreshold = threshold; }
+    void setInputMode(int mode) override { inputMode = mode; }
+    std::optional<std::string> open() override
+    {
+        if (openError)
+            return openError;
+        m_open = true;
+        ++openCount;
+        return std::nullopt;
+    }
+    void close() override
+    {
+        m_open = false;
+        ++closeCount;
+    }
+    bool isOpen() const override { return m_open; }
+    int commEvent() const override { return event; }
+    std::string input() override
+    {
+        const size_t n = pending.size() < size_t(kInputBufferSize) ? pending.size() : size_t(kInputBufferSize);
+        std::string chunk = pending.substr(0, n);
+        pending.erase(0, n);
+        return chunk;
+    }
+    bool output(std::string_view text) override
+    {
+        if (refuseOutput || !m_open)
+            return false;
+        written.emplace_back(text);
+        return true;
+    }
+
+    // Queues bytes and raises the notification as a real port would.
+    void feed(std::string_view bytes)
+    {
+        pending.append(bytes);
+        if (m_open && rThreshold == 1 && onComm)
+            onComm();
+    }
+
+private:
+    int m_port = 1;
+    bool m_open = false;
+};
+
+} // namespace orvessa

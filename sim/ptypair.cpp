@@ -1,0 +1,104 @@
+#include "sim/ptypair.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace orvessa::sim {
+
+PtyPair::PtyPair()
+{
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        m_error = std::string("openpty: ") + std::strerror(errno);
+        return;
+    }
+    termios tio {};
+    if (::tcgetattr(slave, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
+    }
+    if (::tcgetattr(master, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(master, TCSANOW, &tio);
+    }
+    ::close(slave);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    m_master = master;
+    m_slavePath = name;
+}
+
+PtyPair::~PtyPair()
+{
+    closeMaster();
+    if (m_slaveHold >= 0)
+        ::close(m_slaveHold);
+}
+
+bool PtyPair::writeAll(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (m_master < 0)
+            return false;
+        const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(size_t(n));
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
+        pollfd p {m_master, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+    }
+    return true;
+}
+
+size_t PtyPair::readSome(std::string &out, std::chrono::milliseconds timeout)
+{
+    if (m_master < 0)
+        return 0;
+    pollfd p {m_master, POLLIN, 0};
+    if (::poll(&p, 1, int(timeout.count())) <= 0 || !(p.revents & POLLIN))
+        return 0;
+    char buf[65536];
+    const ssize_t n = ::read(m_master, buf, sizeof buf);
+    if (n <= 0)
+        return 0;
+    out.append(buf, size_t(n));
+    return size_t(n);
+}
+
+bool PtyPair::readAtLeast(std::string &out, size_t n, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (out.size() < n) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        readSome(out, left);
+    }
+    return true;
+}
+
+void PtyPair::closeMaster()
+{
+    if (m_master >= 0) {
+        ::close(m_master);
+        m_master = -1;
+    }
+}
+
+void PtyPair::holdSlave()
+{
+    if (m_slaveHold < 0 && !m_slavePath.empty())
+        m_slaveHold = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+}
+
+} // namespace orvessa::sim

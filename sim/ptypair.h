@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace orvessa::sim {
+
+// A pseudo-terminal pair in raw mode: the program opens slavePath() as its
+// serial device, and the owner plays the other end of the wire on the master.
+class PtyPair {
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+
+    bool isValid() const { return m_master >= 0; }
+    const std::string &error() const { return m_error; }
+    const std::string &slavePath() const { return m_slavePath; }
+    int masterFd() const { return m_master; }
+
+    // Writes every byte, waiting while the terminal's buffer is full.
+    bool writeAll(std::string_view bytes);
+    // Appends what arrives on the master within the timeout to out; returns
+    // the number of bytes read (0 on timeout).
+    size_t readSome(std::string &out, std::chrono::milliseconds timeout);
+    // Reads until out holds at least n bytes or the timeout passes.
+    bool readAtLeast(std::string &out, size_t n, std::chrono::milliseconds timeout);
+    // Closes the master: the slave side then sees a hang-up.
+    void closeMaster();
+    // Keeps the slave open from this side too, so the pair survives the
+    // program closing and reopening its end.
+    void holdSlave();
+
+private:
+    int m_master = -1;
+    int m_slaveHold = -1;
+    std::string m_slavePath;
+    std::string m_error;
+};
+
+} // namespace orvessa::sim

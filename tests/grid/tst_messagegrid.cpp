@@ -1,5 +1,3 @@
-#include "grid/gridmodel.h"
-#include "grid/messagegrid.h"
 #include "tests/grid/testdoubles.h"
 
 #include <QSignalSpy>
@@ -26,19 +24,12 @@ DecodedFrame frameOf(int16_t format, int16_t rtr, const std::string &id, int16_t
     return frame;
 }
 
-struct Fixture {
-    StepClock clock;
-    ElapsedStamp stamp{clock, '.'};
-    RecordingCaption label2;
-    DisplayBase base = DisplayBase::Dec;
-    GridModel model;
-    MessageGrid grid{model, label2, stamp, base};
+struct Fixture : GridRig {
     DecodedFrame frame = frameOf(0, 0, "123", 1);
     int clearEnabled = 0;
 
-    explicit Fixture(int defaultColWidth = GridModel::kDefaultColWidth) : model(defaultColWidth)
+    explicit Fixture(int defaultColWidth = GridModel::kDefaultColWidth) : GridRig(defaultColWidth)
     {
-        stamp.setCounterFreq(1000);
         grid.enableClear = [this] { ++clearEnabled; };
         grid.initMessageGrid();
     }
@@ -64,7 +55,7 @@ struct Fixture {
     {
         QStringList cells;
         for (int c = 0; c < cols; ++c)
-            cells << QString::fromStdString(model.textMatrix(r, c));
+            cells << cell(r, c);
         return cells;
     }
 
@@ -186,7 +177,7 @@ void TstMessageGrid::cellTexts()
     f.frame = frameOf(int16_t(format), int16_t(rtr), id.toStdString(), int16_t(dlc));
     f.line(LineKind::Accepted, line.toStdString());
     QCOMPARE(f.row(1, 13), cells);
-    QCOMPARE(QString::fromStdString(f.model.textMatrix(1, 13)), QString("1.000000"));
+    QCOMPARE(f.cell(1, 13), QString("1.000000"));
 }
 
 void TstMessageGrid::missingBytesShowEarlierSlotTexts()

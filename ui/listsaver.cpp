@@ -40,11 +40,10 @@ std::optional<ListSaveError> ListSaver::save(const ListStore &list, const QDateT
         line.assign(1, '"');
         line.append(entry);
         line.append("\"\r\n");
-        if (file.write(line.data(), qint64(line.size())) != qint64(line.size())) {
-            ListSaveError error{path, file.errorString()};
-            file.cancelWriting();
-            return error;
-        }
+        // A failed write is remembered by the file; commit() then discards
+        // it and tells the system's reason, which write() does not.
+        if (file.write(line.data(), qint64(line.size())) != qint64(line.size()))
+            break;
     }
     if (!file.commit())
         return ListSaveError{path, file.errorString()};

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <sys/resource.h>
@@ -189,7 +190,7 @@ void TstListSaver::writeFailureKeepsExistingFile()
     std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(error);
-    QVERIFY(!error->reason.isEmpty());
+    QCOMPARE(error->reason, qt_error_string(EFBIG));
     QCOMPARE(readAll(saver.filePath(kSaveTime)), earlier);
     QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
 }

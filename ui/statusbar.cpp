@@ -6,16 +6,18 @@
 #include <QLabel>
 #include <QStatusBar>
 
+#include <iterator>
+
 namespace orvessa {
 
 namespace {
 
-struct PanelSpec {
+struct PanelShape {
     const char *key;
     int widthTwips;
 };
 
-constexpr PanelSpec kPanels[] = {
+constexpr PanelShape kPanels[] = {
     {kComPanelKey, 2505},
     {kFilePathPanelKey, 4830},
     {kNoticePanelKey, 3500},
@@ -37,17 +39,17 @@ QStatusBar *buildStatusBar1(QWidget &form, double logicalDpi)
     bar->setGeometry(0, twipsToPixels(8385, logicalDpi), twipsToPixels(10890, logicalDpi),
                      twipsToPixels(375, logicalDpi));
 
-    for (const PanelSpec &spec : kPanels) {
+    for (const PanelShape &shape : kPanels) {
         auto *panel = new QLabel(bar);
-        panel->setObjectName(spec.key);
+        panel->setObjectName(shape.key);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(3);
         // The notice panel takes what is left, so rounding never pushes it off the bar.
-        const bool last = &spec == &kPanels[std::size(kPanels) - 1];
+        const bool last = &shape == &kPanels[std::size(kPanels) - 1];
         if (last)
             panel->setMinimumWidth(0);
         else
-            panel->setFixedWidth(twipsToPixels(spec.widthTwips, logicalDpi));
+            panel->setFixedWidth(twipsToPixels(shape.widthTwips, logicalDpi));
         bar->addWidget(panel, last ? 1 : 0);
     }
     statusPanel(*bar, kComPanelKey)->setText(QStringLiteral("Not Setting"));

@@ -1,0 +1,69 @@
+#include "ui/gridview.h"
+
+#include "common/twips.h"
+#include "ui/fonts.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace orvessa {
+
+void CentredCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!index.data(Qt::TextAlignmentRole).isValid())
+        option->displayAlignment = Qt::AlignCenter;
+}
+
+void setUpGridView(QTableView &view, double logicalDpi)
+{
+    view.setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
+    view.setItemDelegate(new CentredCellDelegate(&view));
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setWordWrap(false);
+    view.setCornerButtonEnabled(false);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    const int rowHeight = twipsToPixels(kGridRowTwips, logicalDpi);
+    QHeaderView *rows = view.verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(rowHeight);
+
+    QHeaderView *header = view.horizontalHeader();
+    header->show();
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setFixedHeight(rowHeight);
+}
+
+void attachGridModel(QTableView &view, QAbstractItemModel *model)
+{
+    if (QAbstractItemModel *previous = view.model())
+        QObject::disconnect(previous, &QAbstractItemModel::modelReset, &view, nullptr);
+    view.setModel(model);
+    if (!model)
+        return;
+    view.setRowHidden(0, true);
+    // A reset that changes the number of rows forgets which rows were hidden.
+    QObject::connect(model, &QAbstractItemModel::modelReset, &view, [&view] { view.setRowHidden(0, true); });
+}
+
+void setGridColumnWidth(QTableView &view, int col, int twips, double logicalDpi)
+{
+    view.setColumnWidth(col, twipsToPixels(twips, logicalDpi));
+}
+
+void scrollGridToTopRow(QTableView &view, int row)
+{
+    // Per-item scrolling counts shown rows only, and the hidden header row
+    // is the one row above every data row.
+    view.verticalScrollBar()->setValue(std::max(row, 1) - 1);
+}
+
+} // namespace orvessa

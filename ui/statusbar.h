@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QStatusBar;
+class QWidget;
+
+namespace orvessa {
+
+inline constexpr const char *kComPanelKey = "COM";
+inline constexpr const char *kFilePathPanelKey = "FilePath";
+inline constexpr const char *kNoticePanelKey = "Notice";
+
+// The fixed text of the third panel.
+QString statusNoticeText();
+
+// StatusBar1 along the bottom edge of the main window, with the panels
+// "COM", "FilePath" and the notice, as they read before start-up.
+QStatusBar *buildStatusBar1(QWidget &form, double logicalDpi);
+
+// The panel with the given key, or nullptr when the bar has none.
+QLabel *statusPanel(const QStatusBar &bar, const QString &key);
+
+} // namespace orvessa

@@ -95,6 +95,7 @@ void Form2::open()
     if (loading)
         load();
     show();
+    activateWindow();
     // The frame's size is known only once the window is shown.
     if (loading)
         centre();
@@ -114,6 +115,7 @@ void Form2::load()
     m_ui.canChkBox->setChecked(true);
     m_ui.sendCanMsg->setEnabled(false);
     m_sender.reset();
+    m_ui.canPara[kIdField]->setFocus(Qt::OtherFocusReason);
 }
 
 void Form2::centre()

@@ -130,8 +130,14 @@ void TstForm2::reopeningStartsAfresh()
     edit("txtTimeStop")->setText("typed");
     QVERIFY(!log()->toPlainText().isEmpty());
     m_form->unload();
+    // The main window is active in between, as on a desktop.
+    QWidget mainWindow;
+    mainWindow.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
 
-    m_form->open();
+    openActive();
+    QVERIFY(field(0)->hasFocus());
+    QCOMPARE(field(0)->selectedText(), QString("000"));
     const char *const start[] = {"000", "0", "0", "0", "00", "00", "00", "00", "00", "00", "00", "00"};
     for (int i = 0; i < kFieldCount; ++i) {
         QCOMPARE(field(i)->text(), QString(start[i]));

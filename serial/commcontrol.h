@@ -23,7 +23,8 @@ public:
     // Hands over "baud,parity,data bits,stop bits". On refusal returns why;
     // the settings in force stay as they were.
     virtual std::optional<std::string> setSettings(const std::string &text) = 0;
-    // The settings in force, in the same form, as the port reports them.
+    // The settings in force, in the same form, as the port reports them;
+    // while closed, those the next opening applies.
     virtual std::string settings() const = 0;
 
     virtual void setRThreshold(int threshold) = 0;
@@ -42,9 +43,11 @@ public:
     // Writes the whole text in one write; false when the port refuses it.
     virtual bool output(std::string_view text) = 0;
 
-    // Raised while the port is open and the threshold is 1.
+    // Raised while the port is open and the threshold is 1, on the thread
+    // that owns the port.
     std::function<void()> onComm;
-    // Raised once when an open port is lost (device gone); the port is then closed.
+    // Raised once when an open port is lost (device gone); the port is
+    // already closed when it is raised.
     std::function<void(const std::string &reason)> onLost;
 };
 

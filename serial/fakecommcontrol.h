@@ -14,6 +14,7 @@ class FakeCommControl final : public CommControl {
 public:
     std::string settingsInForce = "9600,N,8,1";
     std::optional<std::string> refuseSettings; // set: setSettings fails with this text
+    std::optional<std::string> readBack;       // set: settings() reports this, as a port that normalises
     std::optional<std::string> openError;      // set: open fails with this text
     bool refuseOutput = false;
     int rThreshold = 0;
@@ -33,7 +34,7 @@ public:
         settingsInForce = text;
         return std::nullopt;
     }
-    std::string settings() const override { return settingsInForce; }
+    std::string settings() const override { return readBack ? *readBack : settingsInForce; }
     void setRThreshold(int threshold) override { rThreshold = threshold; }
     void setInputMode(int mode) override { inputMode = mode; }
     std::optional<std::string> open() override
@@ -72,6 +73,16 @@ public:
         pending.append(bytes);
         if (m_open && rThreshold == 1 && onComm)
             onComm();
+    }
+
+    // The device vanishes while open: the port closes and onLost is raised.
+    void loseDevice(const std::string &reason)
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (onLost)
+            onLost(reason);
     }
 
 private:

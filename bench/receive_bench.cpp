@@ -1,0 +1,138 @@
+// Feeds a generated converter stream through the whole receive side, with
+// both lists and time stamps on, and prints the frame rate it keeps up with.
+#include "common/counterclock.h"
+#include "common/elapsedstamp.h"
+#include "grid/gridmodel.h"
+#include "grid/messagegrid.h"
+#include "receive/canlineprocessor.h"
+#include "receive/lineassembler.h"
+#include "receive/linelistmodel.h"
+#include "serial/commcontrol.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace orvessa;
+
+namespace {
+
+constexpr int kFrames = 1'000'000;
+constexpr int kPasses = 3;
+// Frames per second at 921600 baud, 10 bits a byte, 22 bytes a standard 8-byte frame line.
+constexpr double kLineRateFrames = 4189.0;
+
+// Hands out prepared chunks, one per notification.
+class ReplayPort final : public CommControl {
+public:
+    explicit ReplayPort(const std::vector<std::string> &chunks) : m_chunks(chunks) {}
+    bool more() const { return m_next < m_chunks.size(); }
+
+    void setCommPort(int) override {}
+    int commPort() const override { return 1; }
+    std::optional<std::string> setSettings(const std::string &) override { return std::nullopt; }
+    std::string settings() const override { return "921600,N,8,1"; }
+    void setRThreshold(int) override {}
+    void setInputMode(int) override {}
+    std::optional<std::string> open() override { return std::nullopt; }
+    void close() override {}
+    bool isOpen() const override { return true; }
+    int commEvent() const override { return kEvReceive; }
+    std::string input() override { return m_chunks[m_next++]; }
+    bool output(std::string_view) override { return true; }
+
+private:
+    const std::vector<std::string> &m_chunks;
+    size_t m_next = 0;
+};
+
+class NullCaption final : public CaptionView {
+public:
+    void setCaption(const std::string &) override {}
+};
+
+std::string frameLine(std::mt19937 &random)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto hex = [&](int digits) {
+        std::string text;
+        for (int i = 0; i < digits; ++i)
+            text.push_back(kHex[random() % 16]);
+        return text;
+    };
+    const unsigned kind = random() % 100;
+    const char letter = kind < 70 ? 't' : kind < 90 ? 'e' : kind < 95 ? 'T' : 'E';
+    const bool extended = letter == 'e' || letter == 'E';
+    const bool remote = letter == 'T' || letter == 'E';
+    const int dlc = random() % 10 < 8 ? 8 : int(random() % 8);
+    std::string line(1, letter);
+    line += extended ? "0" + hex(7) : std::string(1, kHex[random() % 8]) + hex(2);
+    line.push_back(char('0' + dlc));
+    if (!remote)
+        line += hex(2 * dlc);
+    line.push_back('\r');
+    return line;
+}
+
+std::vector<std::string> makeChunks()
+{
+    std::mt19937 random(921600);
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i)
+        stream += frameLine(random);
+    std::vector<std::string> chunks;
+    for (size_t at = 0; at < stream.size();) {
+        const size_t size = 1 + random() % CommControl::kInputBufferSize;
+        chunks.push_back(stream.substr(at, size));
+        at += size;
+    }
+    return chunks;
+}
+
+double framesPerSecond(const std::vector<std::string> &chunks)
+{
+    SteadyCounterClock clock;
+    ElapsedStamp stamp(clock, '.');
+    int64_t start = 0;
+    clock.read(start);
+    stamp.setCounterStart(start);
+    stamp.setCounterFreq(clock.frequency());
+
+    ReceiveOptions options{true, true, true, false, false, DisplayBase::Hex};
+    FilterSettings filter;
+    NullCaption label2;
+    GridModel model;
+    MessageGrid grid(model, label2, stamp, options.base);
+    grid.initMessageGrid();
+    CanLineProcessor processor(grid, filter);
+    LineListModel list1, list2;
+    LineAssembler assembler(list1, list2, processor, stamp, options);
+    ReplayPort port(chunks);
+
+    const auto begin = std::chrono::steady_clock::now();
+    while (port.more())
+        assembler.onComm(port);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
+    if (grid.msgCount() != kFrames || list2.count() != size_t(kFrames))
+        std::fprintf(stderr, "lost frames: %d counted, %zu lines listed\n", grid.msgCount(), list2.count());
+    return kFrames / seconds.count();
+}
+
+} // namespace
+
+int main()
+{
+    const std::vector<std::string> chunks = makeChunks();
+    std::vector<double> rates;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        rates.push_back(framesPerSecond(chunks));
+        std::printf("pass %d: %.0f frames/s\n", pass + 1, rates.back());
+    }
+    std::sort(rates.begin(), rates.end());
+    const double median = rates[rates.size() / 2];
+    std::printf("frames/s: %.0f ratio-to-921600-baud: %.1f\n", median, median / kLineRateFrames);
+    return 0;
+}

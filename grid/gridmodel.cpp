@@ -1,0 +1,193 @@
+#include "grid/gridmodel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvessa {
+
+GridModel::GridModel(int defaultColWidth, QObject *parent)
+    : QAbstractTableModel(parent),
+      m_cells(size_t(kRows) * kCols),
+      m_rowUsed(kRows, false),
+      m_dirtyRows(kRows, false)
+{
+    m_widths.fill(defaultColWidth);
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kRows;
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kCols;
+}
+
+std::string_view GridModel::cellText(int row, int col) const
+{
+    const Cell &cell = m_cells[size_t(row) * kCols + size_t(col)];
+    if (cell.size == kLongText)
+        return m_longTexts.at(row * kCols + col);
+    return {cell.bytes, cell.size};
+}
+
+QVariant GridModel::alignment(int col) const
+{
+    if (m_alignments[size_t(col)] == kAlignCenterCenter)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !inRange(index.row(), index.column()))
+        return {};
+    if (role == Qt::DisplayRole) {
+        const std::string_view text = cellText(index.row(), index.column());
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    }
+    if (role == Qt::TextAlignmentRole)
+        return alignment(index.column());
+    return {};
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < 0 || section >= kCols)
+        return {};
+    if (role == Qt::DisplayRole)
+        return data(index(0, section), role);
+    if (role == Qt::TextAlignmentRole)
+        return alignment(section);
+    return {};
+}
+
+void GridModel::clear()
+{
+    for (int row = 0; row < kRows; ++row) {
+        if (!m_rowUsed[size_t(row)])
+            continue;
+        const auto first = m_cells.begin() + ptrdiff_t(row) * kCols;
+        std::fill(first, first + kCols, Cell{});
+        m_rowUsed[size_t(row)] = false;
+        markDirty(row, 0, kCols - 1);
+    }
+    m_longTexts.clear();
+    if (m_redraw)
+        flush();
+}
+
+void GridModel::setTextMatrix(int row, int col, std::string_view text)
+{
+    if (!inRange(row, col) || cellText(row, col) == text)
+        return;
+    const int key = row * kCols + col;
+    Cell &cell = m_cells[size_t(key)];
+    if (text.size() > size_t(kShortText)) {
+        m_longTexts[key] = std::string(text);
+        cell.size = kLongText;
+    } else {
+        if (cell.size == kLongText)
+            m_longTexts.erase(key);
+        std::memcpy(cell.bytes, text.data(), text.size());
+        cell.size = uint8_t(text.size());
+    }
+    if (!text.empty())
+        m_rowUsed[size_t(row)] = true;
+    markDirty(row, col, col);
+    if (m_redraw)
+        flush();
+}
+
+std::string GridModel::textMatrix(int row, int col) const
+{
+    if (!inRange(row, col))
+        return {};
+    return std::string(cellText(row, col));
+}
+
+void GridModel::setTopRow(int row)
+{
+    // Row 0 is the fixed header row; a row beyond the table cannot be shown first.
+    if (row < 1 || row >= kRows)
+        return;
+    m_topRow = row;
+    emit topRowChanged(row);
+}
+
+void GridModel::setRedraw(bool on)
+{
+    m_redraw = on;
+    if (on)
+        flush();
+}
+
+void GridModel::setColAlignment(int col, int alignment)
+{
+    if (!inRange(0, col) || m_alignments[size_t(col)] == alignment)
+        return;
+    m_alignments[size_t(col)] = alignment;
+    for (int row = 0; row < kRows; ++row)
+        if (m_rowUsed[size_t(row)])
+            markDirty(row, col, col);
+    if (m_redraw)
+        flush();
+}
+
+int GridModel::colAlignment(int col) const
+{
+    return inRange(0, col) ? m_alignments[size_t(col)] : 0;
+}
+
+int GridModel::colWidth(int col) const
+{
+    return inRange(0, col) ? m_widths[size_t(col)] : 0;
+}
+
+void GridModel::setColWidth(int col, int twips)
+{
+    if (!inRange(0, col) || twips < 0)
+        return;
+    m_widths[size_t(col)] = twips;
+    emit colWidthChanged(col, twips);
+}
+
+void GridModel::markDirty(int row, int firstCol, int lastCol)
+{
+    m_dirtyRows[size_t(row)] = true;
+    m_dirtyFirstRow = std::min(m_dirtyFirstRow, row);
+    m_dirtyLastRow = std::max(m_dirtyLastRow, row);
+    m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
+    m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
+}
+
+// One dataChanged per run of adjacent written rows. The pending range is
+// taken over before emitting, so a slot that writes again starts a new one.
+void GridModel::flush()
+{
+    const int firstRow = m_dirtyFirstRow, lastRow = m_dirtyLastRow;
+    const int firstCol = m_dirtyFirstCol, lastCol = m_dirtyLastCol;
+    m_dirtyFirstRow = kRows;
+    m_dirtyLastRow = -1;
+    m_dirtyFirstCol = kCols;
+    m_dirtyLastCol = -1;
+    const bool header = firstRow == 0;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        if (!m_dirtyRows[size_t(row)])
+            continue;
+        int end = row;
+        while (end < lastRow && m_dirtyRows[size_t(end) + 1])
+            ++end;
+        for (int r = row; r <= end; ++r)
+            m_dirtyRows[size_t(r)] = false;
+        emit dataChanged(index(row, firstCol), index(end, lastCol));
+        row = end;
+    }
+    if (header)
+        emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
+}
+
+} // namespace orvessa

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "grid/gridcontrol.h"
+
+#include <QAbstractTableModel>
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace orvessa {
+
+// The message table's cells for a table view: a fixed 4095 x 14 grid whose
+// row 0 is the header row, changed in place.
+class GridModel : public QAbstractTableModel, public GridControl {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 4095, kCols = 14;
+    // 60 pixels at 96 DPI: the start-up widths derived from it fill the
+    // 7425-twip grid less a vertical scroll bar.
+    static constexpr int kDefaultColWidth = 900;
+
+    explicit GridModel(int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Horizontal sections show row 0, so a view can use it as its fixed header.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    int rows() const override { return kRows; }
+    int cols() const override { return kCols; }
+    void clear() override;
+    void setTextMatrix(int row, int col, std::string_view text) override;
+    std::string textMatrix(int row, int col) const override;
+    void setTopRow(int row) override;
+    int topRow() const override { return m_topRow; }
+    // While off, dataChanged and headerDataChanged are held back and sent
+    // together when it is switched on again.
+    void setRedraw(bool on) override;
+    bool redraw() const { return m_redraw; }
+    void setColAlignment(int col, int alignment) override;
+    int colAlignment(int col) const override;
+    int colWidth(int col) const override;
+    void setColWidth(int col, int twips) override;
+
+signals:
+    // Announced at every setting, also of the same row, so a view the user
+    // scrolled away follows again.
+    void topRowChanged(int row);
+    void colWidthChanged(int col, int twips);
+
+private:
+    // Texts up to kShortText bytes live in the cell; longer ones in m_longTexts.
+    static constexpr int kShortText = 15;
+    static constexpr uint8_t kLongText = 0xFF;
+    struct Cell {
+        uint8_t size = 0;
+        char bytes[kShortText];
+    };
+
+    static bool inRange(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
+    std::string_view cellText(int row, int col) const;
+    QVariant alignment(int col) const;
+    void markDirty(int row, int firstCol, int lastCol);
+    void flush();
+
+    std::vector<Cell> m_cells;
+    std::unordered_map<int, std::string> m_longTexts;
+    std::vector<bool> m_rowUsed;
+    std::array<int, kCols> m_widths{};
+    std::array<int, kCols> m_alignments{};
+    int m_topRow = 1;
+    bool m_redraw = true;
+
+    std::vector<bool> m_dirtyRows;
+    int m_dirtyFirstRow = kRows;
+    int m_dirtyLastRow = -1;
+    int m_dirtyFirstCol = kCols;
+    int m_dirtyLastCol = -1;
+};
+
+} // namespace orvessa

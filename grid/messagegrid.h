@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/captionview.h"
+#include "common/decodedframe.h"
+#include "common/displaybase.h"
+#include "common/elapsedstamp.h"
+#include "grid/gridcontrol.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace orvessa {
+
+// The message table: set-up, header row, row counter with wrap-around,
+// following the newest rows, and the cells of each accepted frame.
+class MessageGrid {
+public:
+    static constexpr int kRows = 4095, kCols = 14, kLastRow = 4094;
+    // Rows kept in view above the next frame row.
+    static constexpr int kFollowRows = 12;
+
+    MessageGrid(GridControl &grid, CaptionView &label2, ElapsedStamp &stamp, const DisplayBase &base);
+
+    // Called by initMessageGrid's step that enables the Clear button.
+    std::function<void()> enableClear;
+
+    void initMessageGrid();
+    void writeGridHeaders(std::string_view idHeader);
+    void prepareGridForLine();
+    // GridRow and MsgCount go up by one; MsgCount starts again at 0 after its maximum.
+    void countAcceptedFrame();
+    void postFrameToGrid(DecodedFrame &frame, bool accepted, std::string_view lineText);
+    void onBClearClick();
+    void onOption2Click();
+
+    int16_t gridRow() const { return m_gridRow; }
+    int32_t msgCount() const { return m_msgCount; }
+    void setMsgCount(int32_t count) { m_msgCount = count; }
+
+private:
+    void setInitialWidths();
+
+    GridControl &m_grid;
+    CaptionView &m_label2;
+    ElapsedStamp &m_stamp;
+    const DisplayBase &m_base;
+    int16_t m_gridRow = 0;
+    int32_t m_msgCount = 0;
+};
+
+} // namespace orvessa

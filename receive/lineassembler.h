@@ -1,0 +1,51 @@
+#pragma once
+
+#include "common/elapsedstamp.h"
+#include "receive/linesink.h"
+#include "receive/liststore.h"
+#include "receive/receiveoptions.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvessa {
+
+class CommControl;
+
+// The receive handler: cuts the byte stream into lines at carriage return,
+// shows every chunk in List1 and every line in List2, and hands each line on.
+class LineAssembler {
+public:
+    static constexpr int kLineBufSize = 4001;
+
+    LineAssembler(ListStore &list1, ListStore &list2, LineSink &processor, ElapsedStamp &stamp,
+                  const ReceiveOptions &options);
+
+    // Handles only the data-received event; any other leaves the waiting bytes alone.
+    void onComm(CommControl &comm);
+    void receiveChunk(std::string_view chunk);
+
+    int16_t lineLen() const { return m_lineLen; }
+    // Drops the partly received line (start-up and pause).
+    void clearLine() { m_lineLen = 0; }
+
+private:
+    void endLine(std::string &chunkStamp);
+    void appendByteText(uint8_t byte);
+    void add(ListStore &list, std::string_view item) const;
+
+    ListStore &m_list1;
+    ListStore &m_list2;
+    LineSink &m_processor;
+    ElapsedStamp &m_stamp;
+    const ReceiveOptions &m_options;
+    std::array<char, kLineBufSize> m_lineBuf{};
+    int16_t m_lineLen = 0;
+    // Reused across events so building items allocates only when they grow.
+    std::string m_list1Item;
+    std::string m_list2Item;
+};
+
+} // namespace orvessa

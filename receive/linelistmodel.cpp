@@ -1,0 +1,47 @@
+#include "receive/linelistmodel.h"
+
+namespace orvessa {
+
+LineListModel::LineListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int LineListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+QVariant LineListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_items.size())
+        return {};
+    const std::string &text = m_items[size_t(index.row())];
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+void LineListModel::addBottom(std::string_view item)
+{
+    const int row = int(m_items.size());
+    beginInsertRows({}, row, row);
+    m_items.emplace_back(item);
+    endInsertRows();
+}
+
+void LineListModel::addTop(std::string_view item)
+{
+    beginInsertRows({}, 0, 0);
+    m_items.emplace_front(item);
+    endInsertRows();
+}
+
+void LineListModel::clear()
+{
+    beginResetModel();
+    m_items.clear();
+    endResetModel();
+}
+
+std::string_view LineListModel::item(size_t index) const
+{
+    return index < m_items.size() ? std::string_view(m_items[index]) : std::string_view();
+}
+
+} // namespace orvessa

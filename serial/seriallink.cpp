@@ -1,0 +1,118 @@
+#include "serial/seriallink.h"
+
+#include <utility>
+
+namespace orvessa {
+
+std::string portNumberText(int port)
+{
+    return " " + std::to_string(port);
+}
+
+SerialLink::SerialLink(CommControl &comm, const PortNumbers &ports, ElapsedStamp &stamp,
+                       std::function<void()> clearLine, CaptionView &command4, CaptionView &command3,
+                       CaptionView &comPanel, UserFeedback &feedback)
+    : m_comm(comm), m_ports(ports), m_stamp(stamp), m_clearLine(std::move(clearLine)),
+      m_command4(command4), m_command3(command3), m_comPanel(comPanel), m_feedback(feedback)
+{
+    m_comm.onLost = [this](const std::string &reason) { onPortLost(reason); };
+}
+
+void SerialLink::onCombo1Click(int listIndex, const std::string &comBaudText)
+{
+    if (listIndex < 0 || listIndex >= kPortCount)
+        return;
+    if (m_comm.isOpen()) {
+        m_comm.close();
+        m_command4.setCaption(kOpenCaption);
+    }
+    const int port = m_ports[size_t(listIndex)];
+    m_comm.setCommPort(port);
+    if (const auto refused = m_comm.setSettings(comBaudText))
+        m_feedback.messageBox("COM" + portNumberText(port) + " cannot use the settings \"" + comBaudText
+                              + "\": " + *refused + ". The settings in force stay " + m_comm.settings() + ".");
+    m_comm.setRThreshold(1);
+    m_comm.setInputMode(1);
+    showConfiguration();
+}
+
+void SerialLink::onCommand4Click(int selectedIndex)
+{
+    if (m_comm.isOpen()) {
+        m_comm.close();
+        m_command4.setCaption(kOpenCaption);
+        return;
+    }
+    if (const auto failure = m_comm.open()) {
+        const bool selected = selectedIndex >= 0 && selectedIndex < kPortCount;
+        showOpenFailure(*failure, selected ? m_ports[size_t(selectedIndex)] : m_comm.commPort());
+        return;
+    }
+    m_command4.setCaption(kCloseCaption);
+    clearLossNotice();
+    int64_t start = 0;
+    if (m_stamp.clock().read(start)) {
+        m_stamp.setCounterStart(start);
+        m_stamp.setCounterFreq(m_stamp.clock().frequency());
+    } else {
+        m_feedback.messageBox(kCounterNotSupported);
+    }
+}
+
+void SerialLink::onCommand3Click()
+{
+    if (m_comm.isOpen()) {
+        m_comm.close();
+        if (m_clearLine)
+            m_clearLine();
+        m_command3.setCaption(kEnableCaption);
+        return;
+    }
+    m_command3.setCaption(kPauseCaption);
+    m_comm.setRThreshold(0);
+    const auto failure = m_comm.open();
+    // Restored on failure too, or a later opening by Command4 would get no receive events.
+    m_comm.setRThreshold(1);
+    if (failure) {
+        // Reception did not resume: the button offers the resume again.
+        m_command3.setCaption(kEnableCaption);
+        showOpenFailure(*failure, m_comm.commPort());
+        return;
+    }
+    clearLossNotice();
+}
+
+void SerialLink::onForm1Unload()
+{
+    if (m_comm.isOpen())
+        m_comm.close();
+}
+
+void SerialLink::onPortLost(const std::string &reason)
+{
+    m_comPanel.setCaption("COM " + portNumberText(m_comm.commPort()) + " lost: " + reason);
+    m_showingLoss = true;
+    m_command4.setCaption(kOpenCaption);
+}
+
+void SerialLink::showConfiguration()
+{
+    m_comPanel.setCaption("COM " + portNumberText(m_comm.commPort()) + "   " + m_comm.settings());
+    m_showingLoss = false;
+}
+
+void SerialLink::clearLossNotice()
+{
+    // The loss notice is the only panel text that an opening replaces.
+    if (m_showingLoss)
+        showConfiguration();
+}
+
+void SerialLink::showOpenFailure(const std::string &description, int port)
+{
+    m_feedback.messageBox(description);
+    m_comPanel.setCaption("Open COM" + portNumberText(port) + " Error !");
+    m_showingLoss = false;
+}
+
+} // namespace orvessa

@@ -1,0 +1,265 @@
+#include "serial/serialportcomm.h"
+
+#include "serial/portdevices.h"
+
+#include <QMetaObject>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+namespace orvessa {
+
+namespace {
+
+QSerialPort::Parity toQtParity(char parity)
+{
+    switch (parity) {
+    case 'E':
+        return QSerialPort::EvenParity;
+    case 'O':
+        return QSerialPort::OddParity;
+    case 'M':
+        return QSerialPort::MarkParity;
+    case 'S':
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
+    }
+}
+
+char fromQtParity(QSerialPort::Parity parity)
+{
+    switch (parity) {
+    case QSerialPort::EvenParity:
+        return 'E';
+    case QSerialPort::OddParity:
+        return 'O';
+    case QSerialPort::MarkParity:
+        return 'M';
+    case QSerialPort::SpaceParity:
+        return 'S';
+    default:
+        return 'N';
+    }
+}
+
+QSerialPort::StopBits toQtStopBits(LineSettings::StopBits stopBits)
+{
+    switch (stopBits) {
+    case LineSettings::StopBits::OneAndHalf:
+        return QSerialPort::OneAndHalfStop;
+    case LineSettings::StopBits::Two:
+        return QSerialPort::TwoStop;
+    default:
+        return QSerialPort::OneStop;
+    }
+}
+
+LineSettings::StopBits fromQtStopBits(QSerialPort::StopBits stopBits)
+{
+    switch (stopBits) {
+    case QSerialPort::OneAndHalfStop:
+        return LineSettings::StopBits::OneAndHalf;
+    case QSerialPort::TwoStop:
+        return LineSettings::StopBits::Two;
+    default:
+        return LineSettings::StopBits::One;
+    }
+}
+
+bool isLoss(QSerialPort::SerialPortError error)
+{
+    return error == QSerialPort::ReadError || error == QSerialPort::WriteError
+        || error == QSerialPort::ResourceError;
+}
+
+} // namespace
+
+SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent)
+{
+    // Unlimited, so the system's buffer is always drained at once; the
+    // chunks handed out are cut from what has been read.
+    m_port.setReadBufferSize(0);
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortComm::deliver);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortComm::onPortError);
+}
+
+SerialPortComm::~SerialPortComm()
+{
+    disconnect(&m_port, nullptr, this, nullptr);
+    close();
+}
+
+void SerialPortComm::setCommPort(int port)
+{
+    m_commPort = port;
+}
+
+std::optional<std::string> SerialPortComm::setSettings(const std::string &text)
+{
+    const LineSettingsReading reading = readLineSettings(text);
+    if (!reading.settings)
+        return reading.error;
+    if (m_port.isOpen()) {
+        if (auto refused = applyToOpenPort(*reading.settings)) {
+            applyToOpenPort(m_settings);
+            return refused;
+        }
+    }
+    m_settings = *reading.settings;
+    return std::nullopt;
+}
+
+std::string SerialPortComm::settings() const
+{
+    if (!m_port.isOpen())
+        return formatLineSettings(m_settings);
+    LineSettings reported;
+    reported.baud = m_port.baudRate();
+    reported.parity = fromQtParity(m_port.parity());
+    reported.dataBits = int(m_port.dataBits());
+    reported.stopBits = fromQtStopBits(m_port.stopBits());
+    return formatLineSettings(reported);
+}
+
+void SerialPortComm::setRThreshold(int threshold)
+{
+    m_rThreshold = threshold;
+    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+        queueDelivery();
+}
+
+std::optional<std::string> SerialPortComm::open()
+{
+    if (m_port.isOpen())
+        return portLabel() + " is already open.";
+    const std::string path = devicePathForPort(m_commPort);
+    if (path.empty())
+        return "COM " + std::to_string(m_commPort) + " names no device; set ORVESSA_COM"
+            + std::to_string(m_commPort) + " to the device to use.";
+
+    m_devicePath = path;
+    m_port.setPortName(QString::fromStdString(path));
+    // Opening applies the settings without checking that the device took
+    // them, so it opens with plain ones and the real ones are set, and
+    // checked, on the open port. Plain ones first also keep the check
+    // repeatable: a pseudo-terminal keeps part of some refused settings
+    // (the odd-parity bit without parity), which sways the next check.
+    m_port.setBaudRate(m_settings.baud);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setStopBits(QSerialPort::OneStop);
+    // DTR and RTS keep the device's defaults: a pseudo-terminal refuses both.
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        std::string text = "Cannot open " + portLabel() + ": " + m_port.errorString().toStdString() + ".";
+        if (m_port.error() == QSerialPort::DeviceNotFoundError)
+            text += " The device does not exist; ORVESSA_COM" + std::to_string(m_commPort)
+                + " can name the device of this port.";
+        else if (m_port.error() == QSerialPort::PermissionError)
+            text += " Another program may be using the device, or this user may not open it.";
+        return text;
+    }
+    if (auto refused = applyToOpenPort(m_settings)) {
+        m_port.close();
+        return "Cannot open " + portLabel() + ": " + *refused + ".";
+    }
+    return std::nullopt;
+}
+
+void SerialPortComm::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+std::string SerialPortComm::input()
+{
+    m_inputTaken = true;
+    if (!m_port.isOpen())
+        return {};
+    const QByteArray chunk = m_port.read(kInputBufferSize);
+    return std::string(chunk.constData(), size_t(chunk.size()));
+}
+
+bool SerialPortComm::output(std::string_view text)
+{
+    if (!m_port.isOpen())
+        return false;
+    return m_port.write(text.data(), qint64(text.size())) == qint64(text.size());
+}
+
+void SerialPortComm::deliver()
+{
+    if (!m_port.isOpen() || m_rThreshold <= 0 || !onComm || m_port.bytesAvailable() < m_rThreshold)
+        return;
+    m_inputTaken = false;
+    onComm();
+    // More than one chunk was waiting: the rest is reported without waiting
+    // for new data. A handler that takes nothing is not asked again until
+    // new bytes arrive.
+    if (m_inputTaken && m_port.isOpen() && m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+        queueDelivery();
+}
+
+void SerialPortComm::deliverQueued()
+{
+    m_deliveryQueued = false;
+    deliver();
+}
+
+void SerialPortComm::queueDelivery()
+{
+    if (m_deliveryQueued)
+        return;
+    m_deliveryQueued = true;
+    QMetaObject::invokeMethod(this, &SerialPortComm::deliverQueued, Qt::QueuedConnection);
+}
+
+void SerialPortComm::onPortError(QSerialPort::SerialPortError error)
+{
+    // A vanished device keeps reporting its error for as long as the port
+    // stays open, so the first report closes it.
+    if (!m_port.isOpen() || !isLoss(error))
+        return;
+    const std::string reason = lossReason();
+    m_port.close();
+    if (onLost)
+        onLost(reason);
+}
+
+std::optional<std::string> SerialPortComm::applyToOpenPort(const LineSettings &s)
+{
+    const auto refused = [this](const std::string &what) {
+        return "the port refuses " + what + " (" + m_port.errorString().toStdString() + ")";
+    };
+    if (!m_port.setBaudRate(s.baud))
+        return refused("the baud rate " + std::to_string(s.baud));
+    if (!m_port.setDataBits(QSerialPort::DataBits(s.dataBits)))
+        return refused(std::to_string(s.dataBits) + " data bits");
+    if (!m_port.setParity(toQtParity(s.parity)))
+        return refused(std::string("parity ") + s.parity);
+    if (!m_port.setStopBits(toQtStopBits(s.stopBits)))
+        return refused(std::string(stopBitsText(s.stopBits)) + " stop bits");
+    return std::nullopt;
+}
+
+std::string SerialPortComm::portLabel() const
+{
+    return "COM " + std::to_string(m_commPort) + " (" + m_devicePath + ")";
+}
+
+std::string SerialPortComm::lossReason() const
+{
+#ifdef Q_OS_UNIX
+    // After a hang-up the error text can be a stale one from an earlier call.
+    pollfd p {int(m_port.handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        return "the device hung up";
+#endif
+    return m_port.errorString().toStdString();
+}
+
+} // namespace orvessa

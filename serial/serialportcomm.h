@@ -1,0 +1,54 @@
+#pragma once
+
+#include "serial/commcontrol.h"
+#include "serial/linesettings.h"
+
+#include <QObject>
+#include <QSerialPort>
+
+namespace orvessa {
+
+// The program's serial port over QSerialPort, on the thread that owns it.
+class SerialPortComm : public QObject, public CommControl {
+    Q_OBJECT
+public:
+    explicit SerialPortComm(QObject *parent = nullptr);
+    ~SerialPortComm() override;
+
+    void setCommPort(int port) override;
+    int commPort() const override { return m_commPort; }
+
+    std::optional<std::string> setSettings(const std::string &text) override;
+    std::string settings() const override;
+
+    void setRThreshold(int threshold) override;
+    void setInputMode(int mode) override { m_inputMode = mode; }
+
+    std::optional<std::string> open() override;
+    void close() override;
+    bool isOpen() const override { return m_port.isOpen(); }
+
+    int commEvent() const override { return kEvReceive; }
+    std::string input() override;
+    bool output(std::string_view text) override;
+
+private:
+    void deliver();
+    void deliverQueued();
+    void queueDelivery();
+    void onPortError(QSerialPort::SerialPortError error);
+    std::optional<std::string> applyToOpenPort(const LineSettings &settings);
+    std::string portLabel() const;
+    std::string lossReason() const;
+
+    QSerialPort m_port;
+    int m_commPort = 1;
+    std::string m_devicePath; // of the latest opening
+    LineSettings m_settings; // applied at the next open while closed
+    int m_rThreshold = 0;
+    int m_inputMode = 0;
+    bool m_deliveryQueued = false;
+    bool m_inputTaken = false;
+};
+
+} // namespace orvessa

@@ -1,0 +1,177 @@
+#include "grid/gridmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace orvessa;
+
+namespace {
+
+// The row spans of the dataChanged signals a spy caught.
+QList<QPair<int, int>> rowSpans(const QSignalSpy &spy)
+{
+    QList<QPair<int, int>> spans;
+    for (const QList<QVariant> &args : spy)
+        spans << qMakePair(args.at(0).toModelIndex().row(), args.at(1).toModelIndex().row());
+    return spans;
+}
+
+} // namespace
+
+class TstGridModel : public QObject {
+    Q_OBJECT
+private slots:
+    void passesModelTester();
+    void texts_data();
+    void texts();
+    void announcesExactlyTheWrittenRows();
+    void headerRowIsTheHorizontalHeader();
+    void clearIsNoReset();
+    void topRowAndWidths();
+    void outOfRangeIsIgnored();
+};
+
+void TstGridModel::passesModelTester()
+{
+    GridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (int col = 0; col < GridModel::kCols; ++col) {
+        model.setColAlignment(col, GridControl::kAlignCenterCenter);
+        model.setTextMatrix(0, col, "head");
+    }
+    model.setRedraw(false);
+    model.setTextMatrix(1, 0, "0");
+    model.setTextMatrix(1, 13, "12.345678");
+    model.setRedraw(true);
+    model.setTextMatrix(GridModel::kRows - 1, 2, "a text longer than a cell's own bytes");
+    model.clear();
+    model.setTopRow(5);
+}
+
+void TstGridModel::texts_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addRow("empty") << QByteArray();
+    QTest::addRow("fifteen bytes fit the cell") << QByteArray("123456789012345");
+    QTest::addRow("sixteen bytes are kept aside") << QByteArray("Timestamps (sec)");
+    QTest::addRow("bytes above 127 and zero") << QByteArray("\xe9\x00\xff\x80", 4);
+    QTest::addRow("long text with every byte value") << [] {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all.append(char(b));
+        return all;
+    }();
+}
+
+void TstGridModel::texts()
+{
+    QFETCH(QByteArray, text);
+    GridModel model;
+    const std::string_view bytes(text.constData(), size_t(text.size()));
+    model.setTextMatrix(7, 3, "something else entirely");
+    model.setTextMatrix(7, 3, bytes);
+    QCOMPARE(model.textMatrix(7, 3), std::string(bytes));
+    QCOMPARE(model.data(model.index(7, 3)).toString(), QString::fromLatin1(text));
+    QCOMPARE(model.textMatrix(7, 4), std::string());
+    QCOMPARE(model.textMatrix(8, 3), std::string());
+}
+
+void TstGridModel::announcesExactlyTheWrittenRows()
+{
+    GridModel model;
+    QSignalSpy spy(&model, &GridModel::dataChanged);
+    model.setRedraw(false);
+    model.setTextMatrix(3, 0, "a");
+    model.setTextMatrix(4, 5, "b");
+    model.setTextMatrix(3, 1, "c");
+    model.setTextMatrix(7, 2, "d");
+    QCOMPARE(spy.count(), 0);
+    model.setRedraw(true);
+    QCOMPARE(rowSpans(spy), (QList<QPair<int, int>>{{3, 4}, {7, 7}}));
+    QCOMPARE(spy.at(0).at(0).toModelIndex().column(), 0);
+    QCOMPARE(spy.at(0).at(1).toModelIndex().column(), 5);
+
+    spy.clear();
+    model.setTextMatrix(9, 1, "e");
+    model.setTextMatrix(9, 1, "e");
+    QCOMPARE(rowSpans(spy), (QList<QPair<int, int>>{{9, 9}}));
+}
+
+void TstGridModel::headerRowIsTheHorizontalHeader()
+{
+    GridModel model;
+    QSignalSpy spy(&model, &GridModel::headerDataChanged);
+    model.setTextMatrix(0, 2, "ID(Dec)");
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<Qt::Orientation>(), Qt::Horizontal);
+    QCOMPARE(spy.at(0).at(1).toInt(), 2);
+    QCOMPARE(spy.at(0).at(2).toInt(), 2);
+    QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QString("ID(Dec)"));
+
+    QVERIFY(!model.data(model.index(5, 2), Qt::TextAlignmentRole).isValid());
+    model.setColAlignment(2, GridControl::kAlignCenterCenter);
+    QCOMPARE(model.data(model.index(5, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    QCOMPARE(model.headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+}
+
+void TstGridModel::clearIsNoReset()
+{
+    GridModel model;
+    model.setColAlignment(1, GridControl::kAlignCenterCenter);
+    model.setColWidth(1, 540);
+    model.setTextMatrix(0, 0, "No");
+    model.setTextMatrix(1, 0, "0");
+    model.setTextMatrix(2, 13, "a stamp longer than a cell");
+    model.setTextMatrix(10, 4, "8");
+    QSignalSpy resets(&model, &GridModel::modelReset);
+    QSignalSpy changes(&model, &GridModel::dataChanged);
+    model.clear();
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(rowSpans(changes), (QList<QPair<int, int>>{{0, 2}, {10, 10}}));
+    QCOMPARE(model.textMatrix(0, 0), std::string());
+    QCOMPARE(model.textMatrix(2, 13), std::string());
+    QCOMPARE(model.textMatrix(10, 4), std::string());
+    QCOMPARE(model.colAlignment(1), GridControl::kAlignCenterCenter);
+    QCOMPARE(model.colWidth(1), 540);
+}
+
+void TstGridModel::topRowAndWidths()
+{
+    GridModel model;
+    QCOMPARE(model.topRow(), 1);
+    QCOMPARE(model.colWidth(13), GridModel::kDefaultColWidth);
+    QSignalSpy tops(&model, &GridModel::topRowChanged);
+    QSignalSpy widths(&model, &GridModel::colWidthChanged);
+    model.setTopRow(88);
+    model.setTopRow(88); // a view the user scrolled away comes back
+    model.setColWidth(13, 1260);
+    QCOMPARE(tops.count(), 2);
+    QCOMPARE(tops.at(1).at(0).toInt(), 88);
+    QCOMPARE(model.topRow(), 88);
+    QCOMPARE(widths.count(), 1);
+    QCOMPARE(widths.at(0), (QList<QVariant>{13, 1260}));
+    QCOMPARE(model.colWidth(13), 1260);
+}
+
+void TstGridModel::outOfRangeIsIgnored()
+{
+    GridModel model;
+    QSignalSpy changes(&model, &GridModel::dataChanged);
+    QSignalSpy tops(&model, &GridModel::topRowChanged);
+    model.setTextMatrix(GridModel::kRows, 0, "x");
+    model.setTextMatrix(0, GridModel::kCols, "x");
+    model.setTextMatrix(-1, -1, "x");
+    model.setTopRow(0);
+    model.setTopRow(GridModel::kRows);
+    model.setColWidth(3, -5);
+    model.setColWidth(GridModel::kCols, 100);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(tops.count(), 0);
+    QCOMPARE(model.topRow(), 1);
+    QCOMPARE(model.colWidth(3), GridModel::kDefaultColWidth);
+    QCOMPARE(model.textMatrix(GridModel::kRows, 0), std::string());
+}
+
+QTEST_GUILESS_MAIN(TstGridModel)
+#include "tst_gridmodel.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/captionview.h"
+#include "common/userfeedback.h"
+
+#include <string>
+#include <vector>
+
+namespace orvessa::test {
+
+// A caption that remembers its text.
+class RecordingCaption : public CaptionView {
+public:
+    explicit RecordingCaption(std::string initial = {}) : text(std::move(initial)) {}
+    void setCaption(const std::string &caption) override { text = caption; }
+    std::string text;
+};
+
+// Message boxes and beeps as a list; each box also notes what the panel
+// showed while it was up.
+class RecordingFeedback : public UserFeedback {
+public:
+    explicit RecordingFeedback(const RecordingCaption *panel = nullptr) : m_panel(panel) {}
+    void messageBox(const std::string &text) override
+    {
+        messages.push_back(text);
+        panelDuringBox.push_back(m_panel ? m_panel->text : std::string());
+    }
+    void beep() override { ++beeps; }
+    std::vector<std::string> messages;
+    std::vector<std::string> panelDuringBox;
+    int beeps = 0;
+
+private:
+    const RecordingCaption *m_panel;
+};
+
+} // namespace orvessa::test

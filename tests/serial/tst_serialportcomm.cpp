@@ -1,0 +1,321 @@
+#include "serial/seriallink.h"
+#include "serial/serialportcomm.h"
+#include "sim/ptypair.h"
+#include "tests/serial/recorders.h"
+
+#include <QTest>
+
+#include <poll.h>
+#include <stop_token>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace orvessa;
+using namespace orvessa::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWait = 10000; // ms; generous, only reached when something is broken
+
+// Every byte value, over and over, so bytes 0, 13 and 255 all travel.
+std::string pattern(size_t n, unsigned seed = 0)
+{
+    std::string out(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        out[i] = char((i * 7 + seed) & 0xFF);
+    return out;
+}
+
+// Plays the converter: writes the chunks from its own thread while the
+// program reads, as fast as the terminal takes them.
+class DeviceWriter {
+public:
+    DeviceWriter(int masterFd, std::vector<std::string> chunks)
+        : m_thread([masterFd, chunks = std::move(chunks)](std::stop_token stop) {
+              for (const std::string &chunk : chunks) {
+                  std::string_view rest(chunk);
+                  while (!rest.empty() && !stop.stop_requested()) {
+                      const ssize_t n = ::write(masterFd, rest.data(), rest.size());
+                      if (n > 0) {
+                          rest.remove_prefix(size_t(n));
+                      } else {
+                          pollfd p {masterFd, POLLOUT, 0};
+                          ::poll(&p, 1, 20);
+                      }
+                  }
+              }
+          })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+// A port on COM1 = the slave of a fresh pseudo-terminal pair, configured
+// as the program does, collecting every chunk it delivers.
+struct PtyRig {
+    sim::PtyPair pair;
+    SerialPortComm comm;
+    std::string received;
+    std::vector<size_t> chunkSizes;
+    std::vector<std::string> losses;
+
+    PtyRig()
+    {
+        qputenv("ORVESSA_COM1", QByteArray::fromStdString(pair.slavePath()));
+        comm.setCommPort(1);
+        comm.setSettings("921600,N,8,1");
+        comm.setRThreshold(1);
+        comm.setInputMode(1);
+        comm.onComm = [this] {
+            if (comm.commEvent() != CommControl::kEvReceive)
+                return;
+            const std::string chunk = comm.input();
+            chunkSizes.push_back(chunk.size());
+            received += chunk;
+        };
+        comm.onLost = [this](const std::string &reason) { losses.push_back(reason); };
+    }
+    ~PtyRig() { qunsetenv("ORVESSA_COM1"); }
+
+    // What has reached the master so far, reading without blocking.
+    size_t drainMaster(std::string &out)
+    {
+        while (pair.readSome(out, 0ms) > 0) {
+        }
+        return out.size();
+    }
+};
+
+} // namespace
+
+class TstSerialPortComm : public QObject {
+    Q_OBJECT
+private slots:
+    void receivesEveryByteInOrder_data();
+    void receivesEveryByteInOrder();
+    void writesArriveByteForByte();
+    void settingsOnTheDevice_data();
+    void settingsOnTheDevice();
+    void refusedSettingsWhileOpenStayInForce();
+    void openFailureNamesPathAndReason();
+    void busyDeviceIsReported();
+    void closeAndReopen();
+    void vanishedDeviceClosesThePortOnce();
+};
+
+void TstSerialPortComm::receivesEveryByteInOrder_data()
+{
+    QTest::addColumn<std::vector<size_t>>("writes");
+    QTest::addRow("one byte") << std::vector<size_t> {1};
+    QTest::addRow("uneven writes around the chunk size")
+        << std::vector<size_t> {1, 7, 300, 1023, 1024, 1025, 2, 4000, 3};
+    QTest::addRow("100 kB in one write") << std::vector<size_t> {100'000};
+}
+
+void TstSerialPortComm::receivesEveryByteInOrder()
+{
+    QFETCH(std::vector<size_t>, writes);
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    const auto failure = rig.comm.open();
+    QVERIFY2(!failure, failure ? failure->c_str() : "");
+
+    std::vector<std::string> chunks;
+    std::string sent;
+    for (size_t n : writes) {
+        chunks.push_back(pattern(n, unsigned(sent.size())));
+        sent += chunks.back();
+    }
+    {
+        DeviceWriter writer(rig.pair.masterFd(), chunks);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.received.size(), sent.size(), kWait);
+    }
+    QVERIFY(rig.received == sent);
+    for (size_t size : rig.chunkSizes)
+        QVERIFY2(size >= 1 && size <= size_t(CommControl::kInputBufferSize), qPrintable(QString::number(size)));
+    if (sent.size() > 10 * size_t(CommControl::kInputBufferSize)) // more waited than one chunk holds
+        QCOMPARE(*std::max_element(rig.chunkSizes.begin(), rig.chunkSizes.end()), size_t(CommControl::kInputBufferSize));
+    QVERIFY(rig.losses.empty());
+}
+
+void TstSerialPortComm::writesArriveByteForByte()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(!rig.comm.output("t1230\r")); // closed: refused
+    QVERIFY(!rig.comm.open());
+
+    const std::string frame = "t12321122\r";
+    const std::string binary = pattern(3000, 5);
+    QVERIFY(rig.comm.output(frame));
+    QVERIFY(rig.comm.output(binary));
+    QVERIFY(rig.comm.output(""));
+
+    std::string atMaster;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), frame.size() + binary.size(), kWait);
+    QVERIFY(atMaster == frame + binary);
+}
+
+void TstSerialPortComm::settingsOnTheDevice_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("inForce");  // read back from the open port
+    QTest::addColumn<QString>("refusal");  // empty: opens
+    QTest::addRow("default") << "921600,N,8,1" << "921600,N,8,1" << "";
+    QTest::addRow("odd parity, 5 data bits, 2 stop bits") << "9600,o,5,2" << "9600,O,5,2" << "";
+    QTest::addRow("mark parity, 1.5 stop bits") << "115200,M,8,1.5" << "115200,M,8,1.5" << "";
+    QTest::addRow("space parity, uncommon baud") << "12345,S,8,1" << "12345,S,8,1" << "";
+    QTest::addRow("even parity refused") << "921600,E,8,1" << "" << "parity E";
+    QTest::addRow("6 data bits refused") << "921600,N,6,1" << "" << "6 data bits";
+    QTest::addRow("7 data bits refused") << "921600,O,7,1" << "" << "7 data bits";
+}
+
+void TstSerialPortComm::settingsOnTheDevice()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, inForce);
+    QFETCH(QString, refusal);
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(!rig.comm.setSettings(text.toStdString()));
+
+    const auto failure = rig.comm.open();
+    if (refusal.isEmpty()) {
+        QVERIFY2(!failure, failure ? failure->c_str() : "");
+        QCOMPARE(QString::fromStdString(rig.comm.settings()), inForce);
+        return;
+    }
+    QVERIFY(failure);
+    const QString description = QString::fromStdString(*failure);
+    QVERIFY2(description.contains(refusal) && description.contains(QString::fromStdString(rig.pair.slavePath())),
+             qPrintable(description));
+    QVERIFY(!rig.comm.isOpen());
+}
+
+void TstSerialPortComm::refusedSettingsWhileOpenStayInForce()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(!rig.comm.setSettings("9600,O,8,1"));
+    QVERIFY(!rig.comm.open());
+
+    const auto refused = rig.comm.setSettings("9600,N,6,1");
+    QVERIFY(refused && QString::fromStdString(*refused).contains("6 data bits"));
+    QCOMPARE(QString::fromStdString(rig.comm.settings()), "9600,O,8,1");
+
+    const auto unreadable = rig.comm.setSettings("9600;N;8;1");
+    QVERIFY(unreadable);
+    QCOMPARE(QString::fromStdString(rig.comm.settings()), "9600,O,8,1");
+
+    QVERIFY(!rig.comm.setSettings("4800,N,5,2"));
+    QCOMPARE(QString::fromStdString(rig.comm.settings()), "4800,N,5,2");
+}
+
+void TstSerialPortComm::openFailureNamesPathAndReason()
+{
+    const QByteArray missing = "/dev/orvessa-no-such-device";
+    qputenv("ORVESSA_COM2", missing);
+    SerialPortComm comm;
+    PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    SteadyCounterClock clock;
+    ElapsedStamp stamp(clock, '.');
+    RecordingCaption command4("Open Com"), command3("Pause"), panel("Not Setting");
+    RecordingFeedback feedback(&panel);
+    SerialLink link(comm, ports, stamp, [] {}, command4, command3, panel, feedback);
+
+    link.onCombo1Click(1, "921600,N,8,1");
+    link.onCommand4Click(1);
+    qunsetenv("ORVESSA_COM2");
+
+    QCOMPARE(feedback.messages.size(), size_t(1));
+    const QString message = QString::fromStdString(feedback.messages[0]);
+    QVERIFY2(message.contains(missing) && message.contains("No such file or directory"), qPrintable(message));
+    QCOMPARE(QString::fromStdString(panel.text), "Open COM 2 Error !");
+    QCOMPARE(QString::fromStdString(command4.text), "Open Com");
+    QVERIFY(!comm.isOpen());
+}
+
+void TstSerialPortComm::busyDeviceIsReported()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(!rig.comm.open());
+
+    SerialPortComm second;
+    second.setCommPort(1);
+    const auto failure = second.open();
+    QVERIFY(failure);
+    const QString description = QString::fromStdString(*failure);
+    QVERIFY2(description.contains(QString::fromStdString(rig.pair.slavePath())) && description.contains("locking"),
+             qPrintable(description));
+    QVERIFY(!second.isOpen());
+    QVERIFY(rig.comm.isOpen());
+}
+
+void TstSerialPortComm::closeAndReopen()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    rig.pair.holdSlave();
+    QVERIFY(!rig.comm.open());
+    rig.comm.close();
+    QVERIFY(!rig.comm.isOpen());
+    QVERIFY(!rig.comm.output("x"));
+
+    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.pair.writeAll("t1230\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(rig.received), "t1230\r", kWait);
+    QVERIFY(rig.comm.output("T7FF8\r"));
+    std::string atMaster;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(6), kWait);
+    QVERIFY(rig.losses.empty());
+}
+
+void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    SteadyCounterClock clock;
+    ElapsedStamp stamp(clock, '.');
+    RecordingCaption command4, command3, panel;
+    RecordingFeedback feedback(&panel);
+    SerialLink link(rig.comm, ports, stamp, [] {}, command4, command3, panel, feedback);
+    int losses = 0;
+    auto linkLost = rig.comm.onLost;
+    rig.comm.onLost = [&](const std::string &reason) {
+        ++losses;
+        linkLost(reason);
+    };
+
+    link.onCombo1Click(0, "921600,N,8,1");
+    link.onCommand4Click(0);
+    QVERIFY(rig.comm.isOpen());
+
+    // An idle device is no loss.
+    QTest::qWait(50);
+    QVERIFY(rig.comm.isOpen());
+
+    const std::string first = pattern(2000);
+    QVERIFY(rig.pair.writeAll(first));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.received.size(), first.size(), kWait);
+    QVERIFY(rig.pair.writeAll(pattern(3000, 1)));
+    rig.pair.closeMaster();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.comm.isOpen(), kWait);
+    QTest::qWait(50); // a port left open would report its error again and again meanwhile
+    QCOMPARE(losses, 1);
+    QVERIFY(!rig.comm.isOpen());
+    QVERIFY(!rig.comm.output("t1230\r"));
+    QVERIFY(rig.received.compare(0, first.size(), first) == 0);
+    QCOMPARE(QString::fromStdString(panel.text), "COM  1 lost: the device hung up");
+    QCOMPARE(QString::fromStdString(command4.text), "Open Com");
+    QVERIFY(feedback.messages.empty());
+}
+
+QTEST_GUILESS_MAIN(TstSerialPortComm)
+#include "tst_serialportcomm.moc"

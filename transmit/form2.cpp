@@ -1,0 +1,306 @@
+#include "transmit/form2.h"
+
+#include "transmit/qtticktimer.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace orvessa {
+
+namespace {
+
+QString nowText()
+{
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
+
+// Focus that goes to another window or a popup and comes back is no
+// leaving or entering of a field.
+bool leavesWindowOnly(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+// Keys that edit or move instead of typing a character, though some carry a text.
+bool isTypedCharacter(const QKeyEvent *event)
+{
+    const int key = event->key();
+    return !event->text().isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab
+        && key != Qt::Key_Delete;
+}
+
+} // namespace
+
+Form2::Form2(CommControl &comm, UserFeedback &feedback, QWidget *parent)
+    : Form2(comm, feedback, std::make_unique<QtTickTimer>(), nullptr, parent)
+{
+}
+
+Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidget *parent)
+    : Form2(comm, feedback, nullptr, &timer, parent)
+{
+}
+
+Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
+             TickTimer *timer, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , m_feedback(feedback)
+    , m_ownTimer(std::move(ownTimer))
+    , m_timer(timer ? *timer : *m_ownTimer)
+    , m_sender(comm)
+    , m_periodic(m_timer)
+{
+    setObjectName("Form2");
+    setWindowTitle("Send CAN Message");
+    m_ui = buildForm2Controls(this);
+    connectControls();
+}
+
+Form2::~Form2()
+{
+    m_periodic.stop();
+    m_timer.onTick = nullptr;
+}
+
+void Form2::connectControls()
+{
+    for (int i = 0; i < kFieldCount; ++i) {
+        QLineEdit *field = m_ui.canPara[size_t(i)];
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::textChanged, this, [this, i] { onCANParaChange(i); });
+    }
+    connect(m_ui.canChkBox, &QCheckBox::toggled, this, &Form2::onCANChkBoxClick);
+    connect(m_ui.sendCmd, &QPushButton::clicked, this, &Form2::onSendCmdClicked);
+    connect(m_ui.clearCmd, &QPushButton::clicked, this, &Form2::onClearCmdClicked);
+    connect(m_ui.command1, &QPushButton::clicked, this, &Form2::onCommand1Clicked);
+    connect(m_ui.autoCmd, &QPushButton::clicked, this, &Form2::onAutoCmdClicked);
+    connect(m_ui.stopCmd, &QPushButton::clicked, this, &Form2::onStopCmdClicked);
+    connect(m_ui.intervalVal, &QLineEdit::textChanged, this, &Form2::onIntervalValChange);
+    m_timer.onTick = [this] { onTimer1Timer(); };
+}
+
+void Form2::open()
+{
+    const bool loading = !m_loaded;
+    if (loading)
+        load();
+    show();
+    activateWindow();
+    // The frame's size is known only once the window is shown.
+    if (loading)
+        centre();
+}
+
+void Form2::load()
+{
+    m_periodic.reset();
+    m_enteredField = -1;
+    applyStartValues(m_ui);
+    m_loaded = true;
+
+    centre();
+    m_zeroPad.fill();
+    for (QLineEdit *field : m_ui.canPara)
+        field->setEnabled(true);
+    m_ui.canChkBox->setChecked(true);
+    m_ui.sendCanMsg->setEnabled(false);
+    m_sender.reset();
+    m_ui.canPara[kIdField]->setFocus(Qt::OtherFocusReason);
+}
+
+void Form2::centre()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+void Form2::unload()
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    m_periodic.stop();
+    emit unloaded();
+    hide();
+}
+
+void Form2::closeEvent(QCloseEvent *event)
+{
+    unload();
+    event->accept();
+}
+
+int Form2::fieldIndex(const QObject *object) const
+{
+    for (int i = 0; i < kFieldCount; ++i)
+        if (m_ui.canPara[size_t(i)] == object)
+            return i;
+    return -1;
+}
+
+FieldTexts Form2::fieldTexts() const
+{
+    FieldTexts texts;
+    for (int i = 0; i < kFieldCount; ++i)
+        texts[size_t(i)] = toWireBytes(m_ui.canPara[size_t(i)]->text());
+    return texts;
+}
+
+bool Form2::eventFilter(QObject *watched, QEvent *event)
+{
+    const int index = fieldIndex(watched);
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return onCANParaKeyPress(index, static_cast<QKeyEvent *>(event));
+    case QEvent::FocusIn:
+        if (m_enteredField != index) {
+            m_enteredField = index;
+            onCANParaGotFocus(index, static_cast<QFocusEvent *>(event)->reason());
+        }
+        break;
+    case QEvent::FocusOut:
+        if (!leavesWindowOnly(static_cast<QFocusEvent *>(event)->reason())) {
+            m_enteredField = -1;
+            onCANParaLostFocus(index);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void Form2::onCANParaChange(int index)
+{
+    m_sender.fieldChanged(index, fieldTexts());
+}
+
+bool Form2::onCANParaKeyPress(int index, QKeyEvent *event)
+{
+    if (!isTypedCharacter(event))
+        return false;
+    const TypedText typed = filterTyped(index, event->text());
+    if (typed.refused)
+        m_feedback.beep();
+    if (typed.text == event->text())
+        return false;
+    if (!typed.text.isEmpty()) {
+        QKeyEvent replaced(QEvent::KeyPress, event->key(), event->modifiers(), typed.text,
+                           event->isAutoRepeat(), ushort(event->count()));
+        QCoreApplication::sendEvent(m_ui.canPara[size_t(index)], &replaced);
+    }
+    return true;
+}
+
+void Form2::onCANParaGotFocus(int index, Qt::FocusReason reason)
+{
+    QLineEdit *field = m_ui.canPara[size_t(index)];
+    field->selectAll();
+    // The press that gave the focus places the caret after this; select again once it is done.
+    if (reason == Qt::MouseFocusReason)
+        QTimer::singleShot(0, field, &QLineEdit::selectAll);
+}
+
+void Form2::onCANParaLostFocus(int index)
+{
+    const LeaveChange change = normaliseOnLeave(index, fieldTexts(), m_zeroPad);
+    if (change.field < 0)
+        return;
+    QLineEdit *field = m_ui.canPara[size_t(change.field)];
+    // Widen before and narrow after the new text, so no step cuts it.
+    if (change.idMaxLength && *change.idMaxLength > field->maxLength())
+        field->setMaxLength(*change.idMaxLength);
+    if (change.text && QString::fromLatin1(*change.text) != field->text())
+        field->setText(QString::fromLatin1(*change.text));
+    if (change.idMaxLength)
+        field->setMaxLength(*change.idMaxLength);
+}
+
+void Form2::onCANChkBoxClick()
+{
+    const bool fieldMode = m_ui.canChkBox->isChecked();
+    for (QLineEdit *field : m_ui.canPara)
+        field->setEnabled(fieldMode);
+    m_ui.sendCanMsg->setEnabled(!fieldMode);
+}
+
+void Form2::onSendCmdClicked()
+{
+    const auto line = m_sender.send(m_ui.canChkBox->isChecked(), fieldTexts(),
+                                    toWireBytes(m_ui.sendCanMsg->text()));
+    if (!line)
+        return;
+    m_ui.sendCanMsg->setText(QString::fromLatin1(*line));
+    QPlainTextEdit *log = m_ui.sendCanMsgList;
+    if (m_sender.log().empty()) {
+        log->clear();
+        return;
+    }
+    log->moveCursor(QTextCursor::End);
+    log->insertPlainText(QString::fromLatin1(*line) + QLatin1Char(' '));
+    log->moveCursor(QTextCursor::End);
+}
+
+void Form2::onClearCmdClicked()
+{
+    m_sender.clearLog();
+    m_ui.sendCanMsgList->clear();
+}
+
+void Form2::onCommand1Clicked()
+{
+    unload();
+}
+
+void Form2::setRunning(bool running)
+{
+    m_ui.autoCmd->setEnabled(!running);
+    m_ui.sendCmd->setEnabled(!running);
+    m_ui.stopCmd->setEnabled(running);
+}
+
+void Form2::onAutoCmdClicked()
+{
+    if (const auto problem = m_periodic.start(toWireBytes(m_ui.intervalVal->text()))) {
+        m_feedback.messageBox(intervalProblemText(*problem));
+        return;
+    }
+    m_ui.txtTimeStart->setText(nowText());
+    setRunning(true);
+}
+
+void Form2::onStopCmdClicked()
+{
+    m_ui.txtTimeStop->setText(nowText());
+    m_periodic.stop();
+    setRunning(false);
+}
+
+void Form2::onIntervalValChange()
+{
+    m_periodic.intervalTextChanged(toWireBytes(m_ui.intervalVal->text()));
+}
+
+void Form2::onTimer1Timer()
+{
+    onSendCmdClicked();
+    m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
+}
+
+} // namespace orvessa

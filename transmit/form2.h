@@ -1,0 +1,78 @@
+#pragma once
+
+#include "common/userfeedback.h"
+#include "serial/commcontrol.h"
+#include "transmit/fieldrules.h"
+#include "transmit/form2controls.h"
+#include "transmit/framesender.h"
+#include "transmit/periodicsender.h"
+#include "transmit/ticktimer.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QKeyEvent;
+
+namespace orvessa {
+
+// The send window: frame fields or a free text, single and periodic sending,
+// and the log of sent lines.
+class Form2 : public QWidget {
+    Q_OBJECT
+public:
+    Form2(CommControl &comm, UserFeedback &feedback, QWidget *parent = nullptr);
+    // The same window paced by the given timer instead of its own.
+    Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidget *parent = nullptr);
+    ~Form2() override;
+
+    // Loads the window if it is not loaded, then shows it.
+    void open();
+    // Stops the timer, tells the main window, hides the window.
+    void unload();
+    bool isLoaded() const { return m_loaded; }
+
+signals:
+    void unloaded();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
+          TickTimer *timer, QWidget *parent);
+
+    void load();
+    void connectControls();
+    void centre();
+    int fieldIndex(const QObject *object) const;
+    FieldTexts fieldTexts() const;
+    void setRunning(bool running);
+
+    void onCANParaChange(int index);
+    bool onCANParaKeyPress(int index, QKeyEvent *event);
+    void onCANParaGotFocus(int index, Qt::FocusReason reason);
+    void onCANParaLostFocus(int index);
+    void onCANChkBoxClick();
+    void onSendCmdClicked();
+    void onClearCmdClicked();
+    void onCommand1Clicked();
+    void onAutoCmdClicked();
+    void onStopCmdClicked();
+    void onIntervalValChange();
+    void onTimer1Timer();
+
+    UserFeedback &m_feedback;
+    std::unique_ptr<TickTimer> m_ownTimer;
+    TickTimer &m_timer;
+    FrameSender m_sender;
+    PeriodicSender m_periodic;
+    ZeroPad m_zeroPad;
+    Form2Controls m_ui;
+    bool m_loaded = false;
+    int m_enteredField = -1; // the field the user is in, across visits to other windows
+
+};
+
+} // namespace orvessa

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "serial/commcontrol.h"
+#include "transmit/framefields.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvessa {
+
+// The send of the send window: port check, the line from the fields or the
+// free text, one write with a carriage return, and the sent-text log.
+class FrameSender {
+public:
+    // A log longer than this is emptied, the line just added included.
+    static constexpr size_t kLogLimit = 4000;
+
+    explicit FrameSender(CommControl &comm) : m_comm(comm) {}
+
+    // The state of a freshly loaded window: letter 't', empty log.
+    void reset();
+
+    // The letter rule, run on every change of a field's text.
+    void fieldChanged(int index, const FieldTexts &fields);
+    char framePrefix() const { return m_prefix; }
+
+    // One send. Returns the line that went out (to show in the free-text
+    // box), or nothing when the send ended early: port not open, fields that
+    // do not compose, or a refused write. Nothing is logged then.
+    std::optional<std::string> send(bool fieldMode, const FieldTexts &fields, std::string_view freeText);
+
+    const std::string &log() const { return m_log; }
+    void clearLog() { m_log.clear(); }
+
+private:
+    CommControl &m_comm;
+    char m_prefix = 't';
+    std::string m_log;
+};
+
+} // namespace orvessa

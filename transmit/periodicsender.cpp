@@ -1,0 +1,97 @@
+#include "transmit/periodicsender.h"
+
+#include "common/numbers.h"
+
+#include <cstdio>
+
+namespace orvessa {
+
+IntervalReading readInterval(std::string_view text)
+{
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+        return {0, IntervalProblem::Empty};
+    const auto value = strictReading(text);
+    if (!value)
+        return {0, IntervalProblem::NotANumber};
+    const auto whole = strictWholeNumber(text);
+    if (!whole || *whole > PeriodicSender::kMaxInterval)
+        return {0, *value < 0 ? IntervalProblem::Negative : IntervalProblem::TooLarge};
+    if (*whole < 0)
+        return {0, IntervalProblem::Negative};
+    return {int(*whole), std::nullopt};
+}
+
+std::string intervalProblemText(IntervalProblem problem)
+{
+    std::string why;
+    switch (problem) {
+    case IntervalProblem::Empty:
+        why = "the interval is empty";
+        break;
+    case IntervalProblem::NotANumber:
+        why = "the interval is not a number";
+        break;
+    case IntervalProblem::Negative:
+        why = "the interval is negative";
+        break;
+    case IntervalProblem::TooLarge:
+        why = "the interval is above 32767 ms";
+        break;
+    }
+    return "Periodic sending was not started: " + why
+        + ". Enter a whole number of milliseconds from 0 to 32767.";
+}
+
+void PeriodicSender::reset()
+{
+    stop();
+    m_interval = kStartInterval;
+    m_sendCount = 0;
+}
+
+std::optional<IntervalProblem> PeriodicSender::start(std::string_view intervalText)
+{
+    const IntervalReading reading = readInterval(intervalText);
+    if (reading.problem)
+        return reading.problem;
+    m_interval = reading.ms;
+    m_on = true;
+    m_sendCount = 0;
+    pace();
+    return std::nullopt;
+}
+
+void PeriodicSender::stop()
+{
+    m_on = false;
+    m_timer.stop();
+}
+
+void PeriodicSender::intervalTextChanged(std::string_view text)
+{
+    const IntervalReading reading = readInterval(text);
+    if (reading.problem || reading.ms == m_interval)
+        return;
+    m_interval = reading.ms;
+    if (m_on)
+        pace();
+}
+
+std::string PeriodicSender::countTick()
+{
+    m_sendCount += 1;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", m_sendCount);
+    return text;
+}
+
+// A zero-interval timer would fire without pause; it stays on but silent.
+void PeriodicSender::pace()
+{
+    if (m_on && m_interval > 0)
+        m_timer.start(m_interval);
+    else
+        m_timer.stop();
+}
+
+} // namespace orvessa

@@ -1,13 +1,21 @@
+#include "common/counterclock.h"
+#include "serial/serialportcomm.h"
 #include "ui/fonts.h"
-#include "ui/form1.h"
+#include "ui/program.h"
+#include "ui/widgetviews.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName("Orvessa");
     orvessa::installFontSubstitutions();
-    orvessa::Form1 form1;
-    form1.show();
+
+    orvessa::SteadyCounterClock clock;
+    orvessa::SerialPortComm comm;
+    orvessa::MessageBoxFeedback feedback;
+    orvessa::Program program(comm, clock, feedback, QCoreApplication::applicationDirPath());
+    program.form1.show();
     return app.exec();
 }

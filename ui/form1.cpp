@@ -1,10 +1,31 @@
 #include "ui/form1.h"
 
 #include "common/twips.h"
+#include "grid/gridmodel.h"
+#include "receive/filterrules.h"
+#include "serial/portdevices.h"
+#include "transmit/form2.h"
 #include "ui/fonts.h"
+#include "ui/gridview.h"
+#include "ui/listsaver.h"
+#include "ui/statusbar.h"
 #include "ui/windowicon.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
 
 namespace orvessa {
 
@@ -13,9 +34,33 @@ namespace {
 constexpr int kClientWidthTwips = 10890;
 constexpr int kClientHeightTwips = 8760;
 
+QLabel *panel(const Form1Layout &ui, const char *key)
+{
+    return statusPanel(*ui.StatusBar1, QString::fromLatin1(key));
+}
+
 } // namespace
 
-Form1::Form1(QWidget *parent) : QWidget(parent)
+Form1::Form1(const Form1Parts &parts, QWidget *parent)
+    : QWidget(parent),
+      m_logicalDpi(screen()->logicalDotsPerInch()),
+      m_ui(Form1Layout::build(*this, m_logicalDpi)),
+      m_comm(parts.comm),
+      m_gridModel(parts.grid),
+      m_list1(parts.list1),
+      m_list2(parts.list2),
+      m_form2(parts.form2),
+      m_feedback(parts.feedback),
+      m_programFolder(parts.programFolder),
+      m_label2Caption(m_ui.Label2),
+      m_comPanel(panel(m_ui, kComPanelKey)),
+      m_command4Caption(m_ui.Command4),
+      m_command3Caption(m_ui.Command3),
+      m_grid(parts.grid, m_label2Caption, parts.stamp, m_options.base),
+      m_processor(m_grid, m_filter),
+      m_assembler(parts.list1, parts.list2, m_processor, parts.stamp, m_options),
+      m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_assembler.clearLine(); }, m_command4Caption,
+             m_command3Caption, m_comPanel, parts.feedback)
 {
     setObjectName("Form1");
     setWindowTitle("Orvessa v1.02");
@@ -24,18 +69,88 @@ Form1::Form1(QWidget *parent) : QWidget(parent)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     // Controls without a font of their own take the window's.
     setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
-
-    m_logicalDpi = screen()->logicalDotsPerInch();
     setFixedSize(twipsToPixels(kClientWidthTwips, m_logicalDpi), twipsToPixels(kClientHeightTwips, m_logicalDpi));
-    m_ui = Form1Layout::build(*this, m_logicalDpi);
+
+    attachGridModel(*m_ui.Grid1, &m_gridModel);
+    m_ui.List1->setModel(&parts.list1Model);
+    m_ui.List2->setModel(&parts.list2Model);
+    // A typed text is a way to name a port, never a new list entry.
+    m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
+
     connectControls();
+    load();
 }
 
-void Form1::centreOnScreen()
+void Form1::load()
 {
-    const QRect area = screen()->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    for (int n = 1; n <= kPortCount; ++n) {
+        m_ui.Combo1->addItem(QString::fromLatin1("    COM" + portNumberText(n)));
+        m_ui.Combo1->setItemData(n - 1, QString::fromStdString(devicePathForPort(n)), Qt::ToolTipRole);
+        m_portNumbers[size_t(n - 1)] = uint8_t(n);
+    }
+    m_ui.Combo1->setCurrentIndex(0);
+    onCombo1Click(0);
+    if (QLabel *filePath = panel(m_ui, kFilePathPanelKey))
+        filePath->setText(QDir::toNativeSeparators(m_programFolder));
+    m_assembler.clearLine();
+    m_grid.enableClear = [this] { m_ui.bClear->setEnabled(true); };
+    m_grid.initMessageGrid();
+}
+
+void Form1::connectControls()
+{
+    m_comm.onComm = [this] { onMSComm1OnComm(); };
+
+    connect(&m_gridModel, &GridModel::topRowChanged, this,
+            [this](int row) { scrollGridToTopRow(*m_ui.Grid1, row); });
+    connect(&m_gridModel, &GridModel::colWidthChanged, this,
+            [this](int col, int twips) { setGridColumnWidth(*m_ui.Grid1, col, twips, m_logicalDpi); });
+
+    connect(m_ui.Combo1, &QComboBox::activated, this, &Form1::onCombo1Click);
+    connect(m_ui.Command4, &QPushButton::clicked, this, &Form1::onCommand4Clicked);
+    connect(m_ui.Command3, &QPushButton::clicked, this, &Form1::onCommand3Clicked);
+    for (QRadioButton *option : m_ui.Option2)
+        connect(option, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                onOption2Clicked();
+        });
+    connect(m_ui.bClear, &QPushButton::clicked, this, &Form1::onBClearClicked);
+    connect(m_ui.bExit, &QPushButton::clicked, this, &Form1::onBExitClicked);
+    connect(m_ui.Command1, &QPushButton::clicked, this, &Form1::onCommand1Clicked);
+    connect(m_ui.Command2, &QPushButton::clicked, this, &Form1::onCommand2Clicked);
+    connect(m_ui.cmdSave, &QPushButton::clicked, this, &Form1::onCmdSaveClicked);
+    connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
+    connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
+
+    for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
+        connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
+    for (QCheckBox *box : {m_ui.chkAllId, m_ui.chkCANIdTxt[0], m_ui.chkCANIdTxt[1]}) {
+        connect(box, &QCheckBox::toggled, this, &Form1::onFilterChanged);
+        box->installEventFilter(this);
+    }
+    for (QLineEdit *edit : m_ui.CANIdTxt) {
+        connect(edit, &QLineEdit::textChanged, this, &Form1::onFilterChanged);
+        edit->installEventFilter(this);
+    }
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (int k = 0; k < 2; ++k) {
+            if (watched == m_ui.CANIdTxt[size_t(k)])
+                onCANIdTxtGotFocus(k);
+            else if (watched == m_ui.chkCANIdTxt[size_t(k)])
+                onChkCANIdTxtGotFocus(k);
+        }
+        if (watched == m_ui.chkAllId)
+            onChkAllIdGotFocus();
+    } else if (event->type() == QEvent::KeyPress) {
+        for (int k = 0; k < 2; ++k)
+            if (watched == m_ui.CANIdTxt[size_t(k)])
+                return onCANIdTxtKeyPress(k, static_cast<QKeyEvent *>(event));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::showEvent(QShowEvent *event)
@@ -48,8 +163,149 @@ void Form1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void Form1::connectControls()
+void Form1::centreOnScreen()
 {
+    const QRect area = screen()->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // The send window cannot work without this window's port, so it goes too.
+    if (m_form2.isLoaded())
+        m_form2.unload();
+    m_link.onForm1Unload();
+    event->accept();
+}
+
+int Form1::selectedPortIndex() const
+{
+    // The text field is editable: a text that is no entry selects nothing.
+    return m_ui.Combo1->findText(m_ui.Combo1->currentText(), Qt::MatchExactly);
+}
+
+void Form1::onMSComm1OnComm()
+{
+    m_assembler.onComm(m_comm);
+}
+
+void Form1::onCombo1Click(int index)
+{
+    m_link.onCombo1Click(index, m_ui.ComBaudText->text().toStdString());
+}
+
+void Form1::onCommand4Clicked()
+{
+    m_link.onCommand4Click(selectedPortIndex());
+}
+
+void Form1::onCommand3Clicked()
+{
+    m_link.onCommand3Click();
+}
+
+void Form1::onOption2Clicked()
+{
+    m_options.base = m_ui.Option2[1]->isChecked() ? DisplayBase::Hex : DisplayBase::Dec;
+    m_grid.onOption2Click();
+}
+
+void Form1::onBClearClicked()
+{
+    m_grid.onBClearClick();
+}
+
+void Form1::onBExitClicked()
+{
+    if (m_form2.isLoaded())
+        m_form2.unload();
+    close();
+}
+
+void Form1::onCommand1Clicked()
+{
+    m_list1.clear();
+}
+
+void Form1::onCommand2Clicked()
+{
+    m_list2.clear();
+}
+
+void Form1::onCmdSaveClicked()
+{
+    const ListSaver saver(m_programFolder);
+    if (const auto error = saver.save(m_list2, QDateTime::currentDateTime()))
+        m_feedback.messageBox(error->message().toStdString());
+}
+
+void Form1::onSmdSendCANMsgClicked()
+{
+    m_ui.smdSendCANMsg->setEnabled(false);
+    m_form2.open();
+}
+
+void Form1::onForm2Unloaded()
+{
+    m_ui.smdSendCANMsg->setEnabled(true);
+}
+
+void Form1::onListCheckChanged()
+{
+    m_options.list1View = m_ui.Check1->isChecked();
+    m_options.list2View = m_ui.Check2->isChecked();
+    m_options.timeStamp = m_ui.chkTimeStamp->isChecked();
+    m_options.insertOnTop = m_ui.chkInsertDataOnTop->isChecked();
+    m_options.fixData = m_ui.chkFixData->isChecked();
+}
+
+void Form1::onFilterChanged()
+{
+    m_filter.allId = m_ui.chkAllId->isChecked();
+    for (size_t k = 0; k < 2; ++k) {
+        m_filter.idChecked[k] = m_ui.chkCANIdTxt[k]->isChecked();
+        m_filter.idText[k] = m_ui.CANIdTxt[k]->text().toLatin1().toStdString();
+    }
+}
+
+void Form1::onCANIdTxtGotFocus(int index)
+{
+    // Queued: a mouse click places the cursor after the focus arrives.
+    QLineEdit *edit = m_ui.CANIdTxt[size_t(index)];
+    QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+}
+
+bool Form1::onCANIdTxtKeyPress(int index, QKeyEvent *event)
+{
+    const QString text = event->text();
+    // Keys that type no character (arrows, Delete) and focus moves are not filtered.
+    const int key = event->key();
+    if (text.isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
+        return false;
+    const KeyVerdict verdict = filterIdKeyPress(text.at(0).unicode());
+    if (verdict.beep)
+        m_feedback.beep();
+    if (verdict.code == 0)
+        return true;
+    if (verdict.code != text.at(0).unicode()) {
+        m_ui.CANIdTxt[size_t(index)]->insert(QString(QChar(verdict.code)));
+        return true;
+    }
+    return false;
+}
+
+void Form1::onChkAllIdGotFocus()
+{
+    allIdGotFocus(m_filter);
+    for (size_t k = 0; k < 2; ++k)
+        m_ui.chkCANIdTxt[k]->setChecked(m_filter.idChecked[k]);
+}
+
+void Form1::onChkCANIdTxtGotFocus(int)
+{
+    idCheckGotFocus(m_filter);
+    m_ui.chkAllId->setChecked(m_filter.allId);
 }
 
 } // namespace orvessa

@@ -1,16 +1,45 @@
 #pragma once
 
+#include "common/elapsedstamp.h"
+#include "common/portnumbers.h"
+#include "grid/messagegrid.h"
+#include "receive/canlineprocessor.h"
+#include "receive/lineassembler.h"
+#include "receive/receiveoptions.h"
+#include "serial/seriallink.h"
 #include "ui/form1layout.h"
+#include "ui/widgetviews.h"
 
 #include <QWidget>
 
+class QAbstractItemModel;
+
 namespace orvessa {
 
-// The main window: its controls, placement and fixed frame.
+class CommControl;
+class Form2;
+class GridModel;
+class ListStore;
+
+// What the main window works with; made in main() and lent to the window.
+struct Form1Parts {
+    CommControl &comm;
+    ElapsedStamp &stamp;
+    GridModel &grid;
+    ListStore &list1;
+    QAbstractItemModel &list1Model;
+    ListStore &list2;
+    QAbstractItemModel &list2Model;
+    Form2 &form2;
+    UserFeedback &feedback;
+    QString programFolder;
+};
+
+// The main window: the port, the receive views, the filter and the grid.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form1(QWidget *parent = nullptr);
+    explicit Form1(const Form1Parts &parts, QWidget *parent = nullptr);
 
     const Form1Layout &controls() const { return m_ui; }
     // The DPI the layout's twips were converted with.
@@ -22,13 +51,58 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void load();
     void connectControls();
+    int selectedPortIndex() const;
+
+    void onMSComm1OnComm();
+    void onCombo1Click(int index);
+    void onCommand4Clicked();
+    void onCommand3Clicked();
+    void onOption2Clicked();
+    void onBClearClicked();
+    void onBExitClicked();
+    void onCommand1Clicked();
+    void onCommand2Clicked();
+    void onCmdSaveClicked();
+    void onSmdSendCANMsgClicked();
+    void onForm2Unloaded();
+    void onListCheckChanged();
+    void onFilterChanged();
+    void onCANIdTxtGotFocus(int index);
+    bool onCANIdTxtKeyPress(int index, QKeyEvent *event);
+    void onChkAllIdGotFocus();
+    void onChkCANIdTxtGotFocus(int index);
 
     double m_logicalDpi = 96.0;
     Form1Layout m_ui;
     bool m_placed = false;
+
+    CommControl &m_comm;
+    GridModel &m_gridModel;
+    ListStore &m_list1;
+    ListStore &m_list2;
+    Form2 &m_form2;
+    UserFeedback &m_feedback;
+    QString m_programFolder;
+
+    ReceiveOptions m_options;
+    FilterSettings m_filter;
+    PortNumbers m_portNumbers{};
+
+    LabelCaption m_label2Caption;
+    LabelCaption m_comPanel;
+    ButtonCaption m_command4Caption;
+    ButtonCaption m_command3Caption;
+
+    MessageGrid m_grid;
+    CanLineProcessor m_processor;
+    LineAssembler m_assembler;
+    SerialLink m_link;
 };
 
 } // namespace orvessa

@@ -1,5 +1,6 @@
 #include "ui/fonts.h"
-#include "ui/form1.h"
+#include "serial/fakecommcontrol.h"
+#include "ui/program.h"
 #include "ui/statusbar.h"
 
 #include <QCheckBox>
@@ -59,8 +60,17 @@ QHash<QString, QWidget *> controlsByName(const Form1Layout &ui)
     };
 }
 
+class SilentFeedback : public UserFeedback {
+public:
+    void messageBox(const std::string &) override {}
+    void beep() override {}
+};
+
+const QString kFolder = "/opt/orvessa";
+
 } // namespace
 
+// The main window as it stands after start-up.
 class TstForm1Layout : public QObject {
     Q_OBJECT
 private slots:
@@ -79,15 +89,20 @@ private slots:
 private:
     QWidget *control(const QString &name) const { return m_form->findChild<QWidget *>(name); }
 
-    std::unique_ptr<Form1> m_form;
+    SteadyCounterClock m_clock;
+    FakeCommControl m_comm;
+    SilentFeedback m_feedback;
+    std::unique_ptr<Program> m_program;
+    Form1 *m_form = nullptr;
 };
 
 void TstForm1Layout::initTestCase()
 {
     installFontSubstitutions();
-    m_form = std::make_unique<Form1>();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, kFolder);
+    m_form = &m_program->form1;
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
 void TstForm1Layout::controls_data()
@@ -102,7 +117,7 @@ void TstForm1Layout::controls_data()
                   int checked = -1, bool enabled = true) {
         QTest::newRow(name) << name << kind << container << caption << checked << enabled;
     };
-    row("Combo1", "QComboBox", "Form1", "Combo1");
+    row("Combo1", "QComboBox", "Form1", "    COM 1");
     row("ComBaudText", "QLineEdit", "Form1", "921600,N,8,1");
     row("Command4", "QPushButton", "Form1", "Open Com");
     row("Label1", "QLabel", "Form1", "CAN Message Count");
@@ -125,7 +140,7 @@ void TstForm1Layout::controls_data()
     row("smdSendCANMsg", "QPushButton", "Form1", "Send CAN Message");
     row("Frame1", "QGroupBox", "Form1", "Orvessa ");
     row("Grid1", "QTableView", "Frame1", "");
-    row("bClear", "QPushButton", "Frame1", "Clear", -1, false);
+    row("bClear", "QPushButton", "Frame1", "Clear");
     row("bExit", "QPushButton", "Frame1", "Exit");
     row("Label3(0)", "QLabel", "Form1", "List1");
     row("List1", "QListView", "Form1", "");
@@ -236,8 +251,8 @@ void TstForm1Layout::statusPanels_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("width"); // pixels; -1: the rest of the bar
-    QTest::addRow("COM") << "COM" << "Not Setting" << 167;
-    QTest::addRow("FilePath") << "FilePath" << "" << 322;
+    QTest::addRow("COM") << "COM" << "COM  1   921600,N,8,1" << 167;
+    QTest::addRow("FilePath") << "FilePath" << kFolder << 322;
     QTest::addRow("Notice") << "Notice" << statusNoticeText() << -1;
 }
 

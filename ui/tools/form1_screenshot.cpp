@@ -1,7 +1,9 @@
 // Renders the main window as it stands after start-up into a PNG file.
 
 #include "ui/fonts.h"
-#include "ui/form1.h"
+#include "serial/fakecommcontrol.h"
+#include "ui/program.h"
+#include "ui/widgetviews.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -17,7 +19,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     orvessa::installFontSubstitutions();
-    orvessa::Form1 form1;
+    orvessa::SteadyCounterClock clock;
+    orvessa::FakeCommControl comm;
+    orvessa::MessageBoxFeedback feedback;
+    orvessa::Program program(comm, clock, feedback, QCoreApplication::applicationDirPath());
+    orvessa::Form1 &form1 = program.form1;
     form1.show();
     QApplication::processEvents();
     if (!form1.grab().save(args.at(1), "PNG")) {

@@ -1,0 +1,22 @@
+#include "ui/program.h"
+
+#include <QLocale>
+
+namespace orvessa {
+
+Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder)
+    : stamp(clock, systemDecimalPoint()),
+      form2(comm, feedback),
+      form1(Form1Parts{comm, stamp, grid, list1, list1, list2, list2, form2, feedback, programFolder})
+{
+}
+
+char systemDecimalPoint()
+{
+    const QString point = QLocale::system().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        return char(point.at(0).unicode());
+    return '.';
+}
+
+} // namespace orvessa

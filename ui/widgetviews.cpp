@@ -1,0 +1,34 @@
+#include "ui/widgetviews.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+
+namespace orvessa {
+
+void LabelCaption::setCaption(const std::string &text)
+{
+    m_label->setText(QString::fromLatin1(text));
+}
+
+void ButtonCaption::setCaption(const std::string &text)
+{
+    m_button->setText(QString::fromLatin1(text));
+}
+
+void MessageBoxFeedback::messageBox(const std::string &text)
+{
+    // Texts from the port layer may carry the system's own (UTF-8) wording.
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), QString::fromStdString(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName("MessageBox");
+    box.exec();
+}
+
+void MessageBoxFeedback::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace orvessa

@@ -297,15 +297,18 @@ bool Form1::onCANIdTxtKeyPress(int index, QKeyEvent *event)
 
 void Form1::onChkAllIdGotFocus()
 {
-    allIdGotFocus(m_filter);
+    // Worked out on a copy: each box set raises onFilterChanged, which reads the boxes back.
+    FilterSettings wanted = m_filter;
+    allIdGotFocus(wanted);
     for (size_t k = 0; k < 2; ++k)
-        m_ui.chkCANIdTxt[k]->setChecked(m_filter.idChecked[k]);
+        m_ui.chkCANIdTxt[k]->setChecked(wanted.idChecked[k]);
 }
 
 void Form1::onChkCANIdTxtGotFocus(int)
 {
-    idCheckGotFocus(m_filter);
-    m_ui.chkAllId->setChecked(m_filter.allId);
+    FilterSettings wanted = m_filter;
+    idCheckGotFocus(wanted);
+    m_ui.chkAllId->setChecked(wanted.allId);
 }
 
 } // namespace orvessa

@@ -1,23 +1,70 @@
-// Renders the main window as it stands after start-up into a PNG file.
+// Renders the main window into PNG files: as it stands after start-up, and
+// with frames received on an in-memory port.
 
-#include "ui/fonts.h"
 #include "serial/fakecommcontrol.h"
+#include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/widgetviews.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QPushButton>
 
 #include <cstdio>
+
+namespace {
+
+// Lets coalesced repaints and scrolls catch up.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 100)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool save(QWidget &window, const QString &path)
+{
+    settle();
+    if (!window.grab().save(path, "PNG")) {
+        std::fprintf(stderr, "form1_screenshot: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+std::string sampleTraffic()
+{
+    std::string bytes;
+    char line[40];
+    for (int i = 0; i < 40; ++i) {
+        switch (i % 4) {
+        case 0: std::snprintf(line, sizeof line, "t1238%02X%02X%02X%02X00FF00FF\r", i, i * 3 & 0xFF, i * 7 & 0xFF, i * 11 & 0xFF); break;
+        case 1: std::snprintf(line, sizeof line, "T7FF8\r"); break;
+        case 2: std::snprintf(line, sizeof line, "e18DAF1104%02X%02X%02X%02X\r", i, i + 1, i + 2, i + 3); break;
+        default: std::snprintf(line, sizeof line, "E1FFFFFFF0\r"); break;
+        }
+        bytes += line;
+    }
+    return bytes;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName("Orvessa");
     const QStringList args = app.arguments();
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: form1_screenshot <output.png>\n");
+        std::fprintf(stderr, "usage: form1_screenshot <output folder>\n");
         return 2;
     }
+    const QDir out(args.at(1));
     orvessa::installFontSubstitutions();
     orvessa::SteadyCounterClock clock;
     orvessa::FakeCommControl comm;
@@ -25,10 +72,15 @@ int main(int argc, char *argv[])
     orvessa::Program program(comm, clock, feedback, QCoreApplication::applicationDirPath());
     orvessa::Form1 &form1 = program.form1;
     form1.show();
-    QApplication::processEvents();
-    if (!form1.grab().save(args.at(1), "PNG")) {
-        std::fprintf(stderr, "form1_screenshot: cannot write %s\n", qPrintable(args.at(1)));
+    if (!save(form1, out.filePath("form1.png")))
         return 1;
-    }
-    return 0;
+
+    const orvessa::Form1Layout &ui = form1.controls();
+    ui.Command4->click();
+    for (QCheckBox *box : {ui.Check1, ui.Check2, ui.chkTimeStamp})
+        box->setChecked(true);
+    const std::string traffic = sampleTraffic();
+    for (size_t at = 0; at < traffic.size(); at += 100)
+        comm.feed(std::string_view(traffic).substr(at, 100));
+    return save(form1, out.filePath("form1-frames.png")) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,19 +45,37 @@ PtyPair::~PtyPair()
 bool PtyPair::writeAll(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        if (m_master < 0)
+        const long n = writeSome(bytes);
+        if (n < 0)
             return false;
-        const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(size_t(n));
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
         pollfd p {m_master, POLLOUT, 0};
         ::poll(&p, 1, 100);
     }
     return true;
+}
+
+long PtyPair::writeSome(std::string_view bytes)
+{
+    if (m_master < 0)
+        return -1;
+    if (bytes.empty())
+        return 0;
+    const ssize_t n = ::write(m_master, bytes.data(), bytes.size());
+    if (n >= 0)
+        return long(n);
+    return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+}
+
+size_t PtyPair::unreadBytes() const
+{
+    int waiting = 0;
+    if (m_slaveHold < 0 || ::ioctl(m_slaveHold, FIONREAD, &waiting) != 0 || waiting < 0)
+        return 0;
+    return size_t(waiting);
 }
 
 size_t PtyPair::readSome(std::string &out, std::chrono::milliseconds timeout)

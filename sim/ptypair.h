@@ -22,6 +22,12 @@ public:
 
     // Writes every byte, waiting while the terminal's buffer is full.
     bool writeAll(std::string_view bytes);
+    // One write without waiting: the number of bytes taken, 0 when the
+    // terminal's buffer is full, -1 on an error.
+    long writeSome(std::string_view bytes);
+    // Bytes written to the master that no reader of the slave has taken yet;
+    // 0 unless holdSlave() was called.
+    size_t unreadBytes() const;
     // Appends what arrives on the master within the timeout to out; returns
     // the number of bytes read (0 on timeout).
     size_t readSome(std::string &out, std::chrono::milliseconds timeout);

@@ -1,8 +1,9 @@
 #include "common/numbers.h"
 
+#include <algorithm>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace orvessa {
@@ -49,11 +50,41 @@ size_t numberPrefixLength(std::string_view s)
     return i;
 }
 
+// Whether a number too large or too small for a double is at least 1: the
+// decimal exponent of its leading digit plus its own exponent.
+bool atLeastOne(std::string_view s)
+{
+    const size_t expAt = s.find_first_of("eE");
+    const std::string_view mantissa = s.substr(0, expAt);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t lead = mantissa.find_first_not_of("0.");
+    if (lead == std::string_view::npos)
+        return false;
+    int64_t exponent = lead < point ? int64_t(point - lead) - 1 : -int64_t(lead - point);
+    if (expAt != std::string_view::npos) {
+        std::string_view e = s.substr(expAt + 1);
+        const bool negative = !e.empty() && e.front() == '-';
+        if (!e.empty() && (e.front() == '+' || e.front() == '-'))
+            e.remove_prefix(1);
+        int64_t value = 0;
+        for (const char c : e)
+            value = std::min<int64_t>(value * 10 + (c - '0'), 1'000'000'000);
+        exponent += negative ? -value : value;
+    }
+    return exponent >= 0;
+}
+
+// A text that numberPrefixLength accepts whole. from_chars, unlike strtod,
+// reads '.' as the decimal point in every locale.
 double parse(std::string_view s)
 {
-    const std::string text(s);
-    const double value = std::strtod(text.c_str(), nullptr);
-    return value;
+    const bool negative = !s.empty() && s.front() == '-';
+    if (!s.empty() && (s.front() == '+' || s.front() == '-'))
+        s.remove_prefix(1);
+    double value = 0;
+    if (std::from_chars(s.data(), s.data() + s.size(), value).ec == std::errc::result_out_of_range)
+        value = atLeastOne(s) ? HUGE_VAL : 0.0;
+    return negative ? -value : value;
 }
 
 } // namespace

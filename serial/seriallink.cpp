@@ -90,6 +90,10 @@ void SerialLink::onForm1Unload()
 
 void SerialLink::onPortLost(const std::string &reason)
 {
+    // Unlike a close, a loss breaks the line off: whatever the device sends
+    // when it is back cannot continue it.
+    if (m_clearLine)
+        m_clearLine();
     m_comPanel.setCaption("COM " + portNumberText(m_comm.commPort()) + " lost: " + reason);
     m_showingLoss = true;
     m_command4.setCaption(kOpenCaption);

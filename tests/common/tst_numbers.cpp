@@ -1,7 +1,11 @@
 #include "common/hex.h"
 #include "common/numbers.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <clocale>
 
 using namespace orvessa;
 
@@ -18,6 +22,7 @@ private slots:
     void hex();
     void lenientHex_data();
     void lenientHex();
+    void readingsIgnoreTheLocale();
 };
 
 void TstNumbers::lenient_data()
@@ -58,6 +63,9 @@ void TstNumbers::strict_data()
     QTest::addRow("exponent") << "1E2" << true << 100.0;
     QTest::addRow("incomplete exponent fails") << "1e" << false << 0.0;
     QTest::addRow("lone sign fails") << "-" << false << 0.0;
+    QTest::addRow("beyond a double fails") << "1e400" << false << 0.0;
+    QTest::addRow("below a double reads 0") << "-1e-400" << true << 0.0;
+    QTest::addRow("many digits before a small exponent") << "123456789e-316" << true << 123456789e-316;
 }
 
 void TstNumbers::strict()
@@ -132,6 +140,35 @@ void TstNumbers::lenientHex()
     QFETCH(QString, text);
     QFETCH(qulonglong, value);
     QCOMPARE(qulonglong(lenientHexReading(text.toStdString())), value);
+}
+
+// The program runs in the user's locale (Qt sets it at start-up); a locale
+// with a decimal comma must not change what "2.5" reads as.
+void TstNumbers::readingsIgnoreTheLocale()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = "de_DE.UTF-8";
+    QProcess localedef;
+    localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", dir.filePath(name)});
+    if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0)
+        QSKIP("no locale with a decimal comma can be built here (localedef and the locale sources are missing)");
+    qputenv("LOCPATH", dir.path().toLocal8Bit());
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    QVERIFY(std::setlocale(LC_NUMERIC, name.toLatin1().constData()));
+    QCOMPARE(std::localeconv()->decimal_point, std::string(","));
+
+    const auto strict = strictReading("2.5");
+    const auto whole = strictWholeNumber("2.6");
+    const double lenient = lenientReading("0.7");
+    const bool commaRefused = !strictReading("2,5");
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    qunsetenv("LOCPATH");
+
+    QCOMPARE(strict, std::optional<double>(2.5));
+    QCOMPARE(whole, std::optional<int64_t>(3));
+    QCOMPARE(lenient, 0.7);
+    QVERIFY(commaRefused);
 }
 
 QTEST_GUILESS_MAIN(TstNumbers)

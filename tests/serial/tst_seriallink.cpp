@@ -314,7 +314,7 @@ void TstSerialLink::lostPortCanBeOpenedAgain()
     QCOMPARE(rig.panelText(), "COM  1 lost: the device hung up");
     QCOMPARE(rig.c4(), "Open Com");
     QCOMPARE(rig.c3(), "Pause");
-    QCOMPARE(rig.linesDropped, 0);
+    QCOMPARE(rig.linesDropped, 1); // the line the device broke off
     QVERIFY(rig.feedback.messages.empty());
 
     rig.clock.now = 8000;

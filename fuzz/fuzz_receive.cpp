@@ -1,0 +1,322 @@
+// Arbitrary bytes in arbitrary chunks through the receive event, the line
+// assembler, ProcessCanLine and the grid, with the check boxes, the filter
+// boxes and the display base changing between chunks. A model of the line
+// stream worked out beside the program says what the lists must hold.
+//
+// Input: a set-up byte, the two filter texts (length byte, bytes), then
+// records of an operation byte and its arguments; see LLVMFuzzerTestOneInput.
+#include "common/elapsedstamp.h"
+#include "fuzz/fuzzsupport.h"
+#include "fuzz/receivemodel.h"
+#include "grid/gridmodel.h"
+#include "grid/messagegrid.h"
+#include "receive/canlineprocessor.h"
+#include "receive/lineassembler.h"
+#include "receive/linelistmodel.h"
+#include "serial/fakecommcontrol.h"
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace orvessa;
+using orvessa::fuzz::FuzzInput;
+using orvessa::fuzz::printable;
+using orvessa::fuzz::ReceiveModel;
+
+namespace {
+
+constexpr size_t kLineMax = ReceiveModel::kLineMax;
+
+// A counter that moves on at every reading and, when asked, fails every third one.
+class FuzzClock final : public CounterClock {
+public:
+    bool failing = false;
+    bool read(int64_t &value) override
+    {
+        if (failing && ++m_reads % 3 == 0)
+            return false;
+        m_now += 1'234'567;
+        value = m_now;
+        return true;
+    }
+    int64_t frequency() override { return 1'000'000; }
+
+private:
+    int64_t m_now = 0;
+    int64_t m_reads = 0;
+};
+
+class Caption final : public CaptionView {
+public:
+    std::string text = "0";
+    void setCaption(const std::string &caption) override { text = caption; }
+};
+
+bool isDigits(std::string_view s)
+{
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool isStamp(std::string_view s, char point)
+{
+    if (s == kNoOriginStamp)
+        return true;
+    if (!s.empty() && s.front() == '-')
+        s.remove_prefix(1);
+    const size_t p = s.find(point);
+    return p != std::string_view::npos && isDigits(s.substr(0, p)) && s.size() - p - 1 == 6
+        && isDigits(s.substr(p + 1));
+}
+
+bool isPlainHex(std::string_view s, size_t maxDigits)
+{
+    return !s.empty() && s.size() <= maxDigits && s.find_first_not_of("0123456789ABCDEF") == std::string_view::npos
+        && (s.size() == 1 || s.front() != '0');
+}
+
+std::string byteTexts(std::string_view chunk, DisplayBase base)
+{
+    std::string out;
+    for (const char c : chunk) {
+        const auto b = unsigned(uint8_t(c));
+        char text[8];
+        std::snprintf(text, sizeof text, base == DisplayBase::Hex ? "%02X " : "%u ", b);
+        out += text;
+    }
+    return out;
+}
+
+struct Rig {
+    explicit Rig(char point) : stamp(clock, point) {}
+
+    FuzzClock clock;
+    ElapsedStamp stamp;
+    Caption label2;
+    ReceiveOptions options;
+    FilterSettings filter;
+    GridModel model;
+    MessageGrid grid{model, label2, stamp, options.base};
+    CanLineProcessor processor{grid, filter};
+    LineListModel list1;
+    LineListModel list2;
+    LineAssembler assembler{list1, list2, processor, stamp, options};
+    FakeCommControl comm;
+    ReceiveModel expected;
+
+    std::string cell(int row, int col) const { return model.textMatrix(row, col); }
+};
+
+void setOptions(Rig &r, uint16_t bits)
+{
+    r.options.list1View = bits & 1;
+    r.options.list2View = bits & 2;
+    r.options.timeStamp = bits & 4;
+    r.options.insertOnTop = bits & 8;
+    r.options.fixData = bits & 16;
+    r.filter.allId = bits & 32;
+    r.filter.idChecked = {bool(bits & 64), bool(bits & 128)};
+}
+
+void checkListItem(std::string_view item, std::string_view text, bool stamped, char point, bool stampMayBeEmpty)
+{
+    const auto detail = [&]() -> std::string {
+        return "item \"" + printable(item) + "\" for \"" + printable(text) + "\"";
+    };
+    FUZZ_CHECK(item.substr(0, text.size()) == text, detail());
+    const std::string_view rest = item.substr(std::min(item.size(), text.size()));
+    if (!stamped) {
+        FUZZ_CHECK(rest.empty(), detail());
+        return;
+    }
+    FUZZ_CHECK(rest.substr(0, 3) == "   ", detail());
+    FUZZ_CHECK((stampMayBeEmpty && rest.size() == 3) || isStamp(rest.substr(3), point), detail());
+}
+
+void checkList2(const Rig &r, size_t before, const std::vector<std::string> &lines)
+{
+    if (!r.options.list2View) {
+        FUZZ_CHECK(r.list2.count() == before, "List2 grew while off");
+        return;
+    }
+    FUZZ_CHECK(r.list2.count() == before + lines.size(), "one List2 item per line");
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const size_t at = r.options.insertOnTop ? lines.size() - 1 - k : before + k;
+        checkListItem(r.list2.item(at), lines[k], r.options.timeStamp, r.stamp.decimalPoint(), false);
+    }
+}
+
+void checkList1(const Rig &r, size_t before, std::string_view chunk, bool hadLineEnd)
+{
+    if (!r.options.list1View || r.options.fixData) {
+        FUZZ_CHECK(r.list1.count() == before, "List1 grew while off or fixed");
+        return;
+    }
+    FUZZ_CHECK(r.list1.count() == before + 1, "one List1 item per chunk");
+    const std::string_view item = r.list1.item(r.options.insertOnTop ? 0 : before);
+    const std::string expected = std::to_string(chunk.size()) + " =>" + byteTexts(chunk, r.options.base);
+    checkListItem(item, expected, r.options.timeStamp, r.stamp.decimalPoint(), !hadLineEnd);
+}
+
+// The counters and Label2 after the lines of one chunk.
+void checkCounters(Rig &r, const std::vector<std::string> &lines, const std::string &label2Before,
+                   int topRowBefore)
+{
+    if (!ReceiveModel::gateOpen(r.filter)) {
+        FUZZ_CHECK(r.grid.gridRow() == r.expected.gridRow && r.grid.msgCount() == r.expected.msgCount,
+                   "closed gate counted");
+        FUZZ_CHECK(r.label2.text == label2Before && r.model.topRow() == topRowBefore, "closed gate touched the grid");
+        return;
+    }
+    bool frames = false;
+    for (const std::string &line : lines)
+        frames = r.expected.processLine(line, r.filter, r.options.base) || frames;
+    FUZZ_CHECK(r.grid.gridRow() == r.expected.gridRow,
+               "GridRow " + std::to_string(r.grid.gridRow()) + ", expected " + std::to_string(r.expected.gridRow));
+    FUZZ_CHECK(r.grid.msgCount() == r.expected.msgCount,
+               "MsgCount " + std::to_string(r.grid.msgCount()) + ", expected " + std::to_string(r.expected.msgCount));
+    if (frames)
+        FUZZ_CHECK(r.label2.text == std::to_string(r.expected.msgCount), "Label2 \"" + r.label2.text + "\"");
+}
+
+void checkHeader(const Rig &r)
+{
+    FUZZ_CHECK(r.cell(0, 0) == "No" && r.cell(0, 13) == "Timestamps (sec)", "header row");
+    const std::string id = r.cell(0, 2);
+    FUZZ_CHECK(id == "ID(Dec)" || id == "ID(hex)" || id == "ID(Hex)", "identifier header \"" + id + "\"");
+}
+
+// The row of the last accepted frame, and that nothing lies below it.
+void checkGrid(const Rig &r)
+{
+    const int row = r.grid.gridRow();
+    FUZZ_CHECK(row >= 0 && row <= MessageGrid::kLastRow, "GridRow " + std::to_string(row));
+    FUZZ_CHECK(r.grid.msgCount() >= 0, "MsgCount below 0");
+    FUZZ_CHECK(r.model.topRow() >= 1 && r.model.topRow() < GridModel::kRows, "TopRow out of the table");
+    checkHeader(r);
+    const DecodedFrame &f = r.processor.frame();
+    FUZZ_CHECK(f.dlc >= 0 && f.dlc <= 9 && (f.frameFormat | f.rtrFlag) <= 1 && f.frameFormat >= 0 && f.rtrFlag >= 0,
+               "decoded frame fields");
+    FUZZ_CHECK(f.idText.empty() || isPlainHex(f.idText, 8), "IdText \"" + printable(f.idText) + "\"");
+    if (row + 1 < GridModel::kRows)
+        FUZZ_CHECK(r.cell(row + 1, 0).empty() && r.cell(row + 1, 13).empty(), "a row below GridRow is written");
+    if (!r.expected.lastRow) {
+        FUZZ_CHECK(row == 0 || (row == 1 && r.cell(1, 0).empty()), "a row written where none was expected");
+        return;
+    }
+    for (int col = 0; col < 13; ++col)
+        FUZZ_CHECK(r.cell(row, col) == (*r.expected.lastRow)[size_t(col)],
+                   "row " + std::to_string(row) + " column " + std::to_string(col) + " \"" + printable(r.cell(row, col))
+                       + "\", expected \"" + printable((*r.expected.lastRow)[size_t(col)]) + "\"");
+    FUZZ_CHECK(isStamp(r.cell(row, 13), r.stamp.decimalPoint()), "stamp cell \"" + printable(r.cell(row, 13)) + "\"");
+}
+
+// One receive event with the bytes waiting, checked against the model.
+void deliver(Rig &r, std::string_view chunk)
+{
+    const size_t list1Before = r.list1.count();
+    const size_t list2Before = r.list2.count();
+    const std::string label2Before = r.label2.text;
+    const int topRowBefore = r.model.topRow();
+    r.comm.feed(chunk);
+    FUZZ_CHECK(r.comm.pending.empty(), "bytes left waiting");
+    const std::vector<std::string> lines = r.expected.take(chunk);
+    FUZZ_CHECK(r.assembler.lineLen() >= 0 && size_t(r.assembler.lineLen()) <= kLineMax,
+               "LineLen " + std::to_string(r.assembler.lineLen()));
+    FUZZ_CHECK(size_t(r.assembler.lineLen()) == r.expected.lineLength(), "LineLen differs from the model");
+    checkList2(r, list2Before, lines);
+    checkList1(r, list1Before, chunk, !lines.empty());
+    checkCounters(r, lines, label2Before, topRowBefore);
+}
+
+// An event with a code other than "data received" reads nothing.
+void otherEvent(Rig &r, std::string_view bytes, int code)
+{
+    const size_t list1Before = r.list1.count(), list2Before = r.list2.count();
+    const int16_t lineLenBefore = r.assembler.lineLen();
+    r.comm.event = code;
+    r.comm.pending.assign(bytes);
+    r.comm.onComm();
+    FUZZ_CHECK(r.comm.pending == bytes, "an event other than 2 read bytes");
+    FUZZ_CHECK(r.list1.count() == list1Before && r.list2.count() == list2Before
+                   && r.assembler.lineLen() == lineLenBefore,
+               "an event other than 2 changed something");
+    r.comm.event = CommControl::kEvReceive;
+    r.comm.pending.clear();
+}
+
+} // namespace
+
+// Records, until the input ends (op & 7):
+//   0-3  a chunk: option bits (word), length (word, at most 1024), the
+//        bytes; received 1 << (op >> 5) times
+//   4    Clear;  5  toggle Dec/Hex;  6  pause (drops the partial line)
+//   7    a byte b: b & 1 an event other than 2 with a chunk as above;
+//        b & 2 MsgCount set near its maximum; else a new text for filter box (b >> 2) & 1
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput in(data, size);
+    const uint8_t setup = in.byte();
+    auto rig = std::make_unique<Rig>(setup & 1 ? ',' : '.');
+    Rig &r = *rig;
+    r.clock.failing = setup & 2;
+    if (setup & 4) {
+        r.stamp.setCounterStart(int64_t(in.word()) * 1000 - 30'000'000);
+        r.stamp.setCounterFreq(setup & 8 ? 1 : r.clock.frequency());
+    }
+    r.filter.idText = {in.text(10), in.text(10)};
+    r.assembler.clearLine();
+    r.grid.initMessageGrid();
+    r.comm.onComm = [&r] { r.assembler.onComm(r.comm); };
+    r.comm.setRThreshold(1);
+    r.comm.open();
+
+    const auto chunk = [&in] {
+        const uint16_t bits = in.word();
+        const std::string_view bytes = in.bytes(in.word() % (CommControl::kInputBufferSize + 1));
+        return std::pair{bits, bytes};
+    };
+    while (!in.atEnd()) {
+        const uint8_t op = in.byte();
+        switch (op & 7) {
+        case 4:
+            r.grid.onBClearClick();
+            r.expected.clearTable();
+            FUZZ_CHECK(r.grid.gridRow() == 0 && r.grid.msgCount() == 0 && r.model.topRow() == 1, "Clear");
+            break;
+        case 5:
+            r.options.base = r.options.base == DisplayBase::Hex ? DisplayBase::Dec : DisplayBase::Hex;
+            r.grid.onOption2Click();
+            FUZZ_CHECK(r.cell(0, 2) == (r.options.base == DisplayBase::Hex ? "ID(hex)" : "ID(Dec)"), "base switch");
+            break;
+        case 6:
+            r.assembler.clearLine();
+            r.expected.dropLine();
+            break;
+        case 7: {
+            const uint8_t b = in.byte();
+            if (b & 1) {
+                const auto [bits, bytes] = chunk();
+                setOptions(r, bits);
+                const int code = (b >> 1) % 8;
+                otherEvent(r, bytes, code >= CommControl::kEvReceive ? code + 1 : code);
+            } else if (b & 2) {
+                r.expected.msgCount = std::numeric_limits<int32_t>::max() - (b >> 2);
+                r.grid.setMsgCount(r.expected.msgCount);
+            } else {
+                r.filter.idText[(b >> 2) & 1] = in.text(10);
+            }
+            break;
+        }
+        default: {
+            const auto [bits, bytes] = chunk();
+            setOptions(r, bits);
+            for (int n = 1 << (op >> 5); n > 0; --n)
+                deliver(r, bytes);
+            break;
+        }
+        }
+        checkGrid(r);
+    }
+    return 0;
+}

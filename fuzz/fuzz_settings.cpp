@@ -1,0 +1,90 @@
+// The port settings text: the reading, the port that takes it while closed,
+// and the port selection that hands it over and shows it in the "COM" panel.
+//
+// Input: a port index byte, then the settings text.
+#include "fuzz/fuzzsupport.h"
+#include "serial/linesettings.h"
+#include "serial/seriallink.h"
+#include "serial/serialportcomm.h"
+
+#include <vector>
+
+using namespace orvessa;
+using orvessa::fuzz::FuzzInput;
+using orvessa::fuzz::printable;
+
+namespace {
+
+class Caption final : public CaptionView {
+public:
+    std::string text;
+    void setCaption(const std::string &caption) override { text = caption; }
+};
+
+class Feedback final : public UserFeedback {
+public:
+    std::vector<std::string> messages;
+    void messageBox(const std::string &text) override { messages.push_back(text); }
+    void beep() override {}
+};
+
+void checkReading(const std::string &text)
+{
+    const auto detail = [&]() -> std::string {
+        return "\"" + printable(text) + "\"";
+    };
+    const LineSettingsReading reading = readLineSettings(text);
+    if (!reading.settings) {
+        FUZZ_CHECK(!reading.error.empty(), detail());
+        return;
+    }
+    const LineSettings &s = *reading.settings;
+    FUZZ_CHECK(s.baud >= 1, detail());
+    FUZZ_CHECK(std::string_view("NEOMS").find(s.parity) != std::string_view::npos, detail());
+    FUZZ_CHECK(s.dataBits >= 5 && s.dataBits <= 8, detail());
+    const std::string formatted = formatLineSettings(s);
+    FUZZ_CHECK(readLineSettings(formatted).settings == s, detail() + " formats as " + formatted);
+    FUZZ_CHECK(readLineSettings(" " + text + " ").settings == s, detail() + " with blanks around");
+    for (const char *garbage : {"x", "0", ",1", "\t", "."})
+        FUZZ_CHECK(!readLineSettings(text + garbage).settings, detail() + " followed by " + garbage);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static SerialPortComm comm;
+    static const PortNumbers ports = [] {
+        PortNumbers p{};
+        for (int i = 0; i < kPortCount; ++i)
+            p[size_t(i)] = uint8_t(i + 1);
+        return p;
+    }();
+
+    FuzzInput in(data, size);
+    const int index = int(in.byte() % (kPortCount + 2)) - 1;
+    const std::string text(in.bytes(size));
+    checkReading(text);
+
+    SteadyCounterClock clock;
+    ElapsedStamp stamp(clock, '.');
+    Caption command4, command3, panel;
+    Feedback feedback;
+    SerialLink link(comm, ports, stamp, {}, command4, command3, panel, feedback);
+
+    const std::string before = comm.settings();
+    const int portBefore = comm.commPort();
+    link.onCombo1Click(index, text);
+    FUZZ_CHECK(!comm.isOpen(), "the port selection opened the port");
+    if (index < 0 || index >= kPortCount) {
+        FUZZ_CHECK(panel.text.empty() && feedback.messages.empty() && comm.commPort() == portBefore,
+                   "a selection of no entry did something");
+        return 0;
+    }
+    const LineSettingsReading reading = readLineSettings(text);
+    const std::string inForce = reading.settings ? formatLineSettings(*reading.settings) : before;
+    FUZZ_CHECK(comm.settings() == inForce, "settings in force " + comm.settings() + ", wanted " + inForce);
+    FUZZ_CHECK(feedback.messages.size() == (reading.settings ? 0u : 1u), "\"" + printable(text) + "\"");
+    FUZZ_CHECK(panel.text == "COM " + portNumberText(index + 1) + "   " + inForce, "panel \"" + panel.text + "\"");
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "tests/fault/programrig.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace orvessa;
+using namespace orvessa::test;
+
+namespace {
+
+QByteArray bytes(std::string_view text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// The bytes List1 showed, read back from the numbers of its items.
+std::string bytesShown(const ListStore &list1, int base)
+{
+    std::string bytes;
+    for (size_t i = 0; i < list1.count(); ++i) {
+        const std::string_view item = list1.item(i);
+        const QStringList numbers = QString::fromLatin1(item.substr(item.find(" =>") + 3)).split(' ', Qt::SkipEmptyParts);
+        for (const QString &number : numbers)
+            bytes.push_back(char(number.toInt(nullptr, base)));
+    }
+    return bytes;
+}
+
+// The counts at the start of the List1 items.
+size_t bytesCounted(const ListStore &list1)
+{
+    size_t total = 0;
+    for (size_t i = 0; i < list1.count(); ++i)
+        total += std::stoul(std::string(list1.item(i)));
+    return total;
+}
+
+} // namespace
+
+// What the wire can do to the program: a device that goes away mid-line and
+// comes back, a flood without line ends, and bytes outside the protocol.
+class TstDeviceFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void deviceVanishesMidLineAndComesBack();
+    void megabyteWithoutLineEnd();
+    void bytesOutsideAscii();
+};
+
+void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
+{
+    ProgramRig rig;
+    rig.control<QCheckBox>("Check1")->click();
+    rig.control<QCheckBox>("Check2")->click();
+    rig.click("Command4");
+    QVERIFY(rig.comm().isOpen());
+    QVERIFY(rig.pty->writeAll("t1230\rt45"));
+    QTRY_COMPARE(bytesCounted(rig.list1()), size_t(9));
+
+    rig.pty.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.comm().isOpen(), kWait);
+    QVERIFY2(rig.comPanel().contains("lost"), qPrintable(rig.comPanel()));
+    QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Open Com");
+
+    rig.plugIn();
+    rig.click("Command4");
+    QVERIFY2(rig.feedback.messages.empty(), rig.feedback.messages.empty() ? "" : rig.feedback.messages[0].c_str());
+    QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Close Com");
+    QCOMPARE(rig.comPanel(), "COM  1   921600,N,8,1");
+    QVERIFY(rig.pty->writeAll("t6781AA\r"));
+    QTRY_COMPARE(rig.list2().count(), size_t(2));
+    // The line the old device broke off is not glued to the new device's first line.
+    QCOMPARE(bytes(rig.list2().item(1)), "t6781AA");
+    QCOMPARE(rig.cell(2, 2), QString::number(0x678));
+    QCOMPARE(rig.cell(2, 5), "170");
+    QCOMPARE(rig.control<QLabel>("Label2")->text(), "2");
+}
+
+// A converter gone wild: a megabyte with no carriage return, then frames.
+// The line is cut at 4001 bytes, List1 still shows every byte, and the
+// frames after the next carriage return are decoded.
+void TstDeviceFaults::megabyteWithoutLineEnd()
+{
+    ProgramRig rig;
+    rig.control<QCheckBox>("Check1")->click();
+    rig.control<QCheckBox>("Check2")->click();
+    rig.click("Command4");
+    QRandomGenerator random(20240131);
+    std::string flood(1 << 20, 'x');
+    for (size_t i = 1; i < flood.size(); ++i)
+        do
+            flood[i] = char(random.bounded(256));
+        while (flood[i] == '\r');
+    const std::string frames = "\rt12380102030405060708\re1FFFFFFF2AABB\r";
+
+    QVERIFY(rig.send(flood + frames, [&] { return rig.list2().count() == 3; }));
+
+    QCOMPARE(rig.list2().item(0).size(), size_t(4001));
+    QVERIFY(rig.list2().item(0) == std::string_view(flood).substr(0, 4001));
+    QCOMPARE(bytes(rig.list2().item(1)), "t12380102030405060708");
+    QCOMPARE(bytes(rig.list2().item(2)), "e1FFFFFFF2AABB");
+    QCOMPARE(bytesCounted(rig.list1()), flood.size() + frames.size());
+    QCOMPARE(rig.control<QLabel>("Label2")->text(), "2");
+    const QStringList row1 = {"0", "0", "291", "0", "8", "1", "2", "3", "4", "5", "6", "7", "8"};
+    for (int col = 0; col < row1.size(); ++col)
+        QCOMPARE(rig.cell(1, col), row1[col]);
+    QCOMPARE(rig.cell(2, 2), "536870911");
+    QCOMPARE(rig.cell(2, 6), "187");
+}
+
+// Bytes 0 to 31 and 128 to 255 pass through as they are: into both lists,
+// onto the screen as Latin-1, and into the saved file.
+void TstDeviceFaults::bytesOutsideAscii()
+{
+    QTemporaryDir folder;
+    ProgramRig rig(folder.path());
+    rig.control<QCheckBox>("Check1")->click();
+    rig.control<QCheckBox>("Check2")->click();
+    rig.control<QRadioButton>("Option2(1)")->click();
+    rig.click("Command4");
+    std::string frame = "t1238";
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r')
+            frame.push_back(char(b));
+    std::string high;
+    for (int b = 128; b < 256; ++b)
+        high.push_back(char(b));
+    const std::string wire = frame + '\r' + high + '\r';
+
+    QVERIFY(rig.pty->writeAll(wire));
+    QTRY_COMPARE(rig.list2().count(), size_t(2));
+
+    QVERIFY(rig.list2().item(0) == frame);
+    QVERIFY(rig.list2().item(1) == high);
+    const QAbstractItemModel &shown = rig.program().list2;
+    QCOMPARE(shown.data(shown.index(0, 0)).toString(), QString::fromLatin1(frame.data(), qsizetype(frame.size())));
+    QVERIFY(bytesShown(rig.list1(), 16) == wire);
+    // Identifier 123 and DLC 8; no data byte reads as hexadecimal, so D1 to D8 stay empty.
+    QCOMPARE(rig.cell(1, 2), "123");
+    QCOMPARE(rig.cell(1, 4), "8");
+    for (int col = 5; col <= 12; ++col)
+        QCOMPARE(rig.cell(1, col), QString());
+    QCOMPARE(rig.control<QLabel>("Label2")->text(), "1");
+
+    rig.click("cmdSave");
+    QVERIFY(rig.feedback.messages.empty());
+    const QStringList saved = QDir(folder.path()).entryList({"*.txt"});
+    QCOMPARE(saved.size(), 1);
+    QFile file(folder.filePath(saved[0]));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toStdString(), '"' + frame + "\"\r\n\"" + high + "\"\r\n");
+}
+
+QTEST_MAIN(TstDeviceFaults)
+#include "tst_devicefaults.moc"

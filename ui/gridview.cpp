@@ -1,6 +1,7 @@
 #include "ui/gridview.h"
 
 #include "common/twips.h"
+#include "ui/calmscrollbar.h"
 #include "ui/fonts.h"
 
 #include <QAbstractItemModel>
@@ -10,22 +11,20 @@
 
 namespace orvessa {
 
-void CentredCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (!index.data(Qt::TextAlignmentRole).isValid())
-        option->displayAlignment = Qt::AlignCenter;
-}
-
 void setUpGridView(QTableView &view, double logicalDpi)
 {
     view.setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
     view.setItemDelegate(new CentredCellDelegate(&view));
+    view.setShowGrid(false); // the cells draw the grid lines
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
     view.setWordWrap(false);
     view.setCornerButtonEnabled(false);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The grid follows the newest rows, so this moves with every frame.
+    // Painting all of itself, it spares the frame around the grid a repaint.
+    view.setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, &view));
+    view.verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
 
     const int rowHeight = twipsToPixels(kGridRowTwips, logicalDpi);
     QHeaderView *rows = view.verticalHeader();

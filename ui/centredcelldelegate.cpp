@@ -26,7 +26,7 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect cell = option.rect.adjusted(0, 0, -1, -1);
     if (selected)
         painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
-    const QColor lineColor = QColor::fromRgba(QRgb(style->styleHint(QStyle::SH_Table_GridLineColor, &option, widget)));
+    const QColor lineColor = gridLineColor(*style, option);
     painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), lineColor);
     painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width() - 1, 1), lineColor);
 
@@ -49,6 +49,17 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         frame.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
     }
+}
+
+QColor CentredCellDelegate::gridLineColor(const QStyle &style, const QStyleOptionViewItem &option) const
+{
+    // The style derives it from the palette anew at every asking.
+    if (&style != m_lineStyle || option.palette.cacheKey() != m_linePalette) {
+        m_lineStyle = &style;
+        m_linePalette = option.palette.cacheKey();
+        m_lineColor = QColor::fromRgba(QRgb(style.styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+    }
+    return m_lineColor;
 }
 
 void CentredCellDelegate::useFont(const QFont &font) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QRawFont>
 #include <QStyledItemDelegate>
@@ -30,10 +31,14 @@ private:
     // missing from the font, are drawn the ordinary way.
     static constexpr int kMaxGlyphs = 32;
 
+    QColor gridLineColor(const QStyle &style, const QStyleOptionViewItem &option) const;
     void useFont(const QFont &font) const;
     void drawText(QPainter &painter, const QRect &cell, int margin, Qt::Alignment alignment,
                   const QString &text) const;
 
+    mutable const QStyle *m_lineStyle = nullptr;
+    mutable qint64 m_linePalette = 0;
+    mutable QColor m_lineColor;
     mutable QFont m_font;
     mutable QRawFont m_rawFont;
     mutable std::array<quint32, 256> m_glyphs{};

@@ -1,31 +1,56 @@
 #include "ui/gridview.h"
 
 #include "common/twips.h"
+#include "ui/calmscrollbar.h"
 #include "ui/fonts.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 namespace orvessa {
 
-void CentredCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    if (!index.data(Qt::TextAlignmentRole).isValid())
-        option->displayAlignment = Qt::AlignCenter;
-}
+namespace {
+
+// The grid's style: the application's, except that it skips the row panel
+// the table asks for under every cell, which is empty unless selected or
+// alternate and which the application's style works out colours for each time.
+class GridStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow) {
+            const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+            if (item && !(item->state & State_Selected) && !(item->features & QStyleOptionViewItem::Alternate))
+                return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+} // namespace
 
 void setUpGridView(QTableView &view, double logicalDpi)
 {
     view.setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
+    auto *style = new GridStyle;
+    style->setParent(&view);
+    view.setStyle(style);
     view.setItemDelegate(new CentredCellDelegate(&view));
+    view.setShowGrid(false); // the cells draw the grid lines
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
     view.setWordWrap(false);
     view.setCornerButtonEnabled(false);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The grid follows the newest rows, so this moves with every frame.
+    // Painting all of itself, it spares the frame around the grid a repaint.
+    view.setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, &view));
+    view.verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
 
     const int rowHeight = twipsToPixels(kGridRowTwips, logicalDpi);
     QHeaderView *rows = view.verticalHeader();

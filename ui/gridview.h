@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "ui/centredcelldelegate.h"
 
 class QAbstractItemModel;
 class QTableView;
@@ -9,16 +9,6 @@ namespace orvessa {
 
 // Height of every grid row, the header row included.
 inline constexpr int kGridRowTwips = 240;
-
-// Draws cells centred unless the model asks for another alignment.
-class CentredCellDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
-};
 
 // Sets Grid1 up for a model whose row 0 holds the header texts: that row
 // shows as the horizontal header, the data rows below it.

@@ -15,6 +15,12 @@ LineListView::LineListView(QWidget *parent) : QListView(parent)
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
+    // Scroll bars paint all of themselves; said so, they spare the widgets
+    // beneath a repaint each time they change.
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        bar->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, &LineListView::catchUp);
     measureFont();
 }
 
@@ -66,7 +72,7 @@ void LineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.parent() != rootIndex())
         return;
-    // The scroll range may still lag behind rows inserted in this frame.
+    // The scroll range may still lag behind inserted rows.
     if (m_frameTimer.isActive())
         updateGeometries();
     const int row = index.row();
@@ -108,19 +114,15 @@ void LineListView::reset()
 void LineListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
-    if (parent != rootIndex())
-        return;
-    m_firstChangedRow = std::min(m_firstChangedRow, start);
-    scheduleFrame();
+    if (parent == rootIndex())
+        rowsChanged(start);
 }
 
 void LineListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
-    if (parent != rootIndex())
-        return;
-    m_firstChangedRow = std::min(m_firstChangedRow, start);
-    scheduleFrame();
+    if (parent == rootIndex())
+        rowsChanged(start);
 }
 
 // QListView's own handlers below would lay every row out again.
@@ -129,22 +131,30 @@ void LineListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
-void LineListView::scheduleFrame()
+void LineListView::rowsChanged(int first)
 {
-    if (!m_frameTimer.isActive())
-        m_frameTimer.start(kFrameMs, this);
+    // A catch-up is already due for an earlier row, so soon enough for this one.
+    if (m_frameTimer.isActive() && first >= m_firstChangedRow)
+        return;
+    m_firstChangedRow = std::min(m_firstChangedRow, first);
+    const bool inView = first <= topRow() + pageRows();
+    int withinMs = kFrameMs;
+    if (!inView && m_sinceRange.isValid())
+        withinMs = int(std::max<qint64>(kFrameMs, kRangeMs - m_sinceRange.elapsed()));
+    scheduleCatchUp(withinMs);
 }
 
-void LineListView::timerEvent(QTimerEvent *event)
+void LineListView::scheduleCatchUp(int withinMs)
 {
-    if (event->timerId() != m_frameTimer.timerId()) {
-        QListView::timerEvent(event);
-        return;
-    }
+    if (!m_frameTimer.isActive() || m_frameTimer.remainingTime() > withinMs)
+        m_frameTimer.start(withinMs);
+}
+
+void LineListView::catchUp()
+{
     m_frameTimer.stop();
     updateGeometries();
-    // Rows added below the view leave what is shown alone.
-    if (m_firstChangedRow < topRow() + pageRows() + 1)
+    if (m_firstChangedRow <= topRow() + pageRows())
         viewport()->update();
     m_firstChangedRow = INT_MAX;
 }
@@ -248,6 +258,7 @@ void LineListView::updateGeometries()
     horizontalScrollBar()->setSingleStep(std::max(1, m_rowHeight));
     horizontalScrollBar()->setPageStep(std::max(1, width));
     horizontalScrollBar()->setRange(0, std::max(0, m_contentWidth - width));
+    m_sinceRange.start();
     QAbstractItemView::updateGeometries();
 }
 
@@ -322,7 +333,7 @@ void LineListView::paintEvent(QPaintEvent *event)
         paintRow(painter, base, rowIndex(row), focus);
     // A wider row than any before widens the scroll range at the next frame.
     if (m_contentWidth > widestBefore)
-        scheduleFrame();
+        scheduleCatchUp(kFrameMs);
 }
 
 void LineListView::paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QListView>
+#include <QTimer>
 
 #include <array>
 #include <climits>
@@ -10,13 +11,17 @@ namespace orvessa {
 
 // A list view for lists of millions of one-line items (List1, List2). All
 // rows share one height, so its geometry is arithmetic and nothing is laid
-// out per row; it catches up with inserted rows once per screen frame, and
-// it paints only the rows in view, each cut to the characters in view.
+// out per row; it catches up with rows inserted in view once per screen
+// frame and with rows inserted out of view a few times a second, and it
+// paints only the rows in view, each cut to the characters in view.
 // It keeps QListView's interface but replaces its layout, painting and hit
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
 public:
     static constexpr int kFrameMs = 16;
+    // A new scroll range repaints both scroll bars, which costs more than
+    // the rows in view.
+    static constexpr int kRangeMs = 100;
 
     explicit LineListView(QWidget *parent = nullptr);
 
@@ -37,7 +42,6 @@ protected:
                      const QList<int> &roles = QList<int>()) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     int horizontalOffset() const override;
     int verticalOffset() const override;
@@ -64,14 +68,19 @@ private:
     int pageRows() const;
     int rowAtY(int y) const;
     QModelIndex rowIndex(int row) const;
-    void scheduleFrame();
+    // Rows from `first` on have changed; the view catches up soon if they
+    // are in view, else when the scroll range is due.
+    void rowsChanged(int first);
+    void scheduleCatchUp(int withinMs);
+    void catchUp();
     void measureFont();
     qreal advance(QChar c) const;
     TextCut cutToView(const QString &text, qreal textLeft) const;
     void paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus);
 
-    QBasicTimer m_frameTimer;
-    int m_firstChangedRow = INT_MAX; // since the last frame
+    QTimer m_frameTimer;
+    QElapsedTimer m_sinceRange;
+    int m_firstChangedRow = INT_MAX; // since the last catch-up
     int m_rowHeight = 1;
     int m_textMargin = 0;
     int m_contentWidth = 0;

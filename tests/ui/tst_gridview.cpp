@@ -1,6 +1,7 @@
 #include "ui/gridview.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -50,6 +51,40 @@ public:
     using CentredCellDelegate::initStyleOption;
 };
 
+// Counts a widget's paint events and the scroll bar value each one showed.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QScrollBar *bar) : m_bar(bar) { bar->installEventFilter(this); }
+    int paints = 0;
+    int shownValue = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint) {
+            ++paints;
+            shownValue = m_bar->value();
+        }
+        return false;
+    }
+
+private:
+    QScrollBar *m_bar;
+};
+
+// The first and last column of an area of the image that hold a pixel other than white.
+QPair<int, int> inkColumns(const QImage &image, const QRect &area)
+{
+    int first = image.width(), last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
 } // namespace
 
 class TstGridView : public QObject {
@@ -66,6 +101,9 @@ private slots:
     void columnWidth();
     void topRow_data();
     void topRow();
+    void cellPainting_data();
+    void cellPainting();
+    void scrollBarFollowsCalmly();
 
 private:
     int firstShownRow() const { return m_view->rowAt(0); }
@@ -189,6 +227,79 @@ void TstGridView::topRow()
     } else {
         QCOMPARE(firstShownRow(), firstShown);
     }
+}
+
+void TstGridView::cellPainting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("alignment");
+    QTest::addColumn<bool>("whole");
+    QTest::addRow("one digit centred") << "7" << QVariant() << true;
+    QTest::addRow("three digits fill a data column's cell, whole") << "255" << QVariant() << true;
+    QTest::addRow("the model's left alignment") << "12" << QVariant(int(Qt::AlignLeft | Qt::AlignVCenter)) << true;
+    QTest::addRow("too wide for the cell, cut by it") << "1234567.123456" << QVariant() << false;
+}
+
+void TstGridView::cellPainting()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariant, alignment);
+    QFETCH(bool, whole);
+    m_model->setData(m_model->index(1, 0), text);
+    m_model->setData(m_model->index(1, 0), alignment, Qt::TextAlignmentRole);
+    const QRect cell(10, 4, 25, 16); // as wide as D1: columns 10 to 34, rows 4 to 19
+    QImage image(50, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.initFrom(m_view.get());
+    option.state &= ~QStyle::State_HasFocus;
+    option.rect = cell;
+    option.font = m_view->font();
+    option.widget = m_view.get();
+    {
+        QPainter painter(&image);
+        m_view->itemDelegate()->paint(&painter, option, m_model->index(1, 0));
+    }
+    const QRgb line = QColor::fromRgba(QRgb(m_view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, m_view.get()))).rgb();
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        QCOMPARE(image.pixel(cell.right(), y), line);
+    for (int x = cell.left(); x < cell.right(); ++x)
+        QCOMPARE(image.pixel(x, cell.bottom()), line);
+    const QPair<int, int> all = inkColumns(image, image.rect());
+    QVERIFY2(all.first >= cell.left() && all.second <= cell.right(), "nothing is drawn outside the cell");
+    QCOMPARE(inkColumns(image, QRect(0, 0, image.width(), cell.top())).second, -1);
+    QCOMPARE(inkColumns(image, QRect(0, cell.bottom() + 1, image.width(), 4)).second, -1);
+
+    const auto [first, last] = inkColumns(image, cell.adjusted(0, 0, -1, -1));
+    if (whole) {
+        const int width = QFontMetrics(m_view->font()).horizontalAdvance(text);
+        QVERIFY2(std::abs(last - first + 1 - width) <= 3, qPrintable(QString("ink %1 to %2 for %3").arg(first).arg(last).arg(width)));
+    }
+    if (alignment.isValid())
+        QVERIFY2(first <= cell.left() + 4, qPrintable(QString::number(first)));
+    else
+        QVERIFY2(std::abs((first + last) / 2.0 - (cell.left() + cell.right() - 1) / 2.0) <= 1.5,
+                 qPrintable(QString("ink %1 to %2").arg(first).arg(last)));
+}
+
+void TstGridView::scrollBarFollowsCalmly()
+{
+    QScrollBar *bar = m_view->verticalScrollBar();
+    PaintCounter counter(bar);
+    for (int value = 1; value <= 300; ++value) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(counter.paints <= 2, qPrintable(QString::number(counter.paints)));
+    QTRY_COMPARE(counter.shownValue, 300);
+
+    // Dragged by the user, the thumb follows at once.
+    bar->setSliderDown(true);
+    const int paints = counter.paints;
+    bar->setValue(1000);
+    QTRY_COMPARE(counter.shownValue, 1000);
+    QCOMPARE(counter.paints, paints + 1);
+    bar->setSliderDown(false);
 }
 
 QTEST_MAIN(TstGridView)

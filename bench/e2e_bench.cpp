@@ -1,0 +1,324 @@
+// Runs the program's whole receive path in one process: the real serial port
+// on a pseudo-terminal, the real models and views with every view on, and a
+// converter thread that feeds it. Prints the frame rate kept up with, the
+// frames lost and the longest stall of the event loop; --paced feeds at the
+// 921600-baud line rate and adds the share of a core the program used.
+//
+//   e2e_bench [--frames N] [--no-memory] [--paint-costs]
+//   e2e_bench --paced [--seconds S] [--paint-costs]
+#include "bench/eventcosts.h"
+#include "bench/feeder.h"
+#include "common/counterclock.h"
+#include "serial/serialportcomm.h"
+#include "sim/ptypair.h"
+#include "ui/fonts.h"
+#include "ui/program.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+using namespace orvessa;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kMemoryItems = 1'000'000;
+constexpr auto kNoProgressLimit = std::chrono::seconds(5);
+constexpr int kClickEveryMs = 97;
+constexpr uint64_t kRowsChecked = 50;
+constexpr int kPacedTickMs = 10;
+
+struct Options {
+    bool paced = false;
+    uint64_t frames = 1'000'000;
+    double pacedSeconds = 10;
+    bool memory = true;
+    bool paintCosts = false;
+};
+
+class SilentFeedback final : public UserFeedback {
+public:
+    std::string firstMessage;
+    void messageBox(const std::string &text) override
+    {
+        if (firstMessage.empty())
+            firstMessage = text;
+    }
+    void beep() override {}
+};
+
+// Clicks posted to a control as the window system would post them, and how
+// long each waited for the event loop while frames pour in.
+class ClickProbe final : public QObject {
+public:
+    explicit ClickProbe(QWidget *target) : m_target(target)
+    {
+        target->installEventFilter(this);
+        m_timer.setInterval(kClickEveryMs);
+        connect(&m_timer, &QTimer::timeout, this, &ClickProbe::post);
+    }
+    void start() { m_timer.start(); }
+    void stop() { m_timer.stop(); }
+    int handled() const { return m_handled; }
+    Clock::duration longestWait() const { return m_longest; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_target && event->type() == QEvent::MouseButtonRelease) {
+            m_longest = std::max(m_longest, Clock::now() - m_posted);
+            ++m_handled;
+        }
+        return false;
+    }
+
+private:
+    void post()
+    {
+        const QPointF at(m_target->width() / 2.0, m_target->height() / 2.0);
+        const QPointF global = m_target->mapToGlobal(at);
+        m_posted = Clock::now();
+        QCoreApplication::postEvent(m_target, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                               Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(m_target, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+
+    QWidget *m_target;
+    QTimer m_timer;
+    Clock::time_point m_posted;
+    Clock::duration m_longest{};
+    int m_handled = 0;
+};
+
+double ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void processEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+std::string listLine(uint64_t n)
+{
+    return bench::frameLine(n).substr(0, bench::kFrameLineBytes - 1);
+}
+
+// The grid row that frame n (from 0) lands in: rows 1 to 4094 until the
+// first wrap, then rows 2 to 4094 on every round.
+int gridRowOf(uint64_t n)
+{
+    const uint64_t k = n + 1;
+    return int(k <= 4094 ? k : 2 + (k - 4095) % 4093);
+}
+
+// What the views show of the last frames, against what was sent; empty when right.
+std::string checkLastFrames(const Program &program, uint64_t frames)
+{
+    if (program.form1.controls().Label2->text() != QString::number(frames))
+        return "Label2 shows " + program.form1.controls().Label2->text().toStdString();
+    const GridModel &grid = program.grid;
+    for (uint64_t n = frames - std::min(frames, kRowsChecked); n < frames; ++n) {
+        const int row = gridRowOf(n);
+        bool right = grid.textMatrix(row, 0) == std::to_string(row - 1)
+            && grid.textMatrix(row, 2) == std::to_string(bench::frameId(n));
+        for (int i = 0; i < 8; ++i)
+            right = right && grid.textMatrix(row, 5 + i) == std::to_string((n >> (8 * (7 - i))) & 0xFF);
+        if (!right)
+            return "grid row " + std::to_string(row) + " does not show frame " + std::to_string(n);
+        const std::string line = listLine(n) + "   ";
+        if (program.list2.item(size_t(n)).substr(0, line.size()) != line)
+            return "List2 item " + std::to_string(n) + " is " + std::string(program.list2.item(size_t(n)));
+    }
+    return {};
+}
+
+// Adds a million stamped frame lines to List2 and prints what they cost;
+// the list is emptied again for the run.
+void measureList2Memory(Program &program)
+{
+    processEventsFor(50);
+    const double before = residentMegabytes();
+    QElapsedTimer timer;
+    timer.start();
+    const std::string stamp = "   12.345678";
+    for (uint64_t n = 0; n < kMemoryItems; ++n)
+        program.list2.addBottom(listLine(n) + stamp);
+    const double addSeconds = double(timer.nsecsElapsed()) / 1e9;
+    processEventsFor(50);
+    const double added = residentMegabytes() - before;
+    std::printf("memory: %d List2 items of %zu bytes add %.1f MB (%.0f bytes each); adding them took %.2f s\n",
+                kMemoryItems, listLine(0).size() + stamp.size(), added, added * 1e6 / kMemoryItems, addSeconds);
+    program.form1.controls().Command2->click();
+    processEventsFor(50);
+}
+
+Options parse(int argc, char *argv[])
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--paced") == 0)
+            options.paced = true;
+        else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            options.frames = std::strtoull(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+            options.pacedSeconds = std::strtod(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--no-memory") == 0)
+            options.memory = false;
+        else if (std::strcmp(argv[i], "--paint-costs") == 0)
+            options.paintCosts = true;
+    }
+    if (options.paced) {
+        options.frames = uint64_t(options.pacedSeconds * bench::kLineRateFrames);
+        options.memory = false;
+    }
+    return options;
+}
+
+void printPaintCosts(const bench::TimedApplication &app, double wallSeconds)
+{
+    for (const auto &[widget, cost] : app.paintCosts())
+        std::printf("  painting %-32s %7.1f ms, %5d times, %.3f ms each, %.1f%% of a core\n", widget.c_str(),
+                    cost.milliseconds, cost.times, cost.milliseconds / cost.times,
+                    cost.milliseconds / 10 / wallSeconds);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const Options options = parse(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::TimedApplication app(argc, argv);
+    installFontSubstitutions();
+
+    sim::PtyPair pty;
+    if (!pty.isValid()) {
+        std::fprintf(stderr, "e2e_bench: %s\n", pty.error().c_str());
+        return 1;
+    }
+    qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty.slavePath()));
+    SteadyCounterClock clock;
+    SerialPortComm comm;
+    SilentFeedback feedback;
+    Program program(comm, clock, feedback, QDir::tempPath());
+    program.form1.show();
+    for (int i = 0; i < 200 && !(program.form1.windowHandle() && program.form1.windowHandle()->isExposed()); ++i)
+        processEventsFor(10);
+    if (options.memory)
+        measureList2Memory(program);
+
+    const Form1Layout &ui = program.form1.controls();
+    for (QCheckBox *box : {ui.Check1, ui.Check2, ui.chkTimeStamp})
+        box->click();
+    ui.Command4->click();
+    if (!comm.isOpen()) {
+        std::fprintf(stderr, "e2e_bench: cannot open the port: %s\n", feedback.firstMessage.c_str());
+        return 1;
+    }
+
+    bench::Feeder feeder(pty, options.frames,
+                         options.paced ? bench::Feeder::Pace::LineRate : bench::Feeder::Pace::AsFastAsTaken);
+    QEventLoop loop;
+    // A timer's largest gap, less its interval, is the longest the event loop
+    // stalled. Paced, it ticks less often so as to cost the program little.
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(options.paced ? kPacedTickMs : 1);
+    Clock::time_point lastTick, lastProgress, end;
+    Clock::duration longestStall{};
+    size_t lastCount = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const Clock::time_point now = Clock::now();
+        longestStall = std::max(longestStall, now - lastTick);
+        lastTick = now;
+        const size_t count = program.list2.count();
+        if (count != lastCount) {
+            lastCount = count;
+            lastProgress = now;
+        }
+        if (count >= options.frames || now - lastProgress > kNoProgressLimit || feeder.failed()) {
+            end = count >= options.frames ? now : lastProgress;
+            loop.quit();
+        }
+    });
+    ClickProbe clicks(ui.Label1);
+
+    app.restart();
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
+    feeder.start();
+    lastTick = lastProgress = feeder.startTime();
+    tick.start();
+    clicks.start();
+    loop.exec();
+    tick.stop();
+    clicks.stop();
+    const double mainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
+    feeder.join();
+    const double programCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore - feeder.cpuSeconds();
+    const double wall = std::chrono::duration<double>(end - feeder.startTime()).count();
+    const Clock::duration longestEvent = app.longest();
+    const std::string longestWhat = app.longestWhat();
+    if (options.paintCosts)
+        printPaintCosts(app, wall);
+
+    processEventsFor(100);
+    const uint64_t received = program.list2.count();
+    const uint64_t lost = options.frames - std::min<uint64_t>(options.frames, received);
+    const std::string wrong = lost ? std::string() : checkLastFrames(program, options.frames);
+    std::printf("frames: %llu written, %llu received; %s\n", static_cast<unsigned long long>(feeder.written()),
+                static_cast<unsigned long long>(received),
+                wrong.empty() ? "Label2, the last grid rows and List2 items are right" : wrong.c_str());
+    std::printf("event loop: longest event %.1f ms (%s); %d posted clicks, the longest waited %.1f ms\n",
+                ms(longestEvent), longestWhat.c_str(), clicks.handled(), ms(clicks.longestWait()));
+    std::printf("cpu over %.2f s: %.1f%% of one core for the program (%.1f%% its main thread), %.1f%% for the "
+                "feeder thread\n",
+                wall, 100 * programCpu / wall, 100 * mainCpu / wall, 100 * feeder.cpuSeconds() / wall);
+    const double rate = double(received) / wall;
+    const double stall = std::max(0.0, ms(longestStall) - tick.interval());
+    std::printf("frames/s: %.0f lost: %llu stall-ms: %.1f ratio-to-921600-baud: %.1f", rate,
+                static_cast<unsigned long long>(lost), stall, rate / bench::kLineRateFrames);
+    if (options.paced)
+        std::printf(" cpu-percent: %.1f", 100 * programCpu / wall);
+    std::printf("\n");
+    return lost == 0 && wrong.empty() ? 0 : 1;
+}

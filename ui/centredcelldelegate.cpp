@@ -1,0 +1,125 @@
+#include "ui/centredcelldelegate.h"
+
+#include <QApplication>
+#include <QGlyphRun>
+#include <QPainter>
+
+namespace orvessa {
+
+void CentredCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!index.data(Qt::TextAlignmentRole).isValid())
+        option->displayAlignment = Qt::AlignCenter;
+}
+
+void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    const bool selected = option.state & QStyle::State_Selected;
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+
+    // The grid line takes the last column and row of pixels of the cell.
+    const QRect cell = option.rect.adjusted(0, 0, -1, -1);
+    if (selected)
+        painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
+    const QColor lineColor = gridLineColor(*style, option);
+    painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), lineColor);
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width() - 1, 1), lineColor);
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+        const QVariant alignment = index.data(Qt::TextAlignmentRole);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        useFont(option.font);
+        drawText(*painter, cell, margin,
+                 alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::Alignment(Qt::AlignCenter), text);
+    }
+
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(option);
+        frame.rect = cell;
+        frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        frame.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
+    }
+}
+
+QColor CentredCellDelegate::gridLineColor(const QStyle &style, const QStyleOptionViewItem &option) const
+{
+    // The style derives it from the palette anew at every asking.
+    if (&style != m_lineStyle || option.palette.cacheKey() != m_linePalette) {
+        m_lineStyle = &style;
+        m_linePalette = option.palette.cacheKey();
+        m_lineColor = QColor::fromRgba(QRgb(style.styleHint(QStyle::SH_Table_GridLineColor, &option, option.widget)));
+    }
+    return m_lineColor;
+}
+
+void CentredCellDelegate::useFont(const QFont &font) const
+{
+    if (m_rawFont.isValid() && font == m_font)
+        return;
+    m_font = font;
+    m_rawFont = QRawFont::fromFont(font);
+    QString latin1(int(m_glyphs.size()), QChar());
+    for (int c = 0; c < latin1.size(); ++c)
+        latin1[c] = QChar(char16_t(c));
+    const QList<quint32> glyphs = m_rawFont.glyphIndexesForString(latin1);
+    const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(glyphs);
+    m_glyphs.fill(0);
+    m_advances.fill(0);
+    for (qsizetype c = 0; c < glyphs.size() && c < qsizetype(m_glyphs.size()); ++c) {
+        m_glyphs[size_t(c)] = glyphs[c];
+        m_advances[size_t(c)] = advances.value(c).x();
+    }
+}
+
+void CentredCellDelegate::drawText(QPainter &painter, const QRect &cell, int margin, Qt::Alignment alignment,
+                                   const QString &text) const
+{
+    std::array<quint32, kMaxGlyphs> glyphs;
+    std::array<QPointF, kMaxGlyphs> positions;
+    const int count = int(text.size());
+    qreal width = 0;
+    bool laidOut = m_rawFont.isValid() && count <= kMaxGlyphs;
+    for (int i = 0; laidOut && i < count; ++i) {
+        const char16_t c = text[i].unicode();
+        laidOut = c < m_glyphs.size() && m_glyphs[c] != 0;
+        if (laidOut) {
+            glyphs[size_t(i)] = m_glyphs[c];
+            positions[size_t(i)] = QPointF(width, 0);
+            width += m_advances[c];
+        }
+    }
+    // A text may reach into the margins; one too wide for the cell is cut by it.
+    const QRect area = cell.adjusted(margin, 0, -margin, 0);
+    if (!laidOut || width > cell.width()) {
+        painter.drawText(cell, int(alignment) | Qt::TextSingleLine, text);
+        return;
+    }
+    const qreal ascent = m_rawFont.ascent();
+    const qreal height = ascent + m_rawFont.descent();
+    qreal x = area.left();
+    if (alignment & Qt::AlignHCenter)
+        x += (area.width() - width) / 2;
+    else if (alignment & Qt::AlignRight)
+        x += area.width() - width;
+    qreal baseline = area.top() + ascent;
+    if (alignment & Qt::AlignVCenter)
+        baseline += (area.height() - height) / 2;
+    else if (alignment & Qt::AlignBottom)
+        baseline += area.height() - height;
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setRawData(glyphs.data(), positions.data(), count);
+    painter.drawGlyphRun(QPointF(std::round(x), std::round(baseline)), run);
+}
+
+} // namespace orvessa

@@ -1,7 +1,7 @@
 // Arbitrary bytes in arbitrary chunks through the receive event, the line
 // assembler, ProcessCanLine and the grid, with the check boxes, the filter
-// boxes and the display base changing between chunks. A model of the line
-// stream worked out beside the program says what the lists must hold.
+// boxes and the display base changing between chunks. A model worked out
+// beside the program says what the lists and the grid must hold.
 //
 // Input: a set-up byte, the two filter texts (length byte, bytes), then
 // records of an operation byte and its arguments; see LLVMFuzzerTestOneInput.

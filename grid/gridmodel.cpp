@@ -12,6 +12,9 @@ GridModel::GridModel(int defaultColWidth, QObject *parent)
       m_dirtyRows(kRows, false)
 {
     m_widths.fill(defaultColWidth);
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setInterval(kFrameMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &GridModel::flushChanges);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -76,8 +79,6 @@ void GridModel::clear()
         markDirty(row, 0, kCols - 1);
     }
     m_longTexts.clear();
-    if (m_redraw)
-        flush();
 }
 
 void GridModel::setTextMatrix(int row, int col, std::string_view text)
@@ -98,8 +99,6 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
     if (!text.empty())
         m_rowUsed[size_t(row)] = true;
     markDirty(row, col, col);
-    if (m_redraw)
-        flush();
 }
 
 std::string GridModel::textMatrix(int row, int col) const
@@ -115,14 +114,15 @@ void GridModel::setTopRow(int row)
     if (row < 1 || row >= kRows)
         return;
     m_topRow = row;
-    emit topRowChanged(row);
+    m_topRowPending = true;
+    scheduleFrame();
 }
 
 void GridModel::setRedraw(bool on)
 {
     m_redraw = on;
-    if (on)
-        flush();
+    if (on && (m_topRowPending || m_dirtyLastRow >= 0))
+        scheduleFrame();
 }
 
 void GridModel::setColAlignment(int col, int alignment)
@@ -133,8 +133,6 @@ void GridModel::setColAlignment(int col, int alignment)
     for (int row = 0; row < kRows; ++row)
         if (m_rowUsed[size_t(row)])
             markDirty(row, col, col);
-    if (m_redraw)
-        flush();
 }
 
 int GridModel::colAlignment(int col) const
@@ -162,12 +160,26 @@ void GridModel::markDirty(int row, int firstCol, int lastCol)
     m_dirtyLastRow = std::max(m_dirtyLastRow, row);
     m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
     m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
+    scheduleFrame();
 }
 
-// One dataChanged per run of adjacent written rows. The pending range is
-// taken over before emitting, so a slot that writes again starts a new one.
-void GridModel::flush()
+void GridModel::scheduleFrame()
 {
+    if (m_redraw && !m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+// The pending changes are taken over before emitting, so a slot that writes
+// again starts the next frame's.
+void GridModel::flushChanges()
+{
+    if (!m_redraw)
+        return;
+    m_frameTimer.stop();
+    if (m_topRowPending) {
+        m_topRowPending = false;
+        emit topRowChanged(m_topRow);
+    }
     const int firstRow = m_dirtyFirstRow, lastRow = m_dirtyLastRow;
     const int firstCol = m_dirtyFirstCol, lastCol = m_dirtyLastCol;
     m_dirtyFirstRow = kRows;
@@ -175,6 +187,8 @@ void GridModel::flush()
     m_dirtyFirstCol = kCols;
     m_dirtyLastCol = -1;
     const bool header = firstRow == 0;
+    if (lastRow < 0)
+        return;
     for (int row = firstRow; row <= lastRow; ++row) {
         if (!m_dirtyRows[size_t(row)])
             continue;

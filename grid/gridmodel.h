@@ -3,6 +3,7 @@
 #include "grid/gridcontrol.h"
 
 #include <QAbstractTableModel>
+#include <QTimer>
 
 #include <array>
 #include <string>
@@ -12,7 +13,8 @@
 namespace orvessa {
 
 // The message table's cells for a table view: a fixed 4095 x 14 grid whose
-// row 0 is the header row, changed in place.
+// row 0 is the header row, changed in place. Cells and the top row change at
+// once; views hear of it at most once per screen frame.
 class GridModel : public QAbstractTableModel, public GridControl {
     Q_OBJECT
 public:
@@ -20,6 +22,7 @@ public:
     // 60 pixels at 96 DPI: the start-up widths derived from it fill the
     // 7425-twip grid less a vertical scroll bar.
     static constexpr int kDefaultColWidth = 900;
+    static constexpr int kFrameMs = 16;
 
     explicit GridModel(int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
 
@@ -36,8 +39,7 @@ public:
     std::string textMatrix(int row, int col) const override;
     void setTopRow(int row) override;
     int topRow() const override { return m_topRow; }
-    // While off, dataChanged and headerDataChanged are held back and sent
-    // together when it is switched on again.
+    // While off, nothing is announced, not even at a frame.
     void setRedraw(bool on) override;
     bool redraw() const { return m_redraw; }
     void setColAlignment(int col, int alignment) override;
@@ -45,9 +47,13 @@ public:
     int colWidth(int col) const override;
     void setColWidth(int col, int twips) override;
 
+    // Announces what changed since the last frame now, unless redraw is off:
+    // the top row, then one dataChanged per run of adjacent written rows.
+    void flushChanges();
+
 signals:
-    // Announced at every setting, also of the same row, so a view the user
-    // scrolled away follows again.
+    // The latest top row, once per frame in which it was set, also to the
+    // same row, so a view the user scrolled away follows again.
     void topRowChanged(int row);
     void colWidthChanged(int col, int twips);
 
@@ -64,7 +70,7 @@ private:
     std::string_view cellText(int row, int col) const;
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol);
-    void flush();
+    void scheduleFrame();
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
@@ -73,6 +79,8 @@ private:
     std::array<int, kCols> m_alignments{};
     int m_topRow = 1;
     bool m_redraw = true;
+    bool m_topRowPending = false;
+    QTimer m_frameTimer;
 
     std::vector<bool> m_dirtyRows;
     int m_dirtyFirstRow = kRows;

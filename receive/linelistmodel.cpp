@@ -6,29 +6,29 @@ LineListModel::LineListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 int LineListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_items.count());
 }
 
 QVariant LineListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_items.size())
+    if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_items.count())
         return {};
-    const std::string &text = m_items[size_t(index.row())];
+    const std::string_view text = m_items.at(size_t(index.row()));
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 void LineListModel::addBottom(std::string_view item)
 {
-    const int row = int(m_items.size());
+    const int row = int(m_items.count());
     beginInsertRows({}, row, row);
-    m_items.emplace_back(item);
+    m_items.pushBack(item);
     endInsertRows();
 }
 
 void LineListModel::addTop(std::string_view item)
 {
     beginInsertRows({}, 0, 0);
-    m_items.emplace_front(item);
+    m_items.pushFront(item);
     endInsertRows();
 }
 
@@ -41,7 +41,7 @@ void LineListModel::clear()
 
 std::string_view LineListModel::item(size_t index) const
 {
-    return index < m_items.size() ? std::string_view(m_items[index]) : std::string_view();
+    return m_items.at(index);
 }
 
 } // namespace orvessa

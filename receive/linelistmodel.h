@@ -1,16 +1,14 @@
 #pragma once
 
+#include "receive/itemarena.h"
 #include "receive/liststore.h"
 
 #include <QAbstractListModel>
 
-#include <deque>
-#include <string>
-
 namespace orvessa {
 
-// A receive list (List1, List2) for a list view: items kept as the bytes
-// that arrived, shown as Latin-1.
+// A receive list (List1, List2) for a list view: items kept compactly as
+// the bytes that arrived; a row's Latin-1 text is made only when asked for.
 class LineListModel : public QAbstractListModel, public ListStore {
     Q_OBJECT
 public:
@@ -22,12 +20,12 @@ public:
     void addBottom(std::string_view item) override;
     void addTop(std::string_view item) override;
     void clear() override;
-    size_t count() const override { return m_items.size(); }
+    size_t count() const override { return m_items.count(); }
     // An index past the end gives an empty item.
     std::string_view item(size_t index) const override;
 
 private:
-    std::deque<std::string> m_items;
+    ItemDeque m_items;
 };
 
 } // namespace orvessa

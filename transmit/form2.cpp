@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -62,6 +63,10 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
 {
     setObjectName("Form2");
     setWindowTitle("Send CAN Message");
+    // Controls without a font of their own take the window's, as the main window's do.
+    QFont windowFont("MS Sans Serif");
+    windowFont.setPointSizeF(8.25);
+    setFont(windowFont);
     m_ui = buildForm2Controls(this);
     connectControls();
 }

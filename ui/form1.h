@@ -94,7 +94,7 @@ private:
     FilterSettings m_filter;
     PortNumbers m_portNumbers{};
 
-    LabelCaption m_label2Caption;
+    FrameCaption m_label2Caption;
     LabelCaption m_comPanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;

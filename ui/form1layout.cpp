@@ -3,6 +3,7 @@
 #include "common/twips.h"
 #include "ui/fonts.h"
 #include "ui/gridview.h"
+#include "ui/linelistview.h"
 #include "ui/statusbar.h"
 
 #include <QCheckBox>
@@ -170,13 +171,11 @@ void buildLists(Form1Layout &ui, QWidget &form, const Placer &p)
 {
     const QFont captionFont = layoutFont(kChinese, 9, kBold);
     ui.Label3[0] = p.fittedLabel(&form, "Label3(0)", 225, 5340, "List1", captionFont);
-    ui.List1 = p.place<QListView>(&form, "List1", {240, 5565, 3960, 2010});
+    ui.List1 = p.place<LineListView>(&form, "List1", {240, 5565, 3960, 2010});
     ui.Label3[1] = p.fittedLabel(&form, "Label3(1)", 4275, 5340, "List2", captionFont);
-    ui.List2 = p.place<QListView>(&form, "List2", {4275, 5565, 3750, 2010});
-    for (QListView *list : {ui.List1, ui.List2}) {
-        list->setUniformItemSizes(true);
+    ui.List2 = p.place<LineListView>(&form, "List2", {4275, 5565, 3750, 2010});
+    for (QListView *list : {ui.List1, ui.List2})
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
 
     const QFont checkFont = layoutFont(kSans, 9.75);
     ui.Check1 = p.captioned<QCheckBox>(&form, "Check1", {240, 7665, 2055, 375}, "List1 View Enable", checkFont);

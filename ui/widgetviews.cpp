@@ -12,6 +12,31 @@ void LabelCaption::setCaption(const std::string &text)
     m_label->setText(QString::fromLatin1(text));
 }
 
+FrameCaption::FrameCaption(QLabel *label) : m_label(label)
+{
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setInterval(kFrameMs);
+    QObject::connect(&m_frameTimer, &QTimer::timeout, m_label, [this] { flush(); });
+}
+
+void FrameCaption::setCaption(const std::string &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (!m_frameTimer.isActive())
+        m_frameTimer.start();
+}
+
+void FrameCaption::flush()
+{
+    m_frameTimer.stop();
+    if (m_text == m_shown)
+        return;
+    m_shown = m_text;
+    m_label->setText(QString::fromLatin1(m_shown));
+}
+
 void ButtonCaption::setCaption(const std::string &text)
 {
     m_button->setText(QString::fromLatin1(text));

@@ -3,6 +3,8 @@
 #include "common/captionview.h"
 #include "common/userfeedback.h"
 
+#include <QTimer>
+
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -17,6 +19,24 @@ public:
 
 private:
     QLabel *m_label = nullptr;
+};
+
+// A label's caption that the logic may set for every received line: the
+// label shows the latest text at most once per screen frame.
+class FrameCaption final : public CaptionView {
+public:
+    static constexpr int kFrameMs = 16;
+
+    explicit FrameCaption(QLabel *label);
+    void setCaption(const std::string &text) override;
+    // Shows the latest text now.
+    void flush();
+
+private:
+    QLabel *m_label = nullptr;
+    std::string m_text;
+    std::string m_shown;
+    QTimer m_frameTimer;
 };
 
 // A button's caption as the logic sets it.

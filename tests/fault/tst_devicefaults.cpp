@@ -76,7 +76,7 @@ void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
     QCOMPARE(bytes(rig.list2().item(1)), "t6781AA");
     QCOMPARE(rig.cell(2, 2), QString::number(0x678));
     QCOMPARE(rig.cell(2, 5), "170");
-    QCOMPARE(rig.control<QLabel>("Label2")->text(), "2");
+    QTRY_COMPARE(rig.control<QLabel>("Label2")->text(), "2");
 }
 
 // A converter gone wild: a megabyte with no carriage return, then frames.
@@ -103,7 +103,7 @@ void TstDeviceFaults::megabyteWithoutLineEnd()
     QCOMPARE(bytes(rig.list2().item(1)), "t12380102030405060708");
     QCOMPARE(bytes(rig.list2().item(2)), "e1FFFFFFF2AABB");
     QCOMPARE(bytesCounted(rig.list1()), flood.size() + frames.size());
-    QCOMPARE(rig.control<QLabel>("Label2")->text(), "2");
+    QTRY_COMPARE(rig.control<QLabel>("Label2")->text(), "2");
     const QStringList row1 = {"0", "0", "291", "0", "8", "1", "2", "3", "4", "5", "6", "7", "8"};
     for (int col = 0; col < row1.size(); ++col)
         QCOMPARE(rig.cell(1, col), row1[col]);
@@ -143,7 +143,7 @@ void TstDeviceFaults::bytesOutsideAscii()
     QCOMPARE(rig.cell(1, 4), "8");
     for (int col = 5; col <= 12; ++col)
         QCOMPARE(rig.cell(1, col), QString());
-    QCOMPARE(rig.control<QLabel>("Label2")->text(), "1");
+    QTRY_COMPARE(rig.control<QLabel>("Label2")->text(), "1");
 
     rig.click("cmdSave");
     QVERIFY(rig.feedback.messages.empty());

@@ -25,7 +25,8 @@ private slots:
     void passesModelTester();
     void texts_data();
     void texts();
-    void announcesExactlyTheWrittenRows();
+    void announcesTheWrittenRowsOncePerFrame();
+    void frameTimerAnnouncesWithoutBeingAsked();
     void headerRowIsTheHorizontalHeader();
     void clearIsNoReset();
     void topRowAndWidths();
@@ -47,6 +48,7 @@ void TstGridModel::passesModelTester()
     model.setTextMatrix(GridModel::kRows - 1, 2, "a text longer than a cell's own bytes");
     model.clear();
     model.setTopRow(5);
+    model.flushChanges();
 }
 
 void TstGridModel::texts_data()
@@ -77,25 +79,50 @@ void TstGridModel::texts()
     QCOMPARE(model.textMatrix(8, 3), std::string());
 }
 
-void TstGridModel::announcesExactlyTheWrittenRows()
+void TstGridModel::announcesTheWrittenRowsOncePerFrame()
 {
     GridModel model;
     QSignalSpy spy(&model, &GridModel::dataChanged);
-    model.setRedraw(false);
     model.setTextMatrix(3, 0, "a");
     model.setTextMatrix(4, 5, "b");
     model.setTextMatrix(3, 1, "c");
     model.setTextMatrix(7, 2, "d");
+    QCOMPARE(model.textMatrix(4, 5), "b");
     QCOMPARE(spy.count(), 0);
-    model.setRedraw(true);
+    model.flushChanges();
     QCOMPARE(rowSpans(spy), (QList<QPair<int, int>>{{3, 4}, {7, 7}}));
     QCOMPARE(spy.at(0).at(0).toModelIndex().column(), 0);
     QCOMPARE(spy.at(0).at(1).toModelIndex().column(), 5);
 
     spy.clear();
+    model.setRedraw(false);
     model.setTextMatrix(9, 1, "e");
+    model.flushChanges();
+    QCOMPARE(spy.count(), 0);
+    model.setRedraw(true);
     model.setTextMatrix(9, 1, "e");
+    model.flushChanges();
     QCOMPARE(rowSpans(spy), (QList<QPair<int, int>>{{9, 9}}));
+
+    spy.clear();
+    model.setTextMatrix(9, 1, "e");
+    model.flushChanges();
+    QCOMPARE(spy.count(), 0);
+}
+
+void TstGridModel::frameTimerAnnouncesWithoutBeingAsked()
+{
+    GridModel model;
+    QSignalSpy changes(&model, &GridModel::dataChanged);
+    QSignalSpy tops(&model, &GridModel::topRowChanged);
+    for (int row = 1; row <= 100; ++row) {
+        model.setTextMatrix(row, 0, "x");
+        model.setTopRow(row);
+    }
+    QCOMPARE(model.topRow(), 100);
+    QTRY_COMPARE(tops.count(), 1);
+    QCOMPARE(tops.at(0).at(0).toInt(), 100);
+    QCOMPARE(rowSpans(changes), (QList<QPair<int, int>>{{1, 100}}));
 }
 
 void TstGridModel::headerRowIsTheHorizontalHeader()
@@ -103,6 +130,7 @@ void TstGridModel::headerRowIsTheHorizontalHeader()
     GridModel model;
     QSignalSpy spy(&model, &GridModel::headerDataChanged);
     model.setTextMatrix(0, 2, "ID(Dec)");
+    model.flushChanges();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).value<Qt::Orientation>(), Qt::Horizontal);
     QCOMPARE(spy.at(0).at(1).toInt(), 2);
@@ -124,9 +152,11 @@ void TstGridModel::clearIsNoReset()
     model.setTextMatrix(1, 0, "0");
     model.setTextMatrix(2, 13, "a stamp longer than a cell");
     model.setTextMatrix(10, 4, "8");
+    model.flushChanges();
     QSignalSpy resets(&model, &GridModel::modelReset);
     QSignalSpy changes(&model, &GridModel::dataChanged);
     model.clear();
+    model.flushChanges();
     QCOMPARE(resets.count(), 0);
     QCOMPARE(rowSpans(changes), (QList<QPair<int, int>>{{0, 2}, {10, 10}}));
     QCOMPARE(model.textMatrix(0, 0), std::string());
@@ -143,12 +173,17 @@ void TstGridModel::topRowAndWidths()
     QCOMPARE(model.colWidth(13), GridModel::kDefaultColWidth);
     QSignalSpy tops(&model, &GridModel::topRowChanged);
     QSignalSpy widths(&model, &GridModel::colWidthChanged);
+    model.setTopRow(20);
     model.setTopRow(88);
+    QCOMPARE(model.topRow(), 88);
+    model.flushChanges();
     model.setTopRow(88); // a view the user scrolled away comes back
+    model.flushChanges();
+    model.flushChanges();
     model.setColWidth(13, 1260);
     QCOMPARE(tops.count(), 2);
+    QCOMPARE(tops.at(0).at(0).toInt(), 88);
     QCOMPARE(tops.at(1).at(0).toInt(), 88);
-    QCOMPARE(model.topRow(), 88);
     QCOMPARE(widths.count(), 1);
     QCOMPARE(widths.at(0), (QList<QVariant>{13, 1260}));
     QCOMPARE(model.colWidth(13), 1260);
@@ -166,6 +201,7 @@ void TstGridModel::outOfRangeIsIgnored()
     model.setTopRow(GridModel::kRows);
     model.setColWidth(3, -5);
     model.setColWidth(GridModel::kCols, 100);
+    model.flushChanges();
     QCOMPARE(changes.count(), 0);
     QCOMPARE(tops.count(), 0);
     QCOMPARE(model.topRow(), 1);

@@ -257,8 +257,10 @@ void TstMessageGrid::follow()
     QFETCH(int, topRow);
     Fixture f;
     f.accept(gridRow);
+    f.model.flushChanges();
     QSignalSpy spy(&f.model, &GridModel::topRowChanged);
     f.line(LineKind::NoFrame);
+    f.model.flushChanges();
     if (topRow == 0) {
         QCOMPARE(spy.count(), 0);
     } else {
@@ -311,8 +313,10 @@ void TstMessageGrid::rowWriteAnnouncedOnce()
 {
     Fixture f;
     f.frame = frameOf(0, 0, "123", 3);
+    f.model.flushChanges();
     QSignalSpy spy(&f.model, &GridModel::dataChanged);
     f.line(LineKind::Accepted, "t12330A0BFF");
+    f.model.flushChanges();
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toModelIndex().row(), 1);
     QCOMPARE(spy.at(0).at(1).toModelIndex().row(), 1);

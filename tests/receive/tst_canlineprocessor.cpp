@@ -97,8 +97,10 @@ void TstCanLineProcessor::closedGateIgnoresLines()
         f.lines({"t1230"});
     f.filter.allId = false;
     const int sets = f.label2.sets;
+    f.model.flushChanges();
     QSignalSpy tops(&f.model, &GridModel::topRowChanged);
     f.lines({"t1230", "x1", ""});
+    f.model.flushChanges();
     QCOMPARE(f.grid.msgCount(), int(MessageGrid::kLastRow));
     QCOMPARE(f.label2.sets, sets);
     QCOMPARE(tops.count(), 0);
@@ -141,8 +143,10 @@ void TstCanLineProcessor::lineThatIsNoFrameStillFollows()
     for (int i = 0; i < 13; ++i)
         f.lines({"t1230"});
     const int sets = f.label2.sets;
+    f.model.flushChanges();
     QSignalSpy tops(&f.model, &GridModel::topRowChanged);
     f.lines({"x12345"});
+    f.model.flushChanges();
     QCOMPARE(tops.count(), 1);
     QCOMPARE(tops.at(0).at(0).toInt(), 1);
     QCOMPARE(f.label2.sets, sets);

@@ -1,5 +1,5 @@
-// Renders the main window into PNG files: as it stands after start-up, and
-// with frames received on an in-memory port.
+// Renders the windows into PNG files: the main window as it stands after
+// start-up and with frames received on an in-memory port, and the send window.
 
 #include "serial/fakecommcontrol.h"
 #include "ui/fonts.h"
@@ -82,5 +82,9 @@ int main(int argc, char *argv[])
     const std::string traffic = sampleTraffic();
     for (size_t at = 0; at < traffic.size(); at += 100)
         comm.feed(std::string_view(traffic).substr(at, 100));
-    return save(form1, out.filePath("form1-frames.png")) ? 0 : 1;
+    if (!save(form1, out.filePath("form1-frames.png")))
+        return 1;
+
+    ui.smdSendCANMsg->click();
+    return save(program.form2, out.filePath("form2.png")) ? 0 : 1;
 }

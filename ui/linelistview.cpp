@@ -1,0 +1,365 @@
+#include "ui/linelistview.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvessa {
+
+LineListView::LineListView(QWidget *parent) : QListView(parent)
+{
+    setUniformItemSizes(true);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    measureFont();
+}
+
+int LineListView::rowCount() const
+{
+    return model() ? model()->rowCount(rootIndex()) : 0;
+}
+
+int LineListView::topRow() const
+{
+    return verticalScrollBar()->value();
+}
+
+int LineListView::pageRows() const
+{
+    return std::max(1, viewport()->height() / m_rowHeight);
+}
+
+int LineListView::rowAtY(int y) const
+{
+    const int rowsDown = y >= 0 ? y / m_rowHeight : -((m_rowHeight - 1 - y) / m_rowHeight);
+    return topRow() + rowsDown;
+}
+
+QModelIndex LineListView::rowIndex(int row) const
+{
+    return model()->index(row, modelColumn(), rootIndex());
+}
+
+QRect LineListView::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.parent() != rootIndex() || index.column() != modelColumn())
+        return {};
+    return {-horizontalOffset(), (index.row() - topRow()) * m_rowHeight,
+            std::max(m_contentWidth, viewport()->width()), m_rowHeight};
+}
+
+QModelIndex LineListView::indexAt(const QPoint &point) const
+{
+    if (!model() || point.y() < 0)
+        return {};
+    const int row = rowAtY(point.y());
+    if (row >= rowCount() || point.x() + horizontalOffset() >= std::max(m_contentWidth, viewport()->width()))
+        return {};
+    return rowIndex(row);
+}
+
+void LineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid() || index.parent() != rootIndex())
+        return;
+    // The scroll range may still lag behind rows inserted in this frame.
+    if (m_frameTimer.isActive())
+        updateGeometries();
+    const int row = index.row();
+    const int page = pageRows();
+    int top = topRow();
+    switch (hint) {
+    case EnsureVisible:
+        if (row < top)
+            top = row;
+        else if (row >= top + page)
+            top = row - page + 1;
+        break;
+    case PositionAtTop:
+        top = row;
+        break;
+    case PositionAtBottom:
+        top = row - page + 1;
+        break;
+    case PositionAtCenter:
+        top = row - page / 2;
+        break;
+    }
+    verticalScrollBar()->setValue(top);
+}
+
+void LineListView::doItemsLayout()
+{
+    measureFont();
+    QAbstractItemView::doItemsLayout();
+}
+
+void LineListView::reset()
+{
+    m_contentWidth = 0;
+    m_firstChangedRow = INT_MAX;
+    QListView::reset();
+}
+
+void LineListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsInserted(parent, start, end);
+    if (parent != rootIndex())
+        return;
+    m_firstChangedRow = std::min(m_firstChangedRow, start);
+    scheduleFrame();
+}
+
+void LineListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    if (parent != rootIndex())
+        return;
+    m_firstChangedRow = std::min(m_firstChangedRow, start);
+    scheduleFrame();
+}
+
+// QListView's own handlers below would lay every row out again.
+void LineListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void LineListView::scheduleFrame()
+{
+    if (!m_frameTimer.isActive())
+        m_frameTimer.start(kFrameMs, this);
+}
+
+void LineListView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_frameTimer.timerId()) {
+        QListView::timerEvent(event);
+        return;
+    }
+    m_frameTimer.stop();
+    updateGeometries();
+    // Rows added below the view leave what is shown alone.
+    if (m_firstChangedRow < topRow() + pageRows() + 1)
+        viewport()->update();
+    m_firstChangedRow = INT_MAX;
+}
+
+void LineListView::scrollContentsBy(int dx, int dy)
+{
+    // The vertical scroll bar counts rows.
+    QAbstractItemView::scrollContentsBy(dx, dy * m_rowHeight);
+}
+
+void LineListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractItemView::resizeEvent(event);
+}
+
+int LineListView::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int LineListView::verticalOffset() const
+{
+    return topRow() * m_rowHeight;
+}
+
+QModelIndex LineListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
+{
+    const int rows = rowCount();
+    if (rows == 0)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return rowIndex(0);
+    int row = current.row();
+    switch (cursorAction) {
+    case MoveUp:
+    case MovePrevious:
+        --row;
+        break;
+    case MoveDown:
+    case MoveNext:
+        ++row;
+        break;
+    case MovePageUp:
+        row -= pageRows();
+        break;
+    case MovePageDown:
+        row += pageRows();
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return rowIndex(std::clamp(row, 0, rows - 1));
+}
+
+void LineListView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    const int rows = rowCount();
+    if (!selectionModel() || rows == 0)
+        return;
+    const QRect area = rect.normalized();
+    const int first = std::max(rowAtY(area.top()), 0);
+    const int last = std::min(rowAtY(area.bottom()), rows - 1);
+    if (first > last) {
+        selectionModel()->select(QItemSelection(), command);
+        return;
+    }
+    selectionModel()->select(QItemSelection(rowIndex(first), rowIndex(last)), command);
+}
+
+QRegion LineListView::visualRegionForSelection(const QItemSelection &selection) const
+{
+    const int top = topRow();
+    const int bottom = top + pageRows();
+    QRegion region;
+    for (const QItemSelectionRange &range : selection) {
+        if (range.parent() != rootIndex() || range.left() > modelColumn() || range.right() < modelColumn())
+            continue;
+        const int first = std::max(range.top(), top);
+        const int last = std::min(range.bottom(), bottom);
+        if (first <= last)
+            region += QRect(0, (first - top) * m_rowHeight, viewport()->width(), (last - first + 1) * m_rowHeight);
+    }
+    return region;
+}
+
+void LineListView::updateGeometries()
+{
+    const int page = pageRows();
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setRange(0, std::max(0, rowCount() - page));
+    const int width = viewport()->width();
+    horizontalScrollBar()->setSingleStep(std::max(1, m_rowHeight));
+    horizontalScrollBar()->setPageStep(std::max(1, width));
+    horizontalScrollBar()->setRange(0, std::max(0, m_contentWidth - width));
+    QAbstractItemView::updateGeometries();
+}
+
+QSize LineListView::viewportSizeHint() const
+{
+    return QAbstractItemView::viewportSizeHint();
+}
+
+void LineListView::measureFont()
+{
+    // Without kerning the text is as wide as the sum of its characters, so
+    // a row can be cut anywhere and drawn from the cut.
+    m_textFont = font();
+    m_textFont.setKerning(false);
+    const QFontMetricsF metrics(m_textFont);
+    for (size_t c = 0; c < m_latin1Advances.size(); ++c)
+        m_latin1Advances[c] = metrics.horizontalAdvance(QChar(char16_t(c)));
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("0");
+    const int styled = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    m_rowHeight = std::max({1, styled, int(std::ceil(metrics.height()))});
+    m_textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+}
+
+qreal LineListView::advance(QChar c) const
+{
+    if (c.unicode() < m_latin1Advances.size())
+        return m_latin1Advances[c.unicode()];
+    return QFontMetricsF(m_textFont).horizontalAdvance(c);
+}
+
+LineListView::TextCut LineListView::cutToView(const QString &text, qreal textLeft) const
+{
+    TextCut cut;
+    const qreal right = viewport()->width();
+    const qsizetype size = text.size();
+    qreal x = textLeft;
+    qsizetype i = 0;
+    for (; i < size && x + advance(text[i]) <= 0; ++i)
+        x += advance(text[i]);
+    cut.first = int(i);
+    cut.left = x;
+    for (; i < size && x < right; ++i)
+        x += advance(text[i]);
+    cut.count = int(i) - cut.first;
+    cut.width = x - cut.left;
+    for (; i < size; ++i)
+        x += advance(text[i]);
+    cut.fullWidth = x - textLeft;
+    return cut;
+}
+
+void LineListView::paintEvent(QPaintEvent *event)
+{
+    if (!model())
+        return;
+    const int rows = rowCount();
+    const QRect area = event->rect();
+    const int first = std::max(rowAtY(area.top()), 0);
+    const int last = std::min(rowAtY(area.bottom()), rows - 1);
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    base.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    const bool focus = hasFocus() || viewport()->hasFocus();
+    QPainter painter(viewport());
+    painter.setFont(m_textFont);
+    const int widestBefore = m_contentWidth;
+    for (int row = first; row <= last; ++row)
+        paintRow(painter, base, rowIndex(row), focus);
+    // A wider row than any before widens the scroll range at the next frame.
+    if (m_contentWidth > widestBefore)
+        scheduleFrame();
+}
+
+void LineListView::paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus)
+{
+    QStyleOptionViewItem option = base;
+    option.rect = visualRect(index);
+    option.index = index;
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    if (!(model()->flags(index) & Qt::ItemIsEnabled))
+        option.state &= ~QStyle::State_Enabled;
+    const bool hasFocus = focus && index == currentIndex();
+    if (hasFocus)
+        option.state |= QStyle::State_HasFocus;
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    option.palette.setCurrentColorGroup(group);
+    style()->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, this);
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const TextCut cut = cutToView(text, option.rect.left() + m_textMargin);
+    m_contentWidth = std::max(m_contentWidth, int(std::ceil(cut.fullWidth)) + 2 * m_textMargin);
+    if (cut.count > 0) {
+        painter.setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter.drawText(QRectF(cut.left, option.rect.top(), cut.width + 1, option.rect.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(cut.first, cut.count));
+    }
+
+    if (hasFocus) {
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(option);
+        frame.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        frame.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+    }
+}
+
+} // namespace orvessa

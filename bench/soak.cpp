@@ -110,7 +110,9 @@ Figures soak(int seconds)
 {
     Figures f;
     QTemporaryDir dir;
-    const soak::SoakStream stream(size_t(seconds) * kLineBytesPerSecond, uint32_t(std::time(nullptr)));
+    const auto seed = uint32_t(std::time(nullptr));
+    std::fprintf(stderr, "soak: stream seed %u\n", unsigned(seed));
+    const soak::SoakStream stream(size_t(seconds) * kLineBytesPerSecond, seed);
     const QString replay = dir.filePath("stream.txt");
     QFile file(replay);
     if (!file.open(QIODevice::WriteOnly) || file.write(stream.text().data(), qint64(stream.text().size())) < 0) {
@@ -180,7 +182,10 @@ Figures soak(int seconds)
         fail(f, "the simulator had not finished its stream in time");
     }
     program.form2.findChild<QAbstractButton *>("StopCmd")->click();
-    QCoreApplication::processEvents();
+    // Label2 catches up once per screen frame.
+    QEventLoop settle;
+    QTimer::singleShot(200, &settle, &QEventLoop::quit);
+    settle.exec();
 
     uint64_t received = 0;
     readSummary(sim.readAllStandardOutput(), f.linesIn, received);

@@ -1,7 +1,7 @@
 // Arbitrary bytes in arbitrary chunks through the receive event, the line
 // assembler, ProcessCanLine and the grid, with the check boxes, the filter
-// boxes and the display base changing between chunks. A model of the line
-// stream worked out beside the program says what the lists must hold.
+// boxes and the display base changing between chunks. A model worked out
+// beside the program says what the lists and the grid must hold.
 //
 // Input: a set-up byte, the two filter texts (length byte, bytes), then
 // records of an operation byte and its arguments; see LLVMFuzzerTestOneInput.
@@ -252,7 +252,8 @@ void otherEvent(Rig &r, std::string_view bytes, int code)
 //        bytes; received 1 << (op >> 5) times
 //   4    Clear;  5  toggle Dec/Hex;  6  pause (drops the partial line)
 //   7    a byte b: b & 1 an event other than 2 with a chunk as above;
-//        b & 2 MsgCount set near its maximum; else a new text for filter box (b >> 2) & 1
+//        b & 2 MsgCount set near its maximum; b & 4 Clear List1 (List2 with b & 8);
+//        else a new text for filter box (b >> 3) & 1
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
@@ -303,8 +304,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             } else if (b & 2) {
                 r.expected.msgCount = std::numeric_limits<int32_t>::max() - (b >> 2);
                 r.grid.setMsgCount(r.expected.msgCount);
+            } else if (b & 4) {
+                ListStore &list = b & 8 ? static_cast<ListStore &>(r.list2) : r.list1;
+                list.clear();
+                FUZZ_CHECK(list.count() == 0 && list.item(0).empty(), "a cleared list keeps items");
             } else {
-                r.filter.idText[(b >> 2) & 1] = in.text(10);
+                r.filter.idText[(b >> 3) & 1] = in.text(10);
             }
             break;
         }

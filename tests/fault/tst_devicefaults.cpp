@@ -22,8 +22,8 @@ std::string bytesShown(const ListStore &list1, int base)
     std::string bytes;
     for (size_t i = 0; i < list1.count(); ++i) {
         const std::string_view item = list1.item(i);
-        const QStringList numbers = QString::fromLatin1(item.substr(item.find(" =>") + 3)).split(' ', Qt::SkipEmptyParts);
-        for (const QString &number : numbers)
+        const QString numbers = QString::fromLatin1(item.substr(item.find(" =>") + 3));
+        for (const QString &number : numbers.split(' ', Qt::SkipEmptyParts))
             bytes.push_back(char(number.toInt(nullptr, base)));
     }
     return bytes;

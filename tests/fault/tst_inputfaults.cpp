@@ -105,7 +105,8 @@ void TstInputFaults::garbageIntervalWhileTimerRuns()
     form2.findChild<QPushButton *>("AutoCmd")->click();
     QTRY_VERIFY_WITH_TIMEOUT(ticks() >= 3, kWait);
 
-    const QStringList garbage = {"abc", "", " ", "-5", "99999", "1e9", "0x10", "1.5.5", "2;", QString::fromUtf8("\uff12")};
+    const QStringList garbage = {"abc", "", " ", "-5", "99999", "1e9",
+                                 "0x10", "1.5.5", "2;", QString::fromUtf8("\uff12")};
     for (const QString &typed : garbage) {
         interval->setText(typed);
         const int before = ticks();

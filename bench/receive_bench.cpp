@@ -9,6 +9,8 @@
 #include "receive/linelistmodel.h"
 #include "serial/commcontrol.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -123,8 +125,10 @@ double framesPerSecond(const std::vector<std::string> &chunks)
 
 } // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
+    // The grid model's frame timer needs an application object; no event loop runs.
+    QCoreApplication app(argc, argv);
     const std::vector<std::string> chunks = makeChunks();
     std::vector<double> rates;
     for (int pass = 0; pass < kPasses; ++pass) {

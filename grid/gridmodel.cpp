@@ -1,5 +1,7 @@
 #include "grid/gridmodel.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cstring>
 
@@ -165,7 +167,9 @@ void GridModel::markDirty(int row, int firstCol, int lastCol)
 
 void GridModel::scheduleFrame()
 {
-    if (m_redraw && !m_frameTimer.isActive())
+    // A thread without an event loop (a batch tool, a fuzzer) can run no
+    // timer; its changes are announced when flushChanges is called.
+    if (m_redraw && !m_frameTimer.isActive() && thread()->eventDispatcher())
         m_frameTimer.start();
 }
 

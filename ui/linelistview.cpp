@@ -98,6 +98,7 @@ void LineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     verticalScrollBar()->setValue(top);
 }
 
+// This and the handlers below pass QListView by, which would lay every row out again.
 void LineListView::doItemsLayout()
 {
     measureFont();
@@ -125,7 +126,6 @@ void LineListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, in
         rowsChanged(start);
 }
 
-// QListView's own handlers below would lay every row out again.
 void LineListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);

@@ -1,8 +1,11 @@
 #include "grid/gridmodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <thread>
 
 using namespace orvessa;
 
@@ -27,6 +30,7 @@ private slots:
     void texts();
     void announcesTheWrittenRowsOncePerFrame();
     void frameTimerAnnouncesWithoutBeingAsked();
+    void worksWithoutAnEventLoop();
     void headerRowIsTheHorizontalHeader();
     void clearIsNoReset();
     void topRowAndWidths();
@@ -123,6 +127,22 @@ void TstGridModel::frameTimerAnnouncesWithoutBeingAsked()
     QTRY_COMPARE(tops.count(), 1);
     QCOMPARE(tops.at(0).at(0).toInt(), 100);
     QCOMPARE(rowSpans(changes), (QList<QPair<int, int>>{{1, 100}}));
+}
+
+// A batch tool or a fuzzer has no event loop; the model must not try to start its timer there.
+void TstGridModel::worksWithoutAnEventLoop()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+    int announced = 0;
+    std::thread([&announced] {
+        GridModel model;
+        QObject::connect(&model, &GridModel::dataChanged, &model, [&announced] { ++announced; });
+        for (int row = 1; row <= 10; ++row)
+            model.setTextMatrix(row, 0, "x");
+        model.setTopRow(3);
+        model.flushChanges();
+    }).join();
+    QCOMPARE(announced, 1);
 }
 
 void TstGridModel::headerRowIsTheHorizontalHeader()

@@ -86,10 +86,10 @@ void TstForm1Wire::linesInUnevenChunks()
         for (size_t at = 0, step = 1; at < stream.size(); at += step, step = step * 7 % 1500 + 1)
             fed = fed && m_pty->writeAll(std::string_view(stream).substr(at, step));
     });
-    QTest::qWaitFor([&] { return m_program->list2.count() == size_t(frames); }, 20000);
+    const bool arrived = QTest::qWaitFor([&] { return m_program->list2.count() == size_t(frames); }, 20000);
     feeder.join();
     QVERIFY(fed);
-    QCOMPARE(m_program->list2.count(), size_t(frames));
+    QVERIFY2(arrived, qPrintable(QString::number(m_program->list2.count())));
     for (size_t i = 0; i < lines.size(); ++i)
         QCOMPARE(std::string(m_program->list2.item(i)), lines[i]);
     // The last frame, 2999 = 0xBB7: identifier 0x3B7, D7 = 0x0B, D8 = 0xB7.

@@ -51,7 +51,10 @@ std::vector<std::string> receivedLines()
             std::snprintf(line, sizeof line, "T%03X4", n & 0x7FF);
             break;
         case 7:
-            std::snprintf(line, sizeof line, n % 20 == 7 ? "x%d" : "", n);
+            if (n % 20 == 7)
+                std::snprintf(line, sizeof line, "x%d", n);
+            else
+                line[0] = '\0';
             break;
         case 9:
             std::snprintf(line, sizeof line, "t%03X9%02X", n & 0x7FF, n & 0xFF);

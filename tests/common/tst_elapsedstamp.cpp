@@ -1,25 +1,9 @@
 #include "common/elapsedstamp.h"
+#include "tests/support/testclock.h"
 
 #include <QTest>
 
 using namespace orvessa;
-
-namespace {
-
-class StepClock : public CounterClock {
-public:
-    int64_t now = 0;
-    bool ok = true;
-    bool read(int64_t &value) override
-    {
-        if (ok)
-            value = now;
-        return ok;
-    }
-    int64_t frequency() override { return 1000; }
-};
-
-} // namespace
 
 class TstElapsedStamp : public QObject {
     Q_OBJECT
@@ -59,7 +43,7 @@ void TstElapsedStamp::format()
 
 void TstElapsedStamp::failedReadKeepsCounterNow()
 {
-    StepClock clock;
+    TestClock clock;
     ElapsedStamp stamp(clock, '.');
     stamp.setCounterFreq(1000);
     clock.now = 3000;

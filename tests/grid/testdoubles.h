@@ -5,26 +5,13 @@
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
 #include "grid/messagegrid.h"
+#include "tests/support/testclock.h"
 
 #include <QString>
 
 #include <string>
 
 namespace orvessa {
-
-// A counter that moves on by step counts at every reading.
-class StepClock final : public CounterClock {
-public:
-    int64_t now = 0;
-    int64_t step = 1000;
-    bool read(int64_t &value) override
-    {
-        now += step;
-        value = now;
-        return true;
-    }
-    int64_t frequency() override { return 1000; }
-};
 
 // A caption that remembers its text and how often it was set.
 class RecordingCaption final : public CaptionView {
@@ -41,7 +28,7 @@ public:
 // A message grid over the real model whose stamps read 1.000000, 2.000000
 // and on. Not yet set up: call grid.initMessageGrid().
 struct GridRig {
-    StepClock clock;
+    TestClock clock{1000};
     ElapsedStamp stamp{clock, '.'};
     RecordingCaption label2;
     DisplayBase base = DisplayBase::Dec;

@@ -21,7 +21,7 @@ public:
 };
 
 struct Fixture {
-    StepClock clock;
+    TestClock clock{1000};
     ElapsedStamp stamp{clock, '.'};
     LineListModel list1;
     LineListModel list2;

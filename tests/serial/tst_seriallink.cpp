@@ -1,6 +1,7 @@
 #include "serial/fakecommcontrol.h"
 #include "serial/seriallink.h"
 #include "tests/serial/recorders.h"
+#include "tests/support/testclock.h"
 
 #include <QTest>
 
@@ -10,19 +11,6 @@ using namespace orvessa::test;
 namespace {
 
 const std::string kUnset = "(never set)";
-
-class StepClock : public CounterClock {
-public:
-    int64_t now = 0;
-    bool ok = true;
-    bool read(int64_t &value) override
-    {
-        if (ok)
-            value = now;
-        return ok;
-    }
-    int64_t frequency() override { return 1000; }
-};
 
 PortNumbers identityPorts()
 {
@@ -36,7 +24,7 @@ PortNumbers identityPorts()
 struct Rig {
     FakeCommControl comm;
     PortNumbers ports = identityPorts();
-    StepClock clock;
+    TestClock clock;
     ElapsedStamp stamp {clock, '.'};
     int linesDropped = 0;
     RecordingCaption command4 {kUnset};

@@ -1,5 +1,6 @@
 #include "recordingfeedback.h"
 #include "serial/fakecommcontrol.h"
+#include "tests/support/testclock.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -20,22 +21,6 @@
 #include <memory>
 
 using namespace orvessa;
-
-namespace {
-
-// A counter that moves on by a millisecond at every reading.
-class TickingClock final : public CounterClock {
-public:
-    int64_t now = 0;
-    bool read(int64_t &value) override
-    {
-        value = ++now;
-        return true;
-    }
-    int64_t frequency() override { return 1000; }
-};
-
-} // namespace
 
 // The main window's handlers, driven through its controls over an in-memory port.
 class TstForm1 : public QObject {
@@ -68,7 +53,7 @@ private:
     }
 
     QTemporaryDir m_folder;
-    TickingClock m_clock;
+    TestClock m_clock{1};
     FakeCommControl m_comm;
     RecordingFeedback m_feedback;
     std::unique_ptr<Program> m_program;

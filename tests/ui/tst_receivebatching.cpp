@@ -1,4 +1,5 @@
 #include "serial/fakecommcontrol.h"
+#include "tests/support/testclock.h"
 #include "ui/program.h"
 
 #include <QCheckBox>
@@ -14,21 +15,6 @@
 using namespace orvessa;
 
 namespace {
-
-// A counter that moves on by one at every reading, so two runs that read it
-// equally often stamp equally.
-class TickingClock final : public CounterClock {
-public:
-    bool read(int64_t &value) override
-    {
-        value = ++m_now;
-        return true;
-    }
-    int64_t frequency() override { return 1000; }
-
-private:
-    int64_t m_now = 0;
-};
 
 class SilentFeedback final : public UserFeedback {
 public:
@@ -101,7 +87,7 @@ struct Rig {
     }
     const Form1Layout &ui() const { return program.form1.controls(); }
 
-    TickingClock clock;
+    TestClock clock{1};
     FakeCommControl comm;
     SilentFeedback feedback;
     Program program;

@@ -2,28 +2,13 @@
 
 namespace orvessa {
 
-namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
-
 std::optional<uint32_t> readHex(std::string_view text)
 {
     if (text.empty() || text.size() > 8)
         return std::nullopt;
     uint32_t value = 0;
     for (char c : text) {
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c);
         if (d < 0)
             return std::nullopt;
         value = value << 4 | uint32_t(d);
@@ -58,7 +43,7 @@ uint64_t lenientHexReading(std::string_view text)
 {
     uint64_t value = 0;
     for (char c : text) {
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c);
         if (d < 0)
             break;
         // Saturate instead of wrapping so an absurdly long text still reads as "too big".

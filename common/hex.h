@@ -7,6 +7,19 @@
 
 namespace orvessa {
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+// Inline so code that must stay free of Qt can use it from the header alone.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // Reads 1 to 8 hexadecimal digits (either case) as an unsigned number.
 // Fails on an empty text, a non-digit, or more than 8 digits.
 std::optional<uint32_t> readHex(std::string_view text);

@@ -1,5 +1,7 @@
 #include "sim/frameline.h"
 
+#include "common/hex.h"
+
 #include <algorithm>
 
 namespace orvessa::sim {
@@ -8,22 +10,11 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::optional<uint32_t> readHexField(std::string_view digits)
 {
     uint32_t value = 0;
     for (const char c : digits) {
-        const int v = hexValue(c);
+        const int v = hexDigitValue(c);
         if (v < 0)
             return std::nullopt;
         value = value * 16 + uint32_t(v);

@@ -4,10 +4,10 @@
 #include "grid/gridmodel.h"
 #include "receive/filterrules.h"
 #include "serial/portdevices.h"
-#include "transmit/form2.h"
+#include "ui/form2.h"
 #include "ui/fonts.h"
 #include "ui/gridview.h"
-#include "ui/listsaver.h"
+#include "receive/listsaver.h"
 #include "ui/statusbar.h"
 #include "ui/windowicon.h"
 

@@ -4,7 +4,7 @@
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
 #include "receive/linelistmodel.h"
-#include "transmit/form2.h"
+#include "ui/form2.h"
 #include "ui/form1.h"
 
 namespace orvessa {

@@ -1,7 +1,7 @@
 #include "common/twips.h"
 #include "recordingfeedback.h"
 #include "serial/fakecommcontrol.h"
-#include "transmit/form2.h"
+#include "ui/form2.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 #include "recordingfeedback.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
-#include "transmit/form2.h"
+#include "ui/form2.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "ui/listsaver.h"
+#include "receive/listsaver.h"
 
 #include "receive/liststore.h"
 

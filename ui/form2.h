@@ -3,7 +3,7 @@
 #include "common/userfeedback.h"
 #include "serial/commcontrol.h"
 #include "transmit/fieldrules.h"
-#include "transmit/form2controls.h"
+#include "ui/form2controls.h"
 #include "transmit/framesender.h"
 #include "transmit/periodicsender.h"
 #include "transmit/ticktimer.h"

@@ -1,4 +1,4 @@
-#include "transmit/form2.h"
+#include "ui/form2.h"
 
 #include "transmit/qtticktimer.h"
 

@@ -1,5 +1,5 @@
 #include "receive/liststore.h"
-#include "ui/listsaver.h"
+#include "receive/listsaver.h"
 
 #include <QDir>
 #include <QFile>

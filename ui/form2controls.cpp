@@ -1,4 +1,4 @@
-#include "transmit/form2controls.h"
+#include "ui/form2controls.h"
 
 #include "common/twips.h"
 

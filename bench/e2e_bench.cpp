@@ -9,6 +9,7 @@
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
 #include "common/counterclock.h"
+#include "common/lineformat.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
 #include "ui/fonts.h"
@@ -141,12 +142,13 @@ std::string listLine(uint64_t n)
     return bench::frameLine(n).substr(0, bench::kFrameLineBytes - 1);
 }
 
-// The grid row that frame n (from 0) lands in: rows 1 to 4094 until the
-// first wrap, then rows 2 to 4094 on every round.
+// The grid row that frame n (from 0) lands in: rows 1 to kGridLastRow until
+// the first wrap, then rows 2 to kGridLastRow on every round.
 int gridRowOf(uint64_t n)
 {
+    constexpr uint64_t kLast = kGridLastRow, kRowsPerRound = kLast - 1;
     const uint64_t k = n + 1;
-    return int(k <= 4094 ? k : 2 + (k - 4095) % 4093);
+    return int(k <= kLast ? k : 2 + (k - kLast - 1) % kRowsPerRound);
 }
 
 // What the views show of the last frames, against what was sent; empty when right.
@@ -157,10 +159,10 @@ std::string checkLastFrames(const Program &program, uint64_t frames)
     const GridModel &grid = program.grid;
     for (uint64_t n = frames - std::min(frames, kRowsChecked); n < frames; ++n) {
         const int row = gridRowOf(n);
-        bool right = grid.textMatrix(row, 0) == std::to_string(row - 1)
-            && grid.textMatrix(row, 2) == std::to_string(bench::frameId(n));
-        for (int i = 0; i < 8; ++i)
-            right = right && grid.textMatrix(row, 5 + i) == std::to_string((n >> (8 * (7 - i))) & 0xFF);
+        bool right = grid.textMatrix(row, kNoCol) == std::to_string(row - 1)
+            && grid.textMatrix(row, kIdCol) == std::to_string(bench::frameId(n));
+        for (int i = 0; i < kMaxDlc; ++i)
+            right = right && grid.textMatrix(row, kFirstDataCol + i) == std::to_string((n >> (8 * (7 - i))) & 0xFF);
         if (!right)
             return "grid row " + std::to_string(row) + " does not show frame " + std::to_string(n);
         const std::string line = listLine(n) + "   ";

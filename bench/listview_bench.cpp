@@ -4,6 +4,7 @@
 // QTableView keeps a header section per row, LineListView does neither.
 //
 //   listview_bench [--items N] [--batch B]
+#include "common/screentick.h"
 #include "receive/itemarena.h"
 #include "ui/linelistview.h"
 
@@ -55,8 +56,6 @@ private:
     ItemDeque m_items;
 };
 
-constexpr int kFrameMs = 16;
-
 double threadCpuSeconds()
 {
     rusage usage {};
@@ -68,7 +67,7 @@ double threadCpuSeconds()
 void runFrame()
 {
     QEventLoop loop;
-    QTimer::singleShot(kFrameMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kScreenTickMs, &loop, &QEventLoop::quit);
     loop.exec();
 }
 

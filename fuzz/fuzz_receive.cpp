@@ -26,8 +26,6 @@ using orvessa::fuzz::ReceiveModel;
 
 namespace {
 
-constexpr size_t kLineMax = ReceiveModel::kLineMax;
-
 // A counter that moves on at every reading and, when asked, fails every third one.
 class FuzzClock final : public CounterClock {
 public:
@@ -181,8 +179,8 @@ void checkCounters(Rig &r, const std::vector<std::string> &lines, const std::str
 
 void checkHeader(const Rig &r)
 {
-    FUZZ_CHECK(r.cell(0, 0) == "No" && r.cell(0, 13) == "Timestamps (sec)", "header row");
-    const std::string id = r.cell(0, 2);
+    FUZZ_CHECK(r.cell(0, kNoCol) == "No" && r.cell(0, kStampCol) == "Timestamps (sec)", "header row");
+    const std::string id = r.cell(0, kIdCol);
     FUZZ_CHECK(id == "ID(Dec)" || id == "ID(hex)" || id == "ID(Hex)", "identifier header \"" + id + "\"");
 }
 
@@ -190,25 +188,25 @@ void checkHeader(const Rig &r)
 void checkGrid(const Rig &r)
 {
     const int row = r.grid.gridRow();
-    FUZZ_CHECK(row >= 0 && row <= MessageGrid::kLastRow, "GridRow " + std::to_string(row));
+    FUZZ_CHECK(row >= 0 && row <= kGridLastRow, "GridRow " + std::to_string(row));
     FUZZ_CHECK(r.grid.msgCount() >= 0, "MsgCount below 0");
-    FUZZ_CHECK(r.model.topRow() >= 1 && r.model.topRow() < GridModel::kRows, "TopRow out of the table");
+    FUZZ_CHECK(r.model.topRow() >= 1 && r.model.topRow() < kGridRows, "TopRow out of the table");
     checkHeader(r);
     const DecodedFrame &f = r.processor.frame();
-    FUZZ_CHECK(f.dlc >= 0 && f.dlc <= 9 && (f.frameFormat | f.rtrFlag) <= 1 && f.frameFormat >= 0 && f.rtrFlag >= 0,
+    FUZZ_CHECK(f.dlc >= 0 && f.dlc <= kMaxLengthDigit && (f.frameFormat | f.rtrFlag) <= 1 && f.frameFormat >= 0 && f.rtrFlag >= 0,
                "decoded frame fields");
-    FUZZ_CHECK(f.idText.empty() || isPlainHex(f.idText, 8), "IdText \"" + printable(f.idText) + "\"");
-    if (row + 1 < GridModel::kRows)
-        FUZZ_CHECK(r.cell(row + 1, 0).empty() && r.cell(row + 1, 13).empty(), "a row below GridRow is written");
+    FUZZ_CHECK(f.idText.empty() || isPlainHex(f.idText, kExtendedIdDigits), "IdText \"" + printable(f.idText) + "\"");
+    if (row + 1 < kGridRows)
+        FUZZ_CHECK(r.cell(row + 1, kNoCol).empty() && r.cell(row + 1, kStampCol).empty(), "a row below GridRow is written");
     if (!r.expected.lastRow) {
-        FUZZ_CHECK(row == 0 || (row == 1 && r.cell(1, 0).empty()), "a row written where none was expected");
+        FUZZ_CHECK(row == 0 || (row == 1 && r.cell(1, kNoCol).empty()), "a row written where none was expected");
         return;
     }
-    for (int col = 0; col < 13; ++col)
+    for (int col = 0; col < kStampCol; ++col)
         FUZZ_CHECK(r.cell(row, col) == (*r.expected.lastRow)[size_t(col)],
                    "row " + std::to_string(row) + " column " + std::to_string(col) + " \"" + printable(r.cell(row, col))
                        + "\", expected \"" + printable((*r.expected.lastRow)[size_t(col)]) + "\"");
-    FUZZ_CHECK(isStamp(r.cell(row, 13), r.stamp.decimalPoint()), "stamp cell \"" + printable(r.cell(row, 13)) + "\"");
+    FUZZ_CHECK(isStamp(r.cell(row, kStampCol), r.stamp.decimalPoint()), "stamp cell \"" + printable(r.cell(row, kStampCol)) + "\"");
 }
 
 // One receive event with the bytes waiting, checked against the model.
@@ -221,7 +219,7 @@ void deliver(Rig &r, std::string_view chunk)
     r.comm.feed(chunk);
     FUZZ_CHECK(r.comm.pending.empty(), "bytes left waiting");
     const std::vector<std::string> lines = r.expected.take(chunk);
-    FUZZ_CHECK(r.assembler.lineLen() >= 0 && size_t(r.assembler.lineLen()) <= kLineMax,
+    FUZZ_CHECK(r.assembler.lineLen() >= 0 && r.assembler.lineLen() <= kMaxLineLength,
                "LineLen " + std::to_string(r.assembler.lineLen()));
     FUZZ_CHECK(size_t(r.assembler.lineLen()) == r.expected.lineLength(), "LineLen differs from the model");
     checkList2(r, list2Before, lines);
@@ -288,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 5:
             r.options.base = r.options.base == DisplayBase::Hex ? DisplayBase::Dec : DisplayBase::Hex;
             r.grid.onOption2Click();
-            FUZZ_CHECK(r.cell(0, 2) == (r.options.base == DisplayBase::Hex ? "ID(hex)" : "ID(Dec)"), "base switch");
+            FUZZ_CHECK(r.cell(0, kIdCol) == (r.options.base == DisplayBase::Hex ? "ID(hex)" : "ID(Dec)"), "base switch");
             break;
         case 6:
             r.assembler.clearLine();

@@ -9,31 +9,31 @@ namespace orvessa {
 
 GridModel::GridModel(int defaultColWidth, QObject *parent)
     : QAbstractTableModel(parent),
-      m_cells(size_t(kRows) * kCols),
-      m_rowUsed(kRows, false),
-      m_dirtyRows(kRows, false)
+      m_cells(size_t(kGridRows) * kGridCols),
+      m_rowUsed(kGridRows, false),
+      m_dirtyRows(kGridRows, false)
 {
     m_widths.fill(defaultColWidth);
     m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
+    m_frameTimer.setInterval(kScreenTickMs);
     connect(&m_frameTimer, &QTimer::timeout, this, &GridModel::flushChanges);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kRows;
+    return parent.isValid() ? 0 : kGridRows;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kCols;
+    return parent.isValid() ? 0 : kGridCols;
 }
 
 std::string_view GridModel::cellText(int row, int col) const
 {
-    const Cell &cell = m_cells[size_t(row) * kCols + size_t(col)];
+    const Cell &cell = m_cells[size_t(row) * kGridCols + size_t(col)];
     if (cell.size == kLongText)
-        return m_longTexts.at(row * kCols + col);
+        return m_longTexts.at(row * kGridCols + col);
     return {cell.bytes, cell.size};
 }
 
@@ -61,7 +61,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (section < 0 || section >= kCols)
+    if (section < 0 || section >= kGridCols)
         return {};
     if (role == Qt::DisplayRole)
         return data(index(0, section), role);
@@ -72,13 +72,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void GridModel::clear()
 {
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < kGridRows; ++row) {
         if (!m_rowUsed[size_t(row)])
             continue;
-        const auto first = m_cells.begin() + ptrdiff_t(row) * kCols;
-        std::fill(first, first + kCols, Cell{});
+        const auto first = m_cells.begin() + ptrdiff_t(row) * kGridCols;
+        std::fill(first, first + kGridCols, Cell{});
         m_rowUsed[size_t(row)] = false;
-        markDirty(row, 0, kCols - 1);
+        markDirty(row, 0, kGridCols - 1);
     }
     m_longTexts.clear();
 }
@@ -87,7 +87,7 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
 {
     if (!inRange(row, col) || cellText(row, col) == text)
         return;
-    const int key = row * kCols + col;
+    const int key = row * kGridCols + col;
     Cell &cell = m_cells[size_t(key)];
     if (text.size() > size_t(kShortText)) {
         m_longTexts[key] = std::string(text);
@@ -113,7 +113,7 @@ std::string GridModel::textMatrix(int row, int col) const
 void GridModel::setTopRow(int row)
 {
     // Row 0 is the fixed header row; a row beyond the table cannot be shown first.
-    if (row < 1 || row >= kRows)
+    if (row < 1 || row >= kGridRows)
         return;
     m_topRow = row;
     m_topRowPending = true;
@@ -132,7 +132,7 @@ void GridModel::setColAlignment(int col, int alignment)
     if (!inRange(0, col) || m_alignments[size_t(col)] == alignment)
         return;
     m_alignments[size_t(col)] = alignment;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < kGridRows; ++row)
         if (m_rowUsed[size_t(row)])
             markDirty(row, col, col);
 }
@@ -186,9 +186,9 @@ void GridModel::flushChanges()
     }
     const int firstRow = m_dirtyFirstRow, lastRow = m_dirtyLastRow;
     const int firstCol = m_dirtyFirstCol, lastCol = m_dirtyLastCol;
-    m_dirtyFirstRow = kRows;
+    m_dirtyFirstRow = kGridRows;
     m_dirtyLastRow = -1;
-    m_dirtyFirstCol = kCols;
+    m_dirtyFirstCol = kGridCols;
     m_dirtyLastCol = -1;
     const bool header = firstRow == 0;
     if (lastRow < 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/lineformat.h"
+#include "common/screentick.h"
 #include "grid/gridcontrol.h"
 
 #include <QAbstractTableModel>
@@ -12,17 +14,15 @@
 
 namespace orvessa {
 
-// The message table's cells for a table view: a fixed 4095 x 14 grid whose
-// row 0 is the header row, changed in place. Cells and the top row change at
+// The message table's cells for a table view: a fixed kGridRows x kGridCols
+// grid whose row 0 is the header row, changed in place. Cells and the top row change at
 // once; views hear of it at most once per screen frame.
 class GridModel : public QAbstractTableModel, public GridControl {
     Q_OBJECT
 public:
-    static constexpr int kRows = 4095, kCols = 14;
     // 60 pixels at 96 DPI: the start-up widths derived from it fill the
     // 7425-twip grid less a vertical scroll bar.
     static constexpr int kDefaultColWidth = 900;
-    static constexpr int kFrameMs = 16;
 
     explicit GridModel(int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
 
@@ -32,8 +32,8 @@ public:
     // Horizontal sections show row 0, so a view can use it as its fixed header.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    int rows() const override { return kRows; }
-    int cols() const override { return kCols; }
+    int rows() const override { return kGridRows; }
+    int cols() const override { return kGridCols; }
     void clear() override;
     void setTextMatrix(int row, int col, std::string_view text) override;
     std::string textMatrix(int row, int col) const override;
@@ -66,7 +66,7 @@ private:
         char bytes[kShortText];
     };
 
-    static bool inRange(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
+    static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol);
@@ -75,17 +75,17 @@ private:
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
     std::vector<bool> m_rowUsed;
-    std::array<int, kCols> m_widths{};
-    std::array<int, kCols> m_alignments{};
+    std::array<int, kGridCols> m_widths{};
+    std::array<int, kGridCols> m_alignments{};
     int m_topRow = 1;
     bool m_redraw = true;
     bool m_topRowPending = false;
     QTimer m_frameTimer;
 
     std::vector<bool> m_dirtyRows;
-    int m_dirtyFirstRow = kRows;
+    int m_dirtyFirstRow = kGridRows;
     int m_dirtyLastRow = -1;
-    int m_dirtyFirstCol = kCols;
+    int m_dirtyFirstCol = kGridCols;
     int m_dirtyLastCol = -1;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/lineformat.h"
 #include "serial/commcontrol.h"
 #include "transmit/framefields.h"
 
@@ -35,7 +36,7 @@ public:
 
 private:
     CommControl &m_comm;
-    char m_prefix = 't';
+    char m_prefix = kStandardDataLetter;
     std::string m_log;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/linelistview.h"
 
+#include "common/screentick.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
@@ -138,9 +140,9 @@ void LineListView::rowsChanged(int first)
         return;
     m_firstChangedRow = std::min(m_firstChangedRow, first);
     const bool inView = first <= topRow() + pageRows();
-    int withinMs = kFrameMs;
+    int withinMs = kScreenTickMs;
     if (!inView && m_sinceRange.isValid())
-        withinMs = int(std::max<qint64>(kFrameMs, kRangeMs - m_sinceRange.elapsed()));
+        withinMs = int(std::max<qint64>(kScreenTickMs, kRangeMs - m_sinceRange.elapsed()));
     scheduleCatchUp(withinMs);
 }
 
@@ -333,7 +335,7 @@ void LineListView::paintEvent(QPaintEvent *event)
         paintRow(painter, base, rowIndex(row), focus);
     // A wider row than any before widens the scroll range at the next frame.
     if (m_contentWidth > widestBefore)
-        scheduleCatchUp(kFrameMs);
+        scheduleCatchUp(kScreenTickMs);
 }
 
 void LineListView::paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus)

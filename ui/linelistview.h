@@ -18,7 +18,6 @@ namespace orvessa {
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
 public:
-    static constexpr int kFrameMs = 16;
     // A new scroll range repaints both scroll bars, which costs more than
     // the rows in view.
     static constexpr int kRangeMs = 100;

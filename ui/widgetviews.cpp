@@ -1,5 +1,7 @@
 #include "ui/widgetviews.h"
 
+#include "common/screentick.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -15,7 +17,7 @@ void LabelCaption::setCaption(const std::string &text)
 FrameCaption::FrameCaption(QLabel *label) : m_label(label)
 {
     m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
+    m_frameTimer.setInterval(kScreenTickMs);
     QObject::connect(&m_frameTimer, &QTimer::timeout, m_label, [this] { flush(); });
 }
 

@@ -25,8 +25,6 @@ private:
 // label shows the latest text at most once per screen frame.
 class FrameCaption final : public CaptionView {
 public:
-    static constexpr int kFrameMs = 16;
-
     explicit FrameCaption(QLabel *label);
     void setCaption(const std::string &text) override;
     // Shows the latest text now.

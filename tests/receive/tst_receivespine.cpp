@@ -98,8 +98,8 @@ void TstReceiveSpine::anyBytesAreSafe()
         if (chunk % 500 == 0)
             bytes.append(5000, 'e'); // longer than the line buffer
         s.comm.feed(bytes);
-        QVERIFY(s.assembler.lineLen() >= 0 && s.assembler.lineLen() <= LineAssembler::kLineBufSize);
-        QVERIFY(s.grid.gridRow() >= 0 && s.grid.gridRow() <= MessageGrid::kLastRow);
+        QVERIFY(s.assembler.lineLen() >= 0 && s.assembler.lineLen() <= kMaxLineLength);
+        QVERIFY(s.grid.gridRow() >= 0 && s.grid.gridRow() <= kGridLastRow);
         QVERIFY(s.processor.frame().dlc >= 0 && s.processor.frame().dlc <= 9);
     }
     QVERIFY(s.grid.msgCount() > 0);

@@ -136,8 +136,8 @@ void TstReceiveBatching::chunksAsLargeAsThePortGivesChangeNothing()
 
     const GridModel &grid = batched.program.grid;
     QCOMPARE(grid.textMatrix(0, 2), "ID(Dec)");
-    for (int row = 0; row < GridModel::kRows; ++row)
-        for (int col = 0; col < GridModel::kCols; ++col)
+    for (int row = 0; row < kGridRows; ++row)
+        for (int col = 0; col < kGridCols; ++col)
             QCOMPARE(grid.textMatrix(row, col), oneByOne.program.grid.textMatrix(row, col));
     // 9000 frames: the second wrap left row 1 empty and row 2 onwards refilled.
     QCOMPARE(grid.textMatrix(1, 0), "");

@@ -236,8 +236,8 @@ void Form1::onCommand2Clicked()
 void Form1::onCmdSaveClicked()
 {
     const ListSaver saver(m_programFolder);
-    if (const auto error = saver.save(m_list2, QDateTime::currentDateTime()))
-        m_feedback.messageBox(error->message().toStdString());
+    if (const auto saved = saver.save(m_list2, QDateTime::currentDateTime()); !saved.ok())
+        m_feedback.messageBox(saved.error().message().toStdString());
 }
 
 void Form1::onSmdSendCANMsgClicked()

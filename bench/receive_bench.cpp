@@ -1,5 +1,6 @@
 // Feeds a generated converter stream through the whole receive side, with
 // both lists and time stamps on, and prints the frame rate it keeps up with.
+#include "common/commcontrol.h"
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
@@ -7,7 +8,6 @@
 #include "receive/canlineprocessor.h"
 #include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
-#include "serial/commcontrol.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/commcontrol.h"
 #include "common/lineformat.h"
-#include "serial/commcontrol.h"
 #include "transmit/framefields.h"
 
 #include <optional>

@@ -1,12 +1,11 @@
-#include "serial/fakecommcontrol.h"
 #include "serial/seriallink.h"
-#include "tests/serial/recorders.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/recorders.h"
 #include "tests/support/testclock.h"
 
 #include <QTest>
 
 using namespace orvessa;
-using namespace orvessa::test;
 
 namespace {
 

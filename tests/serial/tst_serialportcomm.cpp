@@ -1,7 +1,7 @@
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
-#include "tests/serial/recorders.h"
+#include "tests/support/recorders.h"
 
 #include <QTest>
 
@@ -12,7 +12,6 @@
 #include <vector>
 
 using namespace orvessa;
-using namespace orvessa::test;
 using namespace std::chrono_literals;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "faketicktimer.h"
+#include "tests/support/faketicktimer.h"
 #include "transmit/periodicsender.h"
 
 #include <QTest>

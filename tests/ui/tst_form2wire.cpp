@@ -1,6 +1,6 @@
-#include "recordingfeedback.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "tests/support/recorders.h"
 #include "ui/form2.h"
 
 #include <QCheckBox>

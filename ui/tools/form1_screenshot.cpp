@@ -1,7 +1,7 @@
 // Renders the windows into PNG files: the main window as it stands after
 // start-up and with frames received on an in-memory port, and the send window.
 
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/widgetviews.h"

@@ -9,14 +9,11 @@
 #include "fuzz/fuzzsupport.h"
 #include "fuzz/receivemodel.h"
 #include "grid/gridmodel.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
+#include "receive/receivepath.h"
 #include "tests/support/fakecommcontrol.h"
 
 #include <limits>
-#include <memory>
 #include <vector>
 
 using namespace orvessa;
@@ -85,20 +82,42 @@ std::string byteTexts(std::string_view chunk, DisplayBase base)
     return out;
 }
 
+// The receive chain over its own table and lists, with a port and the model
+// beside it. Kept from input to input, as making the table and lists anew
+// would cost more than most inputs.
 struct Rig {
     explicit Rig(char point) : stamp(clock, point) {}
+
+    // Everything back to where a fresh rig starts.
+    void reset()
+    {
+        clock = FuzzClock();
+        stamp.setCounterStart(0);
+        stamp.setCounterFreq(0);
+        label2.text = "0";
+        model.clear();
+        model.setTopRow(1);
+        for (int col = 0; col < kGridCols; ++col)
+            model.setColWidth(col, GridModel::kDefaultColWidth);
+        list1.clear();
+        list2.clear();
+        path.reset();
+        comm = FakeCommControl();
+        comm.onComm = [this] { path.onComm(comm); };
+        expected = ReceiveModel();
+    }
 
     FuzzClock clock;
     ElapsedStamp stamp;
     Caption label2;
-    ReceiveOptions options;
-    FilterSettings filter;
     GridModel model;
-    MessageGrid grid{model, label2, stamp, options.base};
-    CanLineProcessor processor{grid, filter};
     LineListModel list1;
     LineListModel list2;
-    LineAssembler assembler{list1, list2, processor, stamp, options};
+    ReceivePath path{model, label2, stamp, list1, list2};
+    ReceiveOptions &options = path.options();
+    FilterSettings &filter = path.filter();
+    MessageGrid &grid = path.table();
+    LineAssembler &assembler = path.assembler();
     FakeCommControl comm;
     ReceiveModel expected;
 
@@ -192,7 +211,7 @@ void checkGrid(const Rig &r)
     FUZZ_CHECK(r.grid.msgCount() >= 0, "MsgCount below 0");
     FUZZ_CHECK(r.model.topRow() >= 1 && r.model.topRow() < kGridRows, "TopRow out of the table");
     checkHeader(r);
-    const DecodedFrame &f = r.processor.frame();
+    const DecodedFrame &f = r.path.processor().frame();
     FUZZ_CHECK(f.dlc >= 0 && f.dlc <= kMaxLengthDigit && (f.frameFormat | f.rtrFlag) <= 1 && f.frameFormat >= 0 && f.rtrFlag >= 0,
                "decoded frame fields");
     FUZZ_CHECK(f.idText.empty() || isPlainHex(f.idText, kExtendedIdDigits), "IdText \"" + printable(f.idText) + "\"");
@@ -256,17 +275,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
     const uint8_t setup = in.byte();
-    auto rig = std::make_unique<Rig>(setup & 1 ? ',' : '.');
-    Rig &r = *rig;
+    static Rig dotRig('.'), commaRig(',');
+    Rig &r = setup & 1 ? commaRig : dotRig;
+    r.reset();
     r.clock.failing = setup & 2;
     if (setup & 4) {
         r.stamp.setCounterStart(int64_t(in.word()) * 1000 - 30'000'000);
         r.stamp.setCounterFreq(setup & 8 ? 1 : r.clock.frequency());
     }
     r.filter.idText = {in.text(10), in.text(10)};
-    r.assembler.clearLine();
-    r.grid.initMessageGrid();
-    r.comm.onComm = [&r] { r.assembler.onComm(r.comm); };
     r.comm.setRThreshold(1);
     r.comm.open();
 

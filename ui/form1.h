@@ -2,10 +2,7 @@
 
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
-#include "receive/receiveoptions.h"
+#include "receive/receivepath.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
@@ -86,8 +83,6 @@ private:
     UserFeedback &m_feedback;
     QString m_programFolder;
 
-    ReceiveOptions m_options;
-    FilterSettings m_filter;
     PortNumbers m_portNumbers{};
 
     FrameCaption m_label2Caption;
@@ -95,9 +90,7 @@ private:
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;
 
-    MessageGrid m_grid;
-    CanLineProcessor m_processor;
-    LineAssembler m_assembler;
+    ReceivePath m_receive;
     SerialLink m_link;
 };
 

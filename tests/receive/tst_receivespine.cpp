@@ -1,8 +1,9 @@
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
+#include "grid/gridmodel.h"
 #include "receive/linelistmodel.h"
+#include "receive/receivepath.h"
 #include "tests/support/fakecommcontrol.h"
-#include "tests/support/gridrig.h"
+#include "tests/support/recorders.h"
+#include "tests/support/testclock.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -12,28 +13,32 @@ using namespace orvessa;
 namespace {
 
 // The whole receive side, from the port's notification to the table.
-struct Spine : GridRig {
-    ReceiveOptions options;
-    FilterSettings filter;
-    CanLineProcessor processor{grid, filter};
+struct Spine {
+    TestClock clock{1000};
+    ElapsedStamp stamp{clock, '.'};
+    RecordingCaption label2{"0"};
+    GridModel model;
     LineListModel list1;
     LineListModel list2;
-    LineAssembler assembler{list1, list2, processor, stamp, options};
+    ReceivePath path{model, label2, stamp, list1, list2};
+    const MessageGrid &table = path.table();
     FakeCommControl comm;
 
     Spine()
     {
-        grid.initMessageGrid();
-        comm.onComm = [this] { assembler.onComm(comm); };
+        stamp.setCounterFreq(clock.frequency());
+        path.reset();
+        comm.onComm = [this] { path.onComm(comm); };
         comm.setRThreshold(1);
         comm.open();
     }
 
-    QStringList table() const
+    QString cell(int row, int col) const { return QString::fromStdString(model.textMatrix(row, col)); }
+    QStringList cells() const
     {
         QStringList cells;
-        for (int row = 0; row <= grid.gridRow(); ++row)
-            for (int col = 0; col < 13; ++col)
+        for (int row = 0; row <= table.gridRow(); ++row)
+            for (int col = 0; col < kStampCol; ++col)
                 cells << cell(row, col);
         return cells;
     }
@@ -68,8 +73,8 @@ void TstReceiveSpine::chunkingChangesNothing()
     for (qsizetype at = 0; at < kStream.size(); at += chunkSize)
         cut.comm.feed(kStream.mid(at, chunkSize).toStdString());
 
-    QCOMPARE(cut.grid.msgCount(), 7);
-    QCOMPARE(cut.table(), whole.table());
+    QCOMPARE(cut.table.msgCount(), 7);
+    QCOMPARE(cut.cells(), whole.cells());
     QCOMPARE(cut.cell(2, 2), QString("2047"));
     QCOMPARE(cut.cell(3, 6), QString("2"));
 }
@@ -83,12 +88,12 @@ void TstReceiveSpine::anyBytesAreSafe()
     Spine s;
     for (int chunk = 0; chunk < 3000; ++chunk) {
         const quint32 bits = random.generate();
-        s.options = {bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8), bool(bits & 16),
-                     bits & 32 ? DisplayBase::Hex : DisplayBase::Dec};
-        s.base = s.options.base;
-        s.filter.allId = bits & 64;
-        s.filter.idChecked = {bool(bits & 128), bool(bits & 256)};
-        s.filter.idText[0] = bits & 512 ? "" : "7FF";
+        s.path.options() = {bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8), bool(bits & 16),
+                            bits & 32 ? DisplayBase::Hex : DisplayBase::Dec};
+        FilterSettings &filter = s.path.filter();
+        filter.allId = bits & 64;
+        filter.idChecked = {bool(bits & 128), bool(bits & 256)};
+        filter.idText[0] = bits & 512 ? "" : "7FF";
         std::string bytes;
         const int size = int(random.bounded(1, 1025));
         for (int i = 0; i < size; ++i) {
@@ -98,11 +103,11 @@ void TstReceiveSpine::anyBytesAreSafe()
         if (chunk % 500 == 0)
             bytes.append(5000, 'e'); // longer than the line buffer
         s.comm.feed(bytes);
-        QVERIFY(s.assembler.lineLen() >= 0 && s.assembler.lineLen() <= kMaxLineLength);
-        QVERIFY(s.grid.gridRow() >= 0 && s.grid.gridRow() <= kGridLastRow);
-        QVERIFY(s.processor.frame().dlc >= 0 && s.processor.frame().dlc <= 9);
+        QVERIFY(s.path.assembler().lineLen() >= 0 && s.path.assembler().lineLen() <= kMaxLineLength);
+        QVERIFY(s.table.gridRow() >= 0 && s.table.gridRow() <= kGridLastRow);
+        QVERIFY(s.path.processor().frame().dlc >= 0 && s.path.processor().frame().dlc <= kMaxLengthDigit);
     }
-    QVERIFY(s.grid.msgCount() > 0);
+    QVERIFY(s.table.msgCount() > 0);
     QVERIFY(s.list2.count() > 0);
 }
 

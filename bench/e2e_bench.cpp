@@ -156,7 +156,7 @@ std::string checkLastFrames(const Program &program, uint64_t frames)
 {
     if (program.form1.controls().Label2->text() != QString::number(frames))
         return "Label2 shows " + program.form1.controls().Label2->text().toStdString();
-    const GridModel &grid = program.grid;
+    const GridModel &grid = program.gridModel;
     for (uint64_t n = frames - std::min(frames, kRowsChecked); n < frames; ++n) {
         const int row = gridRowOf(n);
         bool right = grid.textMatrix(row, kNoCol) == std::to_string(row - 1)

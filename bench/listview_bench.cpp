@@ -1,5 +1,5 @@
 // Appends a million List2-like lines to three list views, a batch of a
-// thousand every screen frame, and prints the processor time each view took
+// thousand every screen tick, and prints the processor time each view took
 // to keep up: QListView re-lays out every row after each batch, a one-column
 // QTableView keeps a header section per row, LineListView does neither.
 //
@@ -64,7 +64,7 @@ double threadCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void runFrame()
+void runTick()
 {
     QEventLoop loop;
     QTimer::singleShot(kScreenTickMs, &loop, &QEventLoop::quit);
@@ -78,14 +78,14 @@ double cpuSecondsToFollow(QAbstractItemView &view, int items, int batch)
     view.setModel(&model);
     view.resize(250, 134);
     view.show();
-    runFrame();
+    runTick();
     const double before = threadCpuSeconds();
     for (int first = 0; first < items; first += batch) {
         model.append(first, std::min(batch, items - first));
-        runFrame();
+        runTick();
     }
     view.scrollToBottom();
-    runFrame();
+    runTick();
     const double seconds = threadCpuSeconds() - before;
     view.hide();
     view.setModel(nullptr);

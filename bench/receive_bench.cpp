@@ -124,7 +124,7 @@ double framesPerSecond(const std::vector<std::string> &chunks)
 
 int main(int argc, char *argv[])
 {
-    // The grid model's frame timer needs an application object; no event loop runs.
+    // The grid model's tick timer needs an application object; no event loop runs.
     QCoreApplication app(argc, argv);
     const std::vector<std::string> chunks = makeChunks();
     std::vector<double> rates;

@@ -116,7 +116,7 @@ struct Rig {
     ReceivePath path{model, label2, stamp, list1, list2};
     ReceiveOptions &options = path.options();
     FilterSettings &filter = path.filter();
-    MessageGrid &grid = path.table();
+    MessageGrid &table = path.table();
     LineAssembler &assembler = path.assembler();
     FakeCommControl comm;
     ReceiveModel expected;
@@ -180,7 +180,7 @@ void checkCounters(Rig &r, const std::vector<std::string> &lines, const std::str
                    int topRowBefore)
 {
     if (!ReceiveModel::gateOpen(r.filter)) {
-        FUZZ_CHECK(r.grid.gridRow() == r.expected.gridRow && r.grid.msgCount() == r.expected.msgCount,
+        FUZZ_CHECK(r.table.gridRow() == r.expected.gridRow && r.table.msgCount() == r.expected.msgCount,
                    "closed gate counted");
         FUZZ_CHECK(r.label2.text == label2Before && r.model.topRow() == topRowBefore, "closed gate touched the grid");
         return;
@@ -188,10 +188,10 @@ void checkCounters(Rig &r, const std::vector<std::string> &lines, const std::str
     bool frames = false;
     for (const std::string &line : lines)
         frames = r.expected.processLine(line, r.filter, r.options.base) || frames;
-    FUZZ_CHECK(r.grid.gridRow() == r.expected.gridRow,
-               "GridRow " + std::to_string(r.grid.gridRow()) + ", expected " + std::to_string(r.expected.gridRow));
-    FUZZ_CHECK(r.grid.msgCount() == r.expected.msgCount,
-               "MsgCount " + std::to_string(r.grid.msgCount()) + ", expected " + std::to_string(r.expected.msgCount));
+    FUZZ_CHECK(r.table.gridRow() == r.expected.gridRow,
+               "GridRow " + std::to_string(r.table.gridRow()) + ", expected " + std::to_string(r.expected.gridRow));
+    FUZZ_CHECK(r.table.msgCount() == r.expected.msgCount,
+               "MsgCount " + std::to_string(r.table.msgCount()) + ", expected " + std::to_string(r.expected.msgCount));
     if (frames)
         FUZZ_CHECK(r.label2.text == std::to_string(r.expected.msgCount), "Label2 \"" + r.label2.text + "\"");
 }
@@ -206,9 +206,9 @@ void checkHeader(const Rig &r)
 // The row of the last accepted frame, and that nothing lies below it.
 void checkGrid(const Rig &r)
 {
-    const int row = r.grid.gridRow();
+    const int row = r.table.gridRow();
     FUZZ_CHECK(row >= 0 && row <= kGridLastRow, "GridRow " + std::to_string(row));
-    FUZZ_CHECK(r.grid.msgCount() >= 0, "MsgCount below 0");
+    FUZZ_CHECK(r.table.msgCount() >= 0, "MsgCount below 0");
     FUZZ_CHECK(r.model.topRow() >= 1 && r.model.topRow() < kGridRows, "TopRow out of the table");
     checkHeader(r);
     const DecodedFrame &f = r.path.processor().frame();
@@ -296,13 +296,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const uint8_t op = in.byte();
         switch (op & 7) {
         case 4:
-            r.grid.onBClearClick();
+            r.table.onBClearClick();
             r.expected.clearTable();
-            FUZZ_CHECK(r.grid.gridRow() == 0 && r.grid.msgCount() == 0 && r.model.topRow() == 1, "Clear");
+            FUZZ_CHECK(r.table.gridRow() == 0 && r.table.msgCount() == 0 && r.model.topRow() == 1, "Clear");
             break;
         case 5:
             r.options.base = r.options.base == DisplayBase::Hex ? DisplayBase::Dec : DisplayBase::Hex;
-            r.grid.onOption2Click();
+            r.table.onOption2Click();
             FUZZ_CHECK(r.cell(0, kIdCol) == (r.options.base == DisplayBase::Hex ? "ID(hex)" : "ID(Dec)"), "base switch");
             break;
         case 6:
@@ -318,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 otherEvent(r, bytes, code >= CommControl::kEvReceive ? code + 1 : code);
             } else if (b & 2) {
                 r.expected.msgCount = std::numeric_limits<int32_t>::max() - (b >> 2);
-                r.grid.setMsgCount(r.expected.msgCount);
+                r.table.setMsgCount(r.expected.msgCount);
             } else if (b & 4) {
                 ListStore &list = b & 8 ? static_cast<ListStore &>(r.list2) : r.list1;
                 list.clear();

@@ -14,9 +14,9 @@ GridModel::GridModel(int defaultColWidth, QObject *parent)
       m_dirtyRows(kGridRows, false)
 {
     m_widths.fill(defaultColWidth);
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kScreenTickMs);
-    connect(&m_frameTimer, &QTimer::timeout, this, &GridModel::flushChanges);
+    m_tickTimer.setSingleShot(true);
+    m_tickTimer.setInterval(kScreenTickMs);
+    connect(&m_tickTimer, &QTimer::timeout, this, &GridModel::flushChanges);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -117,14 +117,14 @@ void GridModel::setTopRow(int row)
         return;
     m_topRow = row;
     m_topRowPending = true;
-    scheduleFrame();
+    scheduleTick();
 }
 
 void GridModel::setRedraw(bool on)
 {
     m_redraw = on;
     if (on && (m_topRowPending || m_dirtyLastRow >= 0))
-        scheduleFrame();
+        scheduleTick();
 }
 
 void GridModel::setColAlignment(int col, int alignment)
@@ -162,24 +162,24 @@ void GridModel::markDirty(int row, int firstCol, int lastCol)
     m_dirtyLastRow = std::max(m_dirtyLastRow, row);
     m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
     m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
-    scheduleFrame();
+    scheduleTick();
 }
 
-void GridModel::scheduleFrame()
+void GridModel::scheduleTick()
 {
     // A thread without an event loop (a batch tool, a fuzzer) can run no
     // timer; its changes are announced when flushChanges is called.
-    if (m_redraw && !m_frameTimer.isActive() && thread()->eventDispatcher())
-        m_frameTimer.start();
+    if (m_redraw && !m_tickTimer.isActive() && thread()->eventDispatcher())
+        m_tickTimer.start();
 }
 
 // The pending changes are taken over before emitting, so a slot that writes
-// again starts the next frame's.
+// again starts the next tick's.
 void GridModel::flushChanges()
 {
     if (!m_redraw)
         return;
-    m_frameTimer.stop();
+    m_tickTimer.stop();
     if (m_topRowPending) {
         m_topRowPending = false;
         emit topRowChanged(m_topRow);

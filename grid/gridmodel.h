@@ -16,7 +16,7 @@ namespace orvessa {
 
 // The message table's cells for a table view: a fixed kGridRows x kGridCols
 // grid whose row 0 is the header row, changed in place. Cells and the top row change at
-// once; views hear of it at most once per screen frame.
+// once; views hear of it at most once a screen tick.
 class GridModel : public QAbstractTableModel, public GridControl {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
     std::string textMatrix(int row, int col) const override;
     void setTopRow(int row) override;
     int topRow() const override { return m_topRow; }
-    // While off, nothing is announced, not even at a frame.
+    // While off, nothing is announced, not even at a tick.
     void setRedraw(bool on) override;
     bool redraw() const { return m_redraw; }
     void setColAlignment(int col, int alignment) override;
@@ -47,12 +47,12 @@ public:
     int colWidth(int col) const override;
     void setColWidth(int col, int twips) override;
 
-    // Announces what changed since the last frame now, unless redraw is off:
+    // Announces what changed since the last tick now, unless redraw is off:
     // the top row, then one dataChanged per run of adjacent written rows.
     void flushChanges();
 
 signals:
-    // The latest top row, once per frame in which it was set, also to the
+    // The latest top row, once a tick in which it was set, also to the
     // same row, so a view the user scrolled away follows again.
     void topRowChanged(int row);
     void colWidthChanged(int col, int twips);
@@ -70,7 +70,7 @@ private:
     std::string_view cellText(int row, int col) const;
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol);
-    void scheduleFrame();
+    void scheduleTick();
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
@@ -80,7 +80,7 @@ private:
     int m_topRow = 1;
     bool m_redraw = true;
     bool m_topRowPending = false;
-    QTimer m_frameTimer;
+    QTimer m_tickTimer;
 
     std::vector<bool> m_dirtyRows;
     int m_dirtyFirstRow = kGridRows;

@@ -47,7 +47,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_logicalDpi(screen()->logicalDotsPerInch()),
       m_ui(Form1Layout::build(*this, m_logicalDpi)),
       m_comm(parts.comm),
-      m_gridModel(parts.grid),
+      m_gridModel(parts.gridModel),
       m_list1(parts.list1),
       m_list2(parts.list2),
       m_form2(parts.form2),
@@ -57,7 +57,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_comPanel(panel(m_ui, kComPanelKey)),
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
-      m_receive(parts.grid, m_label2Caption, parts.stamp, parts.list1, parts.list2),
+      m_receive(parts.gridModel, m_label2Caption, parts.stamp, parts.list1, parts.list2),
       m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_receive.assembler().clearLine(); },
              m_command4Caption, m_command3Caption, m_comPanel, parts.feedback)
 {

@@ -22,7 +22,7 @@ class ListStore;
 struct Form1Parts {
     CommControl &comm;
     ElapsedStamp &stamp;
-    GridModel &grid;
+    GridModel &gridModel;
     ListStore &list1;
     QAbstractItemModel &list1Model;
     ListStore &list2;
@@ -32,7 +32,7 @@ struct Form1Parts {
     QString programFolder;
 };
 
-// The main window: the port, the receive views, the filter and the grid.
+// The main window: the port, the receive views, the filter and the message table.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -85,7 +85,7 @@ private:
 
     PortNumbers m_portNumbers{};
 
-    FrameCaption m_label2Caption;
+    PerTickCaption m_label2Caption;
     LabelCaption m_comPanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;

@@ -55,6 +55,7 @@ private slots:
     void chunkingChangesNothing_data();
     void chunkingChangesNothing();
     void anyBytesAreSafe();
+    void resetLeavesNothingBehind();
 };
 
 void TstReceiveSpine::chunkingChangesNothing_data()
@@ -109,6 +110,36 @@ void TstReceiveSpine::anyBytesAreSafe()
     }
     QVERIFY(s.table.msgCount() > 0);
     QVERIFY(s.list2.count() > 0);
+}
+
+// A chain reset after use, lists emptied, must behave as a new one: lines
+// that keep earlier decoded fields and a line left half received show any
+// state the reset missed.
+void TstReceiveSpine::resetLeavesNothingBehind()
+{
+    Spine used;
+    used.path.options() = {true, true, true, true, false, DisplayBase::Hex};
+    used.path.table().onOption2Click();
+    used.path.filter() = {false, {true, true}, {"7FF", "123"}};
+    used.comm.feed(kStream.toStdString() + "T7FF8\rt12");
+    used.path.reset();
+    used.list1.clear();
+    used.list2.clear();
+    Spine fresh;
+
+    const std::string probe = "e\rt1\r5\rt1231\rE00000042\r";
+    for (Spine *s : {&used, &fresh}) {
+        s->path.options().list2View = true;
+        s->comm.feed(probe);
+    }
+    QCOMPARE(used.cells(), fresh.cells());
+    QCOMPARE(used.table.msgCount(), fresh.table.msgCount());
+    QCOMPARE(used.label2.text, fresh.label2.text);
+    QCOMPARE(used.model.topRow(), fresh.model.topRow());
+    QCOMPARE(used.cell(0, kIdCol), QString("ID(Dec)"));
+    QCOMPARE(used.list2.count(), fresh.list2.count());
+    for (size_t i = 0; i < fresh.list2.count(); ++i)
+        QCOMPARE(used.list2.item(i), fresh.list2.item(i));
 }
 
 QTEST_GUILESS_MAIN(TstReceiveSpine)

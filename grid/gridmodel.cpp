@@ -13,6 +13,7 @@ GridModel::GridModel(int defaultColWidth, QObject *parent)
       m_rowUsed(kGridRows, false),
       m_dirtyRows(kGridRows, false)
 {
+    m_usedRows.reserve(kGridRows);
     m_widths.fill(defaultColWidth);
     m_tickTimer.setSingleShot(true);
     m_tickTimer.setInterval(kScreenTickMs);
@@ -72,14 +73,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void GridModel::clear()
 {
-    for (int row = 0; row < kGridRows; ++row) {
-        if (!m_rowUsed[size_t(row)])
-            continue;
+    for (const int row : m_usedRows) {
         const auto first = m_cells.begin() + ptrdiff_t(row) * kGridCols;
         std::fill(first, first + kGridCols, Cell{});
         m_rowUsed[size_t(row)] = false;
         markDirty(row, 0, kGridCols - 1);
     }
+    m_usedRows.clear();
     m_longTexts.clear();
 }
 
@@ -98,8 +98,10 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
         std::memcpy(cell.bytes, text.data(), text.size());
         cell.size = uint8_t(text.size());
     }
-    if (!text.empty())
+    if (!text.empty() && !m_rowUsed[size_t(row)]) {
         m_rowUsed[size_t(row)] = true;
+        m_usedRows.push_back(row);
+    }
     markDirty(row, col, col);
 }
 
@@ -132,9 +134,8 @@ void GridModel::setColAlignment(int col, int alignment)
     if (!inRange(0, col) || m_alignments[size_t(col)] == alignment)
         return;
     m_alignments[size_t(col)] = alignment;
-    for (int row = 0; row < kGridRows; ++row)
-        if (m_rowUsed[size_t(row)])
-            markDirty(row, col, col);
+    for (const int row : m_usedRows)
+        markDirty(row, col, col);
 }
 
 int GridModel::colAlignment(int col) const

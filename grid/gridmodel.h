@@ -74,7 +74,11 @@ private:
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
+    // Rows holding any text, in the order first written: clearing and
+    // realigning touch only those, as a table is mostly empty for a while
+    // after each Clear and wrap.
     std::vector<bool> m_rowUsed;
+    std::vector<int> m_usedRows;
     std::array<int, kGridCols> m_widths{};
     std::array<int, kGridCols> m_alignments{};
     int m_topRow = 1;

@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -69,8 +69,9 @@ public:
         if (!accepts(filter))
             return true;
         ++gridRow;
+        ++accepted;
         msgCount = msgCount == std::numeric_limits<int32_t>::max() ? 0 : msgCount + 1;
-        Row row;
+        Row &row = lastRow.emplace();
         row[kNoCol] = std::to_string(gridRow - 1);
         row[kModeCol] = extended ? "1" : "0";
         if (const auto id = hexValue(m_idText))
@@ -84,7 +85,6 @@ public:
             if (i < kMaxDlc)
                 row[size_t(kFirstDataCol + i)] = m_slots[size_t(i)];
         }
-        lastRow = row;
         return true;
     }
 
@@ -94,9 +94,17 @@ public:
         msgCount = 0;
         lastRow.reset();
     }
+    // GridRow moved on to an empty row, as if frames had filled the rows between.
+    void skipTo(int16_t row)
+    {
+        gridRow = row;
+        lastRow.reset();
+    }
 
     int16_t gridRow = 0;
     int32_t msgCount = 0;
+    // Frames past the filter so far.
+    uint64_t accepted = 0;
     // The row GridRow, once a frame has been written there since the table was last emptied.
     std::optional<Row> lastRow;
 
@@ -120,9 +128,14 @@ private:
     }
     static std::string upperHex(uint32_t value)
     {
-        char text[16];
-        std::snprintf(text, sizeof text, "%X", unsigned(value));
-        return text;
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        char text[8];
+        char *start = std::end(text);
+        do {
+            *--start = kDigits[value & 15];
+            value >>= 4;
+        } while (value != 0);
+        return std::string(start, std::end(text));
     }
     bool boxMatches(const std::string &box) const
     {

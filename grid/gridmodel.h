@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,8 +77,10 @@ private:
     std::unordered_map<int, std::string> m_longTexts;
     // Rows holding any text, in the order first written: clearing and
     // realigning touch only those, as a table is mostly empty for a while
-    // after each Clear and wrap.
-    std::vector<bool> m_rowUsed;
+    // after each Clear and wrap. The per-row flags here and in m_dirtyRows
+    // are bytes: a std::vector<bool> bit step costs several times a byte
+    // store in the sanitizer and fuzz builds, and a frame marks 14 cells.
+    std::vector<uint8_t> m_rowUsed;
     std::vector<int> m_usedRows;
     std::array<int, kGridCols> m_widths{};
     std::array<int, kGridCols> m_alignments{};
@@ -86,7 +89,7 @@ private:
     bool m_topRowPending = false;
     QTimer m_tickTimer;
 
-    std::vector<bool> m_dirtyRows;
+    std::vector<uint8_t> m_dirtyRows;
     int m_dirtyFirstRow = kGridRows;
     int m_dirtyLastRow = -1;
     int m_dirtyFirstCol = kGridCols;

@@ -311,10 +311,11 @@ void checkGrid(const Rig &r)
             FUZZ_CHECK(r.cell(row, col).empty(), "a row written where none was expected");
         return;
     }
+    const ReceiveModel::Row expected = r.expected.row();
     for (int col = 0; col < kStampCol; ++col)
-        FUZZ_CHECK(r.cell(row, col) == (*r.expected.lastRow)[size_t(col)],
+        FUZZ_CHECK(r.cell(row, col) == expected[size_t(col)],
                    "row " + std::to_string(row) + " column " + std::to_string(col) + " \"" + printable(r.cell(row, col))
-                       + "\", expected \"" + printable((*r.expected.lastRow)[size_t(col)]) + "\"");
+                       + "\", expected \"" + printable(expected[size_t(col)]) + "\"");
     FUZZ_CHECK(isStamp(r.cell(row, kStampCol), r.stamp.decimalPoint()), "stamp cell \"" + printable(r.cell(row, kStampCol)) + "\"");
 }
 

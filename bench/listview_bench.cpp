@@ -9,6 +9,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QListView>
@@ -46,13 +47,14 @@ public:
         char line[48];
         for (int n = first; n < first + count; ++n) {
             const int size = std::snprintf(line, sizeof line, "t%03X8%016X   %d.%06d", n & 0x7FF, n, n / 4189, n % 1000000);
-            m_items.pushBack(std::string_view(line, size_t(size)));
+            if (!m_items.makeRoomBack(size_t(size)))
+                m_items.pushBack(std::string_view(line, size_t(size)));
         }
         endInsertRows();
     }
 
 private:
-    ItemDeque m_items;
+    ItemDeque m_items{SpillSpace(QDir::tempPath())};
 };
 
 constexpr int kFrameMs = 16;

@@ -6,8 +6,9 @@
 #include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/fonts.h"
-#include "ui/gridview.h"
+#include "receive/listnotices.h"
 #include "receive/listsaver.h"
+#include "ui/gridview.h"
 #include "ui/statusbar.h"
 #include "ui/windowicon.h"
 
@@ -122,6 +123,14 @@ void Form1::connectControls()
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
 
+    m_saveJob.progressed = [this](const SaveProgress &progress) { setNotice(savingNotice(progress)); };
+    m_saveJob.finished = [this](const SaveProgress &progress, const std::optional<ListSaveError> &error) {
+        onSaveFinished(progress, error);
+    };
+    m_list1.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing("List1", m_list1, why); };
+    m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing("List2", m_list2, why); };
+    m_list1.grewAgain = m_list2.grewAgain = [this] { setNotice(statusNoticeText()); };
+
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
     for (QCheckBox *box : {m_ui.chkAllId, m_ui.chkCANIdTxt[0], m_ui.chkCANIdTxt[1]}) {
@@ -235,9 +244,33 @@ void Form1::onCommand2Clicked()
 
 void Form1::onCmdSaveClicked()
 {
-    const ListSaver saver(m_programFolder);
-    if (const auto error = saver.save(m_list2, QDateTime::currentDateTime()))
-        m_feedback.messageBox(error->message().toStdString());
+    // The list as it stands at the click; reception goes on while it is written.
+    if (!m_saveJob.start(ListSaver(m_programFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
+        setNotice(stillSavingNotice(m_saveJob.progress()));
+}
+
+void Form1::onSaveFinished(const SaveProgress &progress, const std::optional<ListSaveError> &error)
+{
+    if (!error) {
+        setNotice(savedNotice(progress));
+        return;
+    }
+    setNotice(statusNoticeText());
+    m_feedback.messageBox(error->message().toStdString());
+}
+
+void Form1::onListStoppedGrowing(const QString &list, const ListStore &store, const std::string &why)
+{
+    setNotice(stoppedGrowingNotice(list, store.count(), why));
+}
+
+void Form1::setNotice(const QString &text)
+{
+    if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
+        notice->setText(text);
+        // The panel is narrow; the whole text is a hover away.
+        notice->setToolTip(text);
+    }
 }
 
 void Form1::onSmdSendCANMsgClicked()

@@ -5,6 +5,7 @@
 #include "grid/messagegrid.h"
 #include "receive/canlineprocessor.h"
 #include "receive/lineassembler.h"
+#include "receive/listsavejob.h"
 #include "receive/receiveoptions.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
@@ -69,6 +70,9 @@ private:
     void onCommand1Clicked();
     void onCommand2Clicked();
     void onCmdSaveClicked();
+    void onSaveFinished(const SaveProgress &progress, const std::optional<ListSaveError> &error);
+    void onListStoppedGrowing(const QString &list, const ListStore &store, const std::string &why);
+    void setNotice(const QString &text);
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onListCheckChanged();
@@ -103,6 +107,7 @@ private:
     CanLineProcessor m_processor;
     LineAssembler m_assembler;
     SerialLink m_link;
+    ListSaveJob m_saveJob;
 };
 
 } // namespace orvessa

@@ -38,7 +38,10 @@ QString stillSavingNotice(const SaveProgress &progress)
 
 QString savedNotice(const SaveProgress &progress)
 {
-    return QStringLiteral("List2 saved to %1: %2").arg(QDir::toNativeSeparators(progress.path), linesText(progress.total));
+    // The count and the name first: the panel is narrow.
+    const QFileInfo file(progress.path);
+    return QStringLiteral("Saved %1 to %2 in %3")
+        .arg(linesText(progress.total), file.fileName(), QDir::toNativeSeparators(file.path()));
 }
 
 } // namespace orvessa

@@ -180,9 +180,9 @@ void TstSaveFaults::receptionGoesOnWhileSaving()
     const auto arrived = [&] { return rig.list2().count() - listedBefore; };
     size_t arrivedWhileSaving = 0;
     QDeadlineTimer deadline(kWait);
-    while ((writing || arrived() < kArriving || !rig.notice().startsWith("List2 saved to ")) && !deadline.hasExpired()) {
+    while ((writing || arrived() < kArriving || !rig.notice().startsWith("Saved ")) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!rig.notice().startsWith("List2 saved to "))
+        if (!rig.notice().startsWith("Saved "))
             arrivedWhileSaving = arrived();
     }
     writer.join();
@@ -194,8 +194,9 @@ void TstSaveFaults::receptionGoesOnWhileSaving()
     QVERIFY(rig.feedback.messages.empty());
     const QStringList saved = QDir(dir.path()).entryList({"*.txt*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(saved.size(), 1);
-    QCOMPARE(rig.notice(), "List2 saved to " + QDir::toNativeSeparators(dir.filePath(saved[0])) + ": "
-                               + QString::number(atClick.size()) + " lines");
+    QCOMPARE(rig.notice(), QString("Saved %1 lines to %2 in %3")
+                               .arg(atClick.size())
+                               .arg(saved[0], QDir::toNativeSeparators(dir.path())));
     QVERIFY(readFile(dir.filePath(saved[0])) == savedLines(atClick));
     qInfo("%zu of %zu lines arrived while the save ran", arrivedWhileSaving, kArriving);
 }
@@ -228,7 +229,7 @@ void TstSaveFaults::fullStoreKeepsWhatItHolds()
     }
 
     rig.click("cmdSave");
-    QTRY_VERIFY(rig.notice().startsWith("List2 saved to "));
+    QTRY_VERIFY(rig.notice().startsWith("Saved "));
     const QStringList saved = QDir(dir.path()).entryList({"*.txt"}, QDir::Files);
     QCOMPARE(saved.size(), 1);
     QVERIFY(readFile(dir.filePath(saved[0])) == savedLines(expected));

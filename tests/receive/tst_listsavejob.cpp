@@ -174,8 +174,8 @@ void TstListSaveJob::notices_data()
     QTest::addRow("still saving") << stillSavingNotice(progress)
                                   << "List2 is still being saved to 20240131_140509.txt: 25 % (1250000 of 5000000 lines);"
                                      " save again when it is done";
-    QTest::addRow("saved") << savedNotice(progress) << "List2 saved to /data/logs/20240131_140509.txt: 5000000 lines";
-    QTest::addRow("saved one line") << savedNotice({"/x/a.txt", 1, 1}) << "List2 saved to /x/a.txt: 1 line";
+    QTest::addRow("saved") << savedNotice(progress) << "Saved 5000000 lines to 20240131_140509.txt in /data/logs";
+    QTest::addRow("saved one line") << savedNotice({"/x/a.txt", 1, 1}) << "Saved 1 line to a.txt in /x";
     QTest::addRow("stopped") << stoppedGrowingNotice("List1", 12, "/cache: No space left on device")
                              << "List1 stopped growing at 12 entries: /cache: No space left on device";
 }

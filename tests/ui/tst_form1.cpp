@@ -237,12 +237,12 @@ void TstForm1::saveWritesList2()
     ui().Check2->click();
     m_comm.feed(std::string("t1\"2\r\nx\xE9\r\r", 10));
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
-    QTRY_VERIFY(notice().startsWith("List2 saved to "));
+    QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(m_feedback.messages.empty());
     const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(files.first()).hasMatch());
-    QCOMPARE(notice(), "List2 saved to " + QDir::toNativeSeparators(m_folder.filePath(files.first())) + ": 3 lines");
+    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder.path()));
     QFile file(m_folder.filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1\"2\"\r\n\"\nx\xE9\"\r\n\"\"\r\n"));
@@ -262,8 +262,8 @@ void TstForm1::saveWhileSaving()
     QVERIFY2(notice().startsWith("List2 is still being saved to "), qPrintable(notice()));
     QVERIFY(notice().endsWith("; save again when it is done"));
 
-    QTRY_VERIFY(notice().startsWith("List2 saved to "));
-    QVERIFY(notice().endsWith(": 1 line"));
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY(notice().startsWith("Saved 1 line to "));
     const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(files.size(), 1);
     QFile file(m_folder.filePath(files.first()));

@@ -35,11 +35,11 @@ public:
 
     void setCommPort(int) override {}
     int commPort() const override { return 1; }
-    std::optional<std::string> setSettings(const std::string &) override { return std::nullopt; }
+    Status setSettings(const std::string &) override { return {}; }
     std::string settings() const override { return "921600,N,8,1"; }
     void setRThreshold(int) override {}
     void setInputMode(int) override {}
-    std::optional<std::string> open() override { return std::nullopt; }
+    Status open() override { return {}; }
     void close() override {}
     bool isOpen() const override { return true; }
     int commEvent() const override { return kEvReceive; }

@@ -45,7 +45,6 @@ private:
 
     void load();
     void connectControls();
-    void centre();
     int fieldIndex(const QObject *object) const;
     FieldTexts fieldTexts() const;
     void setRunning(bool running);

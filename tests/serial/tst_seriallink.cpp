@@ -88,7 +88,7 @@ void TstSerialLink::stateTable()
 
     Rig rig;
     if (startOpen)
-        QVERIFY(!rig.comm.open());
+        QVERIFY(rig.comm.open().ok());
     const int opens = rig.comm.openCount;
     const int closes = rig.comm.closeCount;
     rig.clock.now = 5000;
@@ -191,7 +191,7 @@ void TstSerialLink::selectionPanel()
 void TstSerialLink::nothingSelectedChangesNothing()
 {
     Rig rig;
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     rig.link.onCombo1Click(-1, "1200,N,8,1");
     QVERIFY(rig.comm.isOpen());
     QCOMPARE(rig.comm.settingsInForce, std::string("9600,N,8,1"));

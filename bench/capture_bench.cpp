@@ -6,28 +6,24 @@
 //   lines: N resident-mb: R disk-mb: D save-lines/s: S
 //
 //   capture_bench [--lines N] [--list-folder DIR] [--save-folder DIR] [--keep]
-#include "bench/feeder.h"
+#include "bench/benchsupport.h"
+#include "common/commcontrol.h"
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
 #include "receive/listsaver.h"
-#include "serial/commcontrol.h"
+#include "receive/receivepath.h"
+#include "sim/traffic.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,17 +48,15 @@ public:
     void setCaption(const std::string &) override {}
 };
 
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
 double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+// Frame line n of the simulator's counting traffic, without its carriage return.
+std::string frameText(uint64_t n)
+{
+    return sim::formatFrameLine(sim::CountingTraffic::frame(n));
 }
 
 // The converter's stream cut into chunks of 1 to 1024 bytes, as a port
@@ -73,7 +67,7 @@ public:
     bool next(std::string &chunk)
     {
         while (m_pending.size() < CommControl::kInputBufferSize && m_fed < m_lines)
-            m_pending += bench::frameLine(m_fed++);
+            m_pending += frameText(m_fed++) + '\r';
         if (m_pending.empty())
             return false;
         const size_t size = std::min<size_t>(m_pending.size(), 1 + m_random() % CommControl::kInputBufferSize);
@@ -108,7 +102,7 @@ std::string checkSavedFile(const QString &path, uint64_t lines)
         at = 0;
         buffer.append(piece.data(), size_t(got));
         for (size_t end; (end = buffer.find("\r\n", at)) != std::string::npos; at = end + 2, ++n) {
-            const std::string frame = bench::frameLine(n).substr(0, bench::kFrameLineBytes - 1);
+            const std::string frame = frameText(n);
             const std::string_view line(buffer.data() + at, end - at);
             const bool right = n < lines && line.size() > frame.size() + 5 && line.front() == '"'
                 && line.back() == '"' && line.substr(1, frame.size()) == frame
@@ -157,22 +151,20 @@ int main(int argc, char *argv[])
     clock.read(start);
     stamp.setCounterStart(start);
     stamp.setCounterFreq(clock.frequency());
-    ReceiveOptions receive{true, true, true, false, false, DisplayBase::Dec};
-    FilterSettings filter;
     NullCaption label2;
     GridModel gridModel;
-    MessageGrid grid(gridModel, label2, stamp, receive.base);
-    grid.initMessageGrid();
-    CanLineProcessor processor(grid, filter);
     // A space each, to tell their shares apart; the program gives both one.
     const SpillSpace space1(options.listFolder), space2(options.listFolder);
     LineListModel list1(space1), list2(space2);
     const auto diskMegabytes = [&] { return double(space1.usedBytes() + space2.usedBytes()) / 1e6; };
     std::string stopped;
     list1.stoppedGrowing = list2.stoppedGrowing = [&](const std::string &why) { stopped = why; };
-    LineAssembler assembler(list1, list2, processor, stamp, receive);
+    ReceivePath receive(gridModel, label2, stamp, list1, list2);
+    receive.reset();
+    receive.options().list1View = receive.options().list2View = receive.options().timeStamp = true;
+    const MessageGrid &grid = receive.table();
 
-    const double residentAtStart = residentMegabytes();
+    const double residentAtStart = bench::residentMegabytes();
     std::printf("folder of the lists: %s; resident at start %.1f MB\n", qPrintable(options.listFolder),
                 residentAtStart);
     std::fflush(stdout);
@@ -184,9 +176,9 @@ int main(int argc, char *argv[])
     const Clock::time_point feedStart = Clock::now();
     Clock::time_point last = feedStart;
     while (source.next(chunk)) {
-        assembler.receiveChunk(chunk);
+        receive.assembler().receiveChunk(chunk);
         if (list2.count() >= resident.size() * kMillion) {
-            resident.push_back(residentMegabytes());
+            resident.push_back(bench::residentMegabytes());
             if ((resident.size() - 1) * kMillion % report == 0) {
                 const Clock::time_point now = Clock::now();
                 std::printf("  %llu lines: resident %.1f MB, disk %.0f MB, %.0f lines/s\n",
@@ -199,7 +191,7 @@ int main(int argc, char *argv[])
     }
     const double feedSeconds = seconds(Clock::now() - feedStart);
     const uint64_t lines = list2.count();
-    const double residentEnd = residentMegabytes();
+    const double residentEnd = bench::residentMegabytes();
     const double diskEnd = diskMegabytes();
     const double list2Bytes = double(space2.usedBytes()) / double(lines);
     if (!stopped.empty() || lines != options.lines || uint64_t(grid.msgCount()) != options.lines) {
@@ -218,10 +210,10 @@ int main(int argc, char *argv[])
     const ListSaver saver(options.saveFolder);
     const QDateTime now = QDateTime::currentDateTime();
     const Clock::time_point saveStart = Clock::now();
-    const std::optional<ListSaveError> error = saver.save(*list2.snapshot(), now);
+    const Result<Done, ListSaveError> saved = saver.save(*list2.snapshot(), now);
     const double saveSeconds = seconds(Clock::now() - saveStart);
-    if (error) {
-        std::printf("save failed: %s\n", qPrintable(error->message()));
+    if (!saved.ok()) {
+        std::printf("save failed: %s\n", qPrintable(saved.error().message()));
         return 1;
     }
     const double saveRate = double(lines) / saveSeconds;
@@ -243,7 +235,7 @@ int main(int argc, char *argv[])
 
     list1.clear();
     list2.clear();
-    std::printf("after Clear List1 and Clear List2: resident %.1f MB, disk %.0f MB\n", residentMegabytes(),
+    std::printf("after Clear List1 and Clear List2: resident %.1f MB, disk %.0f MB\n", bench::residentMegabytes(),
                 diskMegabytes());
     std::printf("lines: %llu resident-mb: %.1f disk-mb: %.0f save-lines/s: %.0f\n", static_cast<unsigned long long>(lines),
                 residentEnd, diskEnd, saveRate);

@@ -5,22 +5,22 @@
 //   save-lines: N save-s: T longest-read-gap-ms: G frames-lost: L
 //
 //   save_bench [--lines N]
+#include "bench/benchsupport.h"
 #include "bench/feeder.h"
 #include "common/counterclock.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
-#include "tests/ui/recordingfeedback.h"
+#include "sim/traffic.h"
+#include "tests/support/recorders.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -40,13 +40,6 @@ constexpr double kTailSeconds = 1.0;
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void processEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QString notice(const Program &program)
@@ -84,7 +77,7 @@ int main(int argc, char *argv[])
         box->click();
     const std::string stamp = "   12.345678";
     for (uint64_t n = 0; n < held; ++n)
-        program.list2.addBottom(bench::frameLine(n).substr(0, bench::kFrameLineBytes - 1) + stamp);
+        program.list2.addBottom(sim::formatFrameLine(sim::CountingTraffic::frame(n)) + stamp);
     ui.Command4->click();
     if (!comm.isOpen()) {
         std::fprintf(stderr, "save_bench: cannot open the port\n");
@@ -103,7 +96,7 @@ int main(int argc, char *argv[])
     const uint64_t frames = uint64_t((kLeadSeconds + kTailSeconds + 5) * bench::kLineRateFrames);
     bench::Feeder feeder(pty, frames, bench::Feeder::Pace::LineRate);
     feeder.start();
-    processEventsFor(int(kLeadSeconds * 1000));
+    bench::runEventsFor(int(kLeadSeconds * 1000));
 
     const Clock::time_point click = Clock::now();
     ui.cmdSave->click();
@@ -113,9 +106,9 @@ int main(int argc, char *argv[])
     const Clock::time_point saved = Clock::now();
     const size_t readsBeforeSave = size_t(std::lower_bound(reads.begin(), reads.end(), click) - reads.begin());
     while (feeder.written() < frames && !feeder.failed())
-        processEventsFor(10);
+        bench::runEventsFor(10);
     feeder.join();
-    processEventsFor(200);
+    bench::runEventsFor(200);
     const uint64_t lost = held + frames - std::min<uint64_t>(held + frames, program.list2.count());
 
     // The longest stretch without a reading, from the reading before the

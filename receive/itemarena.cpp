@@ -25,10 +25,10 @@ std::string_view itemIn(const char *block, uint32_t blockBytes, uint32_t j)
 
 } // namespace
 
-std::optional<std::string> ArenaSnapshot::forEach(bool reverse, const ListSnapshot::Take &take) const
+Status ArenaSnapshot::forEach(bool reverse, const ListSnapshot::Take &take) const
 {
     std::unique_ptr<PageBuffer> buffer;
-    std::optional<std::string> failure;
+    Status read;
     // Each returns false when the reading is over, by `take` or by a failure.
     const auto visit = [&](const char *data, const ArenaBlock &block) {
         for (uint32_t n = 0; n < block.items; ++n)
@@ -39,44 +39,44 @@ std::optional<std::string> ArenaSnapshot::forEach(bool reverse, const ListSnapsh
     const auto visitWritten = [&](const ArenaBlock &block) {
         if (!buffer || buffer->size() < block.bytes)
             buffer = std::make_unique<PageBuffer>(block.bytes);
-        failure = file->read(block.offset, buffer->data(), block.bytes);
-        return !failure && visit(buffer->data(), block);
+        read = file->read(block.offset, buffer->data(), block.bytes);
+        return read.ok() && visit(buffer->data(), block);
     };
     const auto visitTail = [&] { return tailBlock.items == 0 || visit(tail->data(), tailBlock); };
 
     if (reverse) {
         if (!visitTail())
-            return failure;
+            return read;
         for (size_t i = written.size(); i-- > 0;)
             if (!visitWritten(written[i]))
-                return failure;
+                return read;
     } else {
         for (const ArenaBlock &block : written)
             if (!visitWritten(block))
-                return failure;
+                return read;
         visitTail();
     }
-    return failure;
+    return read;
 }
 
 ItemArena::ItemArena(SpillSpace space) : m_space(std::move(space)) {}
 
-std::optional<std::string> ItemArena::makeRoom(size_t size)
+Status ItemArena::makeRoom(size_t size)
 {
     const uint64_t need = uint64_t(size) + kEndBytes;
     if (m_tail && m_tailUsed + uint64_t(kEndBytes) * m_tailBlock.items + need <= m_tailBlock.bytes)
-        return std::nullopt;
+        return {};
     const uint64_t blockBytes = m_space.blockBytes();
     const uint64_t bytes = (need + blockBytes - 1) / blockBytes * blockBytes;
     if (bytes > UINT32_MAX)
-        return "an entry of " + std::to_string(size) + " bytes is too long to keep";
+        return Failure{"an entry of " + std::to_string(size) + " bytes is too long to keep"};
     if (m_tail && m_tailBlock.items > 0)
-        if (auto refused = writeTail())
-            return refused;
+        if (Status written = writeTail(); !written.ok())
+            return written;
     m_tail = std::make_shared<PageBuffer>(size_t(bytes));
     m_tailBlock.bytes = uint32_t(bytes);
     m_tailUsed = 0;
-    return std::nullopt;
+    return {};
 }
 
 void ItemArena::append(std::string_view item)
@@ -89,18 +89,18 @@ void ItemArena::append(std::string_view item)
     ++m_tailBlock.items;
 }
 
-std::optional<std::string> ItemArena::writeTail()
+Status ItemArena::writeTail()
 {
     if (!m_file) {
-        std::string whyNot;
-        m_file = m_space.createFile(whyNot);
-        if (!m_file)
-            return whyNot;
+        Result<std::shared_ptr<SpillFile>> created = m_space.createFile();
+        if (!created.ok())
+            return Failure{created.error()};
+        m_file = created.value();
     }
     ArenaBlock block = m_tailBlock;
     block.offset = m_file->size();
-    if (auto refused = m_file->append(m_tail->data(), block.bytes))
-        return refused;
+    if (Status appended = m_file->append(m_tail->data(), block.bytes); !appended.ok())
+        return appended;
     m_written.push_back(block);
 
     // The block just written is the likeliest to be looked at next.
@@ -109,7 +109,7 @@ std::optional<std::string> ItemArena::writeTail()
     slot = {m_written.size() - 1, std::move(m_tail), ++m_uses};
     m_tailBlock.firstItem += m_tailBlock.items;
     m_tailBlock.items = 0;
-    return std::nullopt;
+    return {};
 }
 
 std::string_view ItemArena::at(size_t k) const
@@ -142,7 +142,7 @@ const char *ItemArena::readBlock(size_t block) const
     // A fresh buffer each time: the one let go of may still be a snapshot's.
     const ArenaBlock &where = m_written[block];
     auto buffer = std::make_shared<PageBuffer>(where.bytes);
-    if (m_file->read(where.offset, buffer->data(), where.bytes))
+    if (!m_file->read(where.offset, buffer->data(), where.bytes).ok())
         return nullptr;
     *oldest = {block, std::move(buffer), ++m_uses};
     return oldest->buffer->data();
@@ -163,17 +163,15 @@ ArenaSnapshot ItemArena::snapshot() const
     return {m_file, m_written, m_tail, m_tailBlock};
 }
 
-std::optional<std::string> ItemDequeSnapshot::forEach(const Take &take) const
+Status ItemDequeSnapshot::forEach(const Take &take) const
 {
     bool stopped = false;
     const Take front = [&](std::string_view entry) {
         stopped = !take(entry);
         return !stopped;
     };
-    if (auto failure = m_front.forEach(true, front))
-        return failure;
-    if (stopped)
-        return std::nullopt;
+    if (Status read = m_front.forEach(true, front); !read.ok() || stopped)
+        return read;
     return m_back.forEach(false, take);
 }
 

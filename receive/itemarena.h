@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +30,7 @@ struct ArenaSnapshot {
 
     uint64_t count() const { return tailBlock.firstItem + tailBlock.items; }
     // Hands the items to `take` in the order appended, or the reverse.
-    std::optional<std::string> forEach(bool reverse, const ListSnapshot::Take &take) const;
+    Status forEach(bool reverse, const ListSnapshot::Take &take) const;
 };
 
 // An append-only sequence of byte strings, packed into blocks that go to a
@@ -45,8 +43,8 @@ public:
     explicit ItemArena(SpillSpace space);
 
     // Makes sure that an item of `size` bytes can be appended, which may
-    // write the full block out; why not when it cannot.
-    std::optional<std::string> makeRoom(size_t size);
+    // write the full block out.
+    Status makeRoom(size_t size);
     // Appends an item that makeRoom() made room for.
     void append(std::string_view item);
     size_t count() const { return size_t(m_tailBlock.firstItem + m_tailBlock.items); }
@@ -65,7 +63,7 @@ private:
         uint64_t lastUse = 0;
     };
 
-    std::optional<std::string> writeTail();
+    Status writeTail();
     const char *readBlock(size_t block) const;
 
     SpillSpace m_space;
@@ -84,7 +82,7 @@ class ItemDequeSnapshot final : public ListSnapshot {
 public:
     ItemDequeSnapshot(ArenaSnapshot front, ArenaSnapshot back) : m_front(std::move(front)), m_back(std::move(back)) {}
     uint64_t count() const override { return m_front.count() + m_back.count(); }
-    std::optional<std::string> forEach(const Take &take) const override;
+    Status forEach(const Take &take) const override;
 
 private:
     ArenaSnapshot m_front;
@@ -98,8 +96,8 @@ class ItemDeque {
 public:
     explicit ItemDeque(const SpillSpace &space) : m_front(space), m_back(space) {}
 
-    std::optional<std::string> makeRoomFront(size_t size) { return m_front.makeRoom(size); }
-    std::optional<std::string> makeRoomBack(size_t size) { return m_back.makeRoom(size); }
+    Status makeRoomFront(size_t size) { return m_front.makeRoom(size); }
+    Status makeRoomBack(size_t size) { return m_back.makeRoom(size); }
     void pushFront(std::string_view item) { m_front.append(item); }
     void pushBack(std::string_view item) { m_back.append(item); }
     size_t count() const { return m_front.count() + m_back.count(); }

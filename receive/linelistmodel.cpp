@@ -58,18 +58,16 @@ bool LineListModel::roomFor(bool top, size_t size)
         ++m_refusedSinceTry;
         return false;
     }
-    std::optional<std::string> refused;
-    if (m_items.count() >= kMaxRows)
-        refused = "it holds as many entries as a list can show";
-    else
-        refused = top ? m_items.makeRoomFront(size) : m_items.makeRoomBack(size);
-    if (refused) {
+    const Status room = m_items.count() >= kMaxRows ? Failure{"it holds as many entries as a list can show"}
+                        : top                       ? m_items.makeRoomFront(size)
+                                                    : m_items.makeRoomBack(size);
+    if (!room.ok()) {
         m_releasesAtStop = m_space.releases();
         m_refusedSinceTry = 0;
         if (!m_stopped) {
             m_stopped = true;
             if (stoppedGrowing)
-                stoppedGrowing(*refused);
+                stoppedGrowing(room.error());
         }
         return false;
     }

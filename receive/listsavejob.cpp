@@ -26,10 +26,10 @@ bool ListSaveJob::start(const ListSaver &saver, std::unique_ptr<ListSnapshot> li
     m_total = list->count();
     m_written = 0;
     m_thread = std::thread([this, saver, localNow, list = std::move(list)]() mutable {
-        const std::optional<ListSaveError> error = saver.save(*list, localNow, &m_written);
+        const Result<Done, ListSaveError> saved = saver.save(*list, localNow, &m_written);
         // Let go of the blocks here, so a cleared list's file goes at once.
         list.reset();
-        QMetaObject::invokeMethod(this, [this, error] { onDone(error); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, saved] { onDone(saved); }, Qt::QueuedConnection);
     });
     m_progressTimer.start();
     return true;
@@ -40,15 +40,15 @@ SaveProgress ListSaveJob::progress() const
     return {m_path, m_written.load(std::memory_order_relaxed), m_total};
 }
 
-void ListSaveJob::onDone(const std::optional<ListSaveError> &error)
+void ListSaveJob::onDone(const Result<Done, ListSaveError> &saved)
 {
     m_thread.join();
     m_progressTimer.stop();
     SaveProgress done = progress();
-    if (!error)
+    if (saved.ok())
         done.written = m_total;
     if (finished)
-        finished(done, error);
+        finished(done, saved);
 }
 
 } // namespace orvessa

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <thread>
 
 namespace orvessa {
@@ -35,7 +34,7 @@ public:
 
     // Called every progress interval while a save runs, and when it has ended.
     std::function<void(const SaveProgress &)> progressed;
-    std::function<void(const SaveProgress &, const std::optional<ListSaveError> &)> finished;
+    std::function<void(const SaveProgress &, const Result<Done, ListSaveError> &)> finished;
 
     // Starts saving `list` as `saver` does into the file named after
     // `localNow`; false, with nothing else done, while a save still runs.
@@ -45,7 +44,7 @@ public:
     SaveProgress progress() const;
 
 private:
-    void onDone(const std::optional<ListSaveError> &error);
+    void onDone(const Result<Done, ListSaveError> &saved);
 
     QTimer m_progressTimer;
     std::thread m_thread;

@@ -35,13 +35,13 @@ QString ListSaver::filePath(const QDateTime &localNow) const
     return QDir(m_folder).filePath(fileName(localNow));
 }
 
-std::optional<ListSaveError> ListSaver::save(const ListSnapshot &list, const QDateTime &localNow,
-                                            std::atomic<uint64_t> *written) const
+Result<Done, ListSaveError> ListSaver::save(const ListSnapshot &list, const QDateTime &localNow,
+                                           std::atomic<uint64_t> *written) const
 {
     const QString path = filePath(localNow);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ListSaveError{path, file.errorString()};
+        return Failure{ListSaveError{path, file.errorString()}};
 
     std::string out;
     out.reserve(kWriteBytes + 64);
@@ -62,22 +62,22 @@ std::optional<ListSaveError> ListSaver::save(const ListSnapshot &list, const QDa
             written->store(lines, std::memory_order_relaxed);
         return !writeFailure;
     };
-    const std::optional<std::string> unread = list.forEach([&](std::string_view entry) {
+    const Status read = list.forEach([&](std::string_view entry) {
         out += '"';
         out.append(entry);
         out += "\"\r\n";
         ++lines;
         return out.size() < kWriteBytes || flush();
     });
-    if (!unread && !writeFailure)
+    if (read.ok() && !writeFailure)
         flush();
-    if (unread || writeFailure) {
+    if (!read.ok() || writeFailure) {
         file.cancelWriting();
-        return ListSaveError{path, unread ? QString::fromStdString(*unread) : *writeFailure};
+        return Failure{ListSaveError{path, read.ok() ? *writeFailure : QString::fromStdString(read.error())}};
     }
     if (!file.commit())
-        return ListSaveError{path, file.errorString()};
-    return std::nullopt;
+        return Failure{ListSaveError{path, file.errorString()}};
+    return {};
 }
 
 } // namespace orvessa

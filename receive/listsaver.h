@@ -1,11 +1,12 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 
 namespace orvessa {
 
@@ -34,10 +35,8 @@ public:
     // replaces a file of the same name. On failure nothing is left under
     // the file's name, and an existing file keeps its content. `written`,
     // when given, counts the lines written so far for another thread.
-    std::optional<ListSaveError> save(const ListSnapshot &list, const QDateTime &localNow,
-                                      std::atomic<uint64_t> *written = nullptr) const;
-
-    const QString &folder() const { return m_folder; }
+    Result<Done, ListSaveError> save(const ListSnapshot &list, const QDateTime &localNow,
+                                     std::atomic<uint64_t> *written = nullptr) const;
 
 private:
     QString m_folder;

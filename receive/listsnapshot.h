@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace orvessa {
@@ -18,9 +18,9 @@ public:
 
     virtual ~ListSnapshot() = default;
     virtual uint64_t count() const = 0;
-    // Hands every entry to `take` in list order; why the entries could not
-    // all be read when they could not.
-    virtual std::optional<std::string> forEach(const Take &take) const = 0;
+    // Hands every entry to `take` in list order; fails when the entries
+    // cannot all be read.
+    virtual Status forEach(const Take &take) const = 0;
 };
 
 } // namespace orvessa

@@ -47,21 +47,21 @@ struct SpillSpace::Account {
 
     std::string folderText() const { return QDir::toNativeSeparators(folder).toStdString(); }
 
-    std::optional<std::string> reserve(uint64_t bytes)
+    Status reserve(uint64_t bytes)
     {
         uint64_t before = used.load();
         do {
             if (bytes > limits.quotaBytes || before > limits.quotaBytes - bytes)
-                return "the lists may keep no more than " + sizeText(limits.quotaBytes) + " in " + folderText();
+                return Failure{"the lists may keep no more than " + sizeText(limits.quotaBytes) + " in " + folderText()};
         } while (!used.compare_exchange_weak(before, before + bytes));
         // What the lists hold must still fit beside them when List2 is saved
         // onto the same disk, so they leave as much free as they fill.
         const std::optional<uint64_t> free = limits.freeBytes(folder);
         if (free && (*free < bytes || *free - bytes < before + bytes)) {
             used -= bytes;
-            return "the disk of " + folderText() + " keeps its free space for saving the lists";
+            return Failure{"the disk of " + folderText() + " keeps its free space for saving the lists"};
         }
-        return std::nullopt;
+        return {};
     }
 
     void unreserve(uint64_t bytes) { used -= bytes; }
@@ -111,7 +111,7 @@ uint64_t SpillSpace::releases() const
     return m_account->releases.load();
 }
 
-std::shared_ptr<SpillFile> SpillSpace::createFile(std::string &whyNot) const
+Result<std::shared_ptr<SpillFile>> SpillSpace::createFile() const
 {
     const QByteArray folder = QFile::encodeName(m_account->folder);
     // Without a name from the start where the file system allows it; else
@@ -123,10 +123,8 @@ std::shared_ptr<SpillFile> SpillSpace::createFile(std::string &whyNot) const
         if (fd >= 0)
             ::unlink(path.constData());
     }
-    if (fd < 0) {
-        whyNot = "no file can be made in " + m_account->folderText() + ": " + systemReason(errno);
-        return nullptr;
-    }
+    if (fd < 0)
+        return Failure{"no file can be made in " + m_account->folderText() + ": " + systemReason(errno)};
     return std::make_shared<SpillFile>(fd, m_account);
 }
 
@@ -140,10 +138,10 @@ SpillFile::~SpillFile()
     m_account->release(m_size);
 }
 
-std::optional<std::string> SpillFile::append(const char *data, size_t size)
+Status SpillFile::append(const char *data, size_t size)
 {
-    if (auto refused = m_account->reserve(size))
-        return refused;
+    if (Status reserved = m_account->reserve(size); !reserved.ok())
+        return reserved;
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::pwrite(m_fd, data + done, size - done, off_t(m_size + done));
@@ -162,13 +160,13 @@ std::optional<std::string> SpillFile::append(const char *data, size_t size)
             done = 0;
         }
         m_account->unreserve(size - done);
-        return m_account->folderText() + ": " + systemReason(error);
+        return Failure{m_account->folderText() + ": " + systemReason(error)};
     }
     m_size += size;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> SpillFile::read(uint64_t offset, char *into, size_t size) const
+Status SpillFile::read(uint64_t offset, char *into, size_t size) const
 {
     size_t done = 0;
     while (done < size) {
@@ -179,9 +177,9 @@ std::optional<std::string> SpillFile::read(uint64_t offset, char *into, size_t s
         }
         if (n < 0 && errno == EINTR)
             continue;
-        return m_account->folderText() + ": " + systemReason(n < 0 ? errno : EIO);
+        return Failure{m_account->folderText() + ": " + systemReason(n < 0 ? errno : EIO)};
     }
-    return std::nullopt;
+    return {};
 }
 
 PageBuffer::PageBuffer(size_t size) : m_size(size)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -8,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <string>
 
 namespace orvessa {
 
@@ -48,7 +49,7 @@ public:
     uint64_t releases() const;
 
     // A new empty file, or why none can be made.
-    std::shared_ptr<SpillFile> createFile(std::string &whyNot) const;
+    Result<std::shared_ptr<SpillFile>> createFile() const;
 
     struct Account;
 
@@ -67,9 +68,9 @@ public:
 
     uint64_t size() const { return m_size; }
     // Writes the bytes at the end of the file when the space can take them;
-    // why not otherwise, and then the file is as it was.
-    std::optional<std::string> append(const char *data, size_t size);
-    std::optional<std::string> read(uint64_t offset, char *into, size_t size) const;
+    // when not, the file is as it was.
+    Status append(const char *data, size_t size);
+    Status read(uint64_t offset, char *into, size_t size) const;
 
 private:
     int m_fd = -1;

@@ -10,7 +10,7 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       list1(listSpace),
       list2(listSpace),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, grid, list1, list1, list2, list2, form2, feedback, programFolder})
+      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, programFolder})
 {
 }
 

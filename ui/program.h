@@ -18,7 +18,7 @@ struct Program {
             const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
 
     ElapsedStamp stamp;
-    GridModel grid;
+    GridModel gridModel;
     LineListModel list1;
     LineListModel list2;
     Form2 form2;

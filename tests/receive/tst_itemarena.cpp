@@ -28,20 +28,20 @@ std::string itemBytes(size_t size, size_t seed)
 
 void append(ItemArena &arena, std::string_view item)
 {
-    const std::optional<std::string> refused = arena.makeRoom(item.size());
-    QVERIFY2(!refused, refused ? refused->c_str() : "");
+    const Status room = arena.makeRoom(item.size());
+    QVERIFY2(room.ok(), room.ok() ? "" : room.error().c_str());
     arena.append(item);
 }
 
 std::vector<std::string> entriesOf(const ListSnapshot &snapshot)
 {
     std::vector<std::string> entries;
-    const std::optional<std::string> failure = snapshot.forEach([&](std::string_view entry) {
+    const Status read = snapshot.forEach([&](std::string_view entry) {
         entries.emplace_back(entry);
         return true;
     });
-    if (failure)
-        entries.push_back("<failed: " + *failure + ">");
+    if (!read.ok())
+        entries.push_back("<failed: " + read.error() + ">");
     return entries;
 }
 
@@ -114,11 +114,11 @@ void TstItemArena::bothEndsGiveOneOrder()
     for (size_t i = 0; i < 300; ++i) {
         const std::string item = itemBytes(i % 41, i);
         if (i % 3 == 0) {
-            QVERIFY(!items.makeRoomFront(item.size()));
+            QVERIFY(items.makeRoomFront(item.size()).ok());
             items.pushFront(item);
             expected.insert(expected.begin(), item);
         } else {
-            QVERIFY(!items.makeRoomBack(item.size()));
+            QVERIFY(items.makeRoomBack(item.size()).ok());
             items.pushBack(item);
             expected.push_back(item);
         }
@@ -136,9 +136,9 @@ void TstItemArena::clearGivesMemoryAndDiskBack()
     Folder folder;
     ItemDeque items(folder.space);
     for (size_t i = 0; i < 3000; ++i) {
-        QVERIFY(!items.makeRoomBack(40));
+        QVERIFY(items.makeRoomBack(40).ok());
         items.pushBack(itemBytes(40, i));
-        QVERIFY(!items.makeRoomFront(30));
+        QVERIFY(items.makeRoomFront(30).ok());
         items.pushFront(itemBytes(30, i));
     }
     QVERIFY(folder.space.usedBytes() >= 3000 * 70);
@@ -151,9 +151,9 @@ void TstItemArena::clearGivesMemoryAndDiskBack()
     QCOMPARE(items.count(), size_t(0));
     QCOMPARE(items.at(0), std::string_view());
     const std::string longItem(kBlock + 3, 'x');
-    QVERIFY(!items.makeRoomFront(3));
+    QVERIFY(items.makeRoomFront(3).ok());
     items.pushFront("new");
-    QVERIFY(!items.makeRoomBack(longItem.size()));
+    QVERIFY(items.makeRoomBack(longItem.size()).ok());
     items.pushBack(longItem);
     QCOMPARE(items.count(), size_t(2));
     QCOMPARE(items.at(0), "new");
@@ -177,7 +177,7 @@ void TstItemArena::snapshotStaysWhole()
     std::vector<std::string> expected;
     for (size_t i = 0; i < 500; ++i) {
         expected.push_back(itemBytes(i % 23, i));
-        QVERIFY(!items.makeRoomBack(expected.back().size()));
+        QVERIFY(items.makeRoomBack(expected.back().size()).ok());
         items.pushBack(expected.back());
     }
     std::unique_ptr<ListSnapshot> snapshot = items.snapshot();
@@ -187,7 +187,7 @@ void TstItemArena::snapshotStaysWhole()
         items.clear();
     for (size_t i = 0; i < 500; ++i) {
         const std::string other(i % 29, char('A' + i % 26));
-        QVERIFY(!items.makeRoomBack(other.size()));
+        QVERIFY(items.makeRoomBack(other.size()).ok());
         items.pushBack(other);
     }
 
@@ -237,11 +237,11 @@ void TstItemArena::refusedRoomKeepsWhatIsHeld()
         why = QDir::toNativeSeparators(dir.path()) + ": " + qt_error_string(EFBIG);
     }
     std::vector<std::string> held;
-    std::optional<std::string> refused;
-    for (size_t i = 0; i < 1000 && !refused; ++i) {
+    Status room;
+    for (size_t i = 0; i < 1000 && room.ok(); ++i) {
         const std::string item = itemBytes(30, i);
-        refused = arena.makeRoom(item.size());
-        if (!refused) {
+        room = arena.makeRoom(item.size());
+        if (room.ok()) {
             arena.append(item);
             held.push_back(item);
         }
@@ -249,8 +249,8 @@ void TstItemArena::refusedRoomKeepsWhatIsHeld()
     setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previousHandler);
 
-    QVERIFY(refused);
-    QVERIFY2(QString::fromStdString(*refused).startsWith(why), refused->c_str());
+    QVERIFY(!room.ok());
+    QVERIFY2(QString::fromStdString(room.error()).startsWith(why), room.error().c_str());
     QVERIFY2(space.usedBytes() <= uint64_t(mostUsed), qPrintable(QString::number(space.usedBytes())));
     QVERIFY(held.size() >= 2048 / kBlock * (kBlock / 34));
     QCOMPARE(arena.count(), held.size());

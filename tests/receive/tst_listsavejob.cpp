@@ -38,7 +38,7 @@ public:
     static std::string entry(size_t n) { return std::to_string(n) + std::string(1000 - std::to_string(n).size(), 'x'); }
 
     uint64_t count() const override { return m_count; }
-    std::optional<std::string> forEach(const Take &take) const override
+    Status forEach(const Take &take) const override
     {
         for (size_t n = 0; n < m_count; ++n) {
             if (m_gate && n == m_count / 2) {
@@ -48,7 +48,7 @@ public:
             if (!take(entry(n)))
                 break;
         }
-        return std::nullopt;
+        return {};
     }
 
 private:
@@ -73,7 +73,7 @@ QByteArray readAll(const QString &path)
 struct Finish {
     int times = 0;
     SaveProgress progress;
-    std::optional<ListSaveError> error;
+    Result<Done, ListSaveError> saved;
 };
 
 } // namespace
@@ -99,10 +99,10 @@ void TstListSaveJob::savesOffTheCallingThread()
     std::vector<SaveProgress> progress;
     Finish finish;
     job.progressed = [&](const SaveProgress &now) { progress.push_back(now); };
-    job.finished = [&](const SaveProgress &done, const std::optional<ListSaveError> &error) {
+    job.finished = [&](const SaveProgress &done, const Result<Done, ListSaveError> &saved) {
         ++finish.times;
         finish.progress = done;
-        finish.error = error;
+        finish.saved = saved;
     };
     const ListSaver saver(dir.path());
 
@@ -120,7 +120,7 @@ void TstListSaveJob::savesOffTheCallingThread()
     gate.openNow();
     QTRY_COMPARE(finish.times, 1);
     QVERIFY(!job.isRunning());
-    QVERIFY(!finish.error);
+    QVERIFY(finish.saved.ok());
     QCOMPARE(finish.progress.written, uint64_t(kEntries));
     QVERIFY(readAll(saver.filePath(kSaveTime)) == expectedFile(kEntries));
     QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(3, nullptr), kSaveTime));
@@ -133,17 +133,17 @@ void TstListSaveJob::failureComesBackAsValue()
     QTemporaryDir dir;
     ListSaveJob job;
     Finish finish;
-    job.finished = [&](const SaveProgress &done, const std::optional<ListSaveError> &error) {
+    job.finished = [&](const SaveProgress &done, const Result<Done, ListSaveError> &saved) {
         ++finish.times;
         finish.progress = done;
-        finish.error = error;
+        finish.saved = saved;
     };
     const ListSaver saver(dir.filePath("missing"));
     QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(10, nullptr), kSaveTime));
     QTRY_COMPARE(finish.times, 1);
-    QVERIFY(finish.error);
-    QCOMPARE(finish.error->path, saver.filePath(kSaveTime));
-    QVERIFY(!finish.error->reason.isEmpty());
+    QVERIFY(!finish.saved.ok());
+    QCOMPARE(finish.saved.error().path, saver.filePath(kSaveTime));
+    QVERIFY(!finish.saved.error().reason.isEmpty());
 }
 
 // Exit while a save runs: the file the user asked for is still written whole.
@@ -155,7 +155,7 @@ void TstListSaveJob::destroyingLetsTheSaveFinish()
     int finished = 0;
     {
         ListSaveJob job;
-        job.finished = [&](const SaveProgress &, const std::optional<ListSaveError> &) { ++finished; };
+        job.finished = [&](const SaveProgress &, const Result<Done, ListSaveError> &) { ++finished; };
         QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(kEntries, nullptr), kSaveTime));
     }
     QCoreApplication::processEvents();

@@ -28,15 +28,15 @@ public:
             m_items.emplace_back(item.constData(), size_t(item.size()));
     }
     uint64_t count() const override { return m_items.size(); }
-    std::optional<std::string> forEach(const Take &take) const override
+    Status forEach(const Take &take) const override
     {
         for (size_t i = 0; i < m_items.size(); ++i) {
             if (m_failAfter && i == *m_failAfter)
-                return "Input/output error";
+                return Failure{"Input/output error"};
             if (!take(m_items[i]))
                 break;
         }
-        return std::nullopt;
+        return {};
     }
 
 private:
@@ -131,9 +131,9 @@ void TstListSaver::content()
     QTemporaryDir dir;
     const ListSaver saver(dir.path());
 
-    const std::optional<ListSaveError> error = saver.save(VectorSnapshot(entries), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorSnapshot(entries), kSaveTime);
 
-    QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+    QVERIFY2(saved.ok(), saved.ok() ? "" : qPrintable(saved.error().message()));
     QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
     QCOMPARE(readAll(saver.filePath(kSaveTime)), bytes);
 }
@@ -144,7 +144,7 @@ void TstListSaver::existingFileReplaced()
     const ListSaver saver(dir.path());
     writeFile(saver.filePath(kSaveTime), "\"an earlier, longer save\"\r\n\"second line\"\r\n");
 
-    QVERIFY(!saver.save(VectorSnapshot({"new"}), kSaveTime));
+    QVERIFY(saver.save(VectorSnapshot({"new"}), kSaveTime).ok());
 
     QCOMPARE(readAll(saver.filePath(kSaveTime)), QByteArray("\"new\"\r\n"));
     QCOMPARE(filesIn(dir.path()).size(), 1);
@@ -171,14 +171,15 @@ void TstListSaver::folderNotWritable()
     folder.replace("<tmp>", dir.path());
     const ListSaver saver(folder);
 
-    const std::optional<ListSaveError> error = saver.save(VectorSnapshot({"t1230"}), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorSnapshot({"t1230"}), kSaveTime);
 
     QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(error);
-    QCOMPARE(error->path, saver.filePath(kSaveTime));
-    QVERIFY(!error->reason.isEmpty());
-    QVERIFY(error->message().contains(error->path));
-    QVERIFY(error->message().contains(error->reason));
+    QVERIFY(!saved.ok());
+    const ListSaveError &error = saved.error();
+    QCOMPARE(error.path, saver.filePath(kSaveTime));
+    QVERIFY(!error.reason.isEmpty());
+    QVERIFY(error.message().contains(error.path));
+    QVERIFY(error.message().contains(error.reason));
     QVERIFY(!QFile::exists(saver.filePath(kSaveTime)));
 }
 
@@ -197,12 +198,12 @@ void TstListSaver::writeFailureKeepsExistingFile()
     limit.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const std::optional<ListSaveError> error = saver.save(VectorSnapshot(entries), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorSnapshot(entries), kSaveTime);
     setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previousHandler);
 
-    QVERIFY(error);
-    QCOMPARE(error->reason, qt_error_string(EFBIG));
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.error().reason, qt_error_string(EFBIG));
     QCOMPARE(readAll(saver.filePath(kSaveTime)), earlier);
     QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
 }
@@ -216,10 +217,11 @@ void TstListSaver::readFailureKeepsExistingFile()
     const QByteArray earlier = "\"earlier save\"\r\n";
     writeFile(saver.filePath(kSaveTime), earlier);
 
-    const std::optional<ListSaveError> error = saver.save(VectorSnapshot(QList<QByteArray>(100000, "t123"), 90000), kSaveTime);
+    const Result<Done, ListSaveError> saved =
+        saver.save(VectorSnapshot(QList<QByteArray>(100000, "t123"), 90000), kSaveTime);
 
-    QVERIFY(error);
-    QCOMPARE(error->reason, "Input/output error");
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.error().reason, "Input/output error");
     QCOMPARE(readAll(saver.filePath(kSaveTime)), earlier);
     QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
 }
@@ -229,7 +231,7 @@ void TstListSaver::countsLinesWritten()
     QTemporaryDir dir;
     const ListSaver saver(dir.path());
     std::atomic<uint64_t> written{0};
-    QVERIFY(!saver.save(VectorSnapshot(QList<QByteArray>(100000, QByteArray(30, 't'))), kSaveTime, &written));
+    QVERIFY(saver.save(VectorSnapshot(QList<QByteArray>(100000, QByteArray(30, 't'))), kSaveTime, &written).ok());
     QCOMPARE(written.load(), uint64_t(100000));
     QCOMPARE(QFileInfo(saver.filePath(kSaveTime)).size(), qint64(100000 * 34));
 }

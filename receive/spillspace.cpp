@@ -116,13 +116,20 @@ Result<std::shared_ptr<SpillFile>> SpillSpace::createFile() const
     const QByteArray folder = QFile::encodeName(m_account->folder);
     // Without a name from the start where the file system allows it; else
     // named for the moment it takes to remove the name again.
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        QByteArray path = folder + "/orvessa-list-XXXXXX";
-        fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::unlink(path.constData());
-    }
+    const auto create = [&folder] {
+        int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            QByteArray path = folder + "/orvessa-list-XXXXXX";
+            fd = ::mkostemp(path.data(), O_CLOEXEC);
+            if (fd >= 0)
+                ::unlink(path.constData());
+        }
+        return fd;
+    };
+    int fd = create();
+    // A cache folder may be cleaned out while the program runs.
+    if (fd < 0 && errno == ENOENT && QDir().mkpath(m_account->folder))
+        fd = create();
     if (fd < 0)
         return Failure{"no file can be made in " + m_account->folderText() + ": " + systemReason(errno)};
     return std::make_shared<SpillFile>(fd, m_account);

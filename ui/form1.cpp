@@ -125,9 +125,10 @@ void Form1::connectControls()
     m_saveJob.finished = [this](const SaveProgress &progress, const Result<Done, ListSaveError> &saved) {
         onSaveFinished(progress, saved);
     };
-    m_list1.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing("List1", m_list1, why); };
-    m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing("List2", m_list2, why); };
-    m_list1.grewAgain = m_list2.grewAgain = [this] { setNotice(statusNoticeText()); };
+    m_list1.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
+    m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
+    m_list1.grewAgain = [this] { onListGrewAgain(0); };
+    m_list2.grewAgain = [this] { onListGrewAgain(1); };
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -250,17 +251,26 @@ void Form1::onSaveFinished(const SaveProgress &progress, const Result<Done, List
     m_feedback.messageBox(saved.error().message().toStdString());
 }
 
-void Form1::onListStoppedGrowing(const QString &list, const ListStore &store, const std::string &why)
+void Form1::onListStoppedGrowing(int list, const std::string &why)
 {
-    setNotice(stoppedGrowingNotice(list, store.count(), why));
+    const ListStore &store = list == 0 ? m_list1 : m_list2;
+    m_stops[list] = stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why);
+    setNotice(m_stops[list]);
+}
+
+void Form1::onListGrewAgain(int list)
+{
+    m_stops[list].clear();
+    setNotice(statusNoticeText());
 }
 
 void Form1::setNotice(const QString &text)
 {
     if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
-        notice->setText(text);
+        const QString shown = noticeWithStops(text, m_stops);
+        notice->setText(shown);
         // The panel is narrow; the whole text is a hover away.
-        notice->setToolTip(text);
+        notice->setToolTip(shown);
     }
 }
 

@@ -64,7 +64,8 @@ private:
     void onCommand2Clicked();
     void onCmdSaveClicked();
     void onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved);
-    void onListStoppedGrowing(const QString &list, const ListStore &store, const std::string &why);
+    void onListStoppedGrowing(int list, const std::string &why);
+    void onListGrewAgain(int list);
     void setNotice(const QString &text);
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
@@ -97,6 +98,8 @@ private:
     ReceivePath m_receive;
     SerialLink m_link;
     ListSaveJob m_saveJob;
+    // Why List1 and List2 stopped growing, empty while they grow.
+    QStringList m_stops{QString(), QString()};
 };
 
 } // namespace orvessa

@@ -217,9 +217,10 @@ void TstSaveFaults::fullStoreKeepsWhatItHolds()
 
     const size_t held = rig.list2().count();
     QVERIFY2(held > 8192 / 30 && held < kLines, qPrintable(QString::number(held)));
-    QCOMPARE(rig.notice(), QString("List2 stopped growing at %1 entries: the lists may keep no more than 8192 bytes in %2")
-                               .arg(held)
-                               .arg(QDir::toNativeSeparators(listFolder.path())));
+    const QString stopped = QString("List2 stopped growing at %1 entries: the lists may keep no more than 8192 bytes in %2")
+                                .arg(held)
+                                .arg(QDir::toNativeSeparators(listFolder.path()));
+    QCOMPARE(rig.notice(), stopped);
     QCOMPARE(rig.cell(int(kLines), 2), QString::number((kLines - 1) % 0x800));
     std::vector<std::string> expected;
     for (size_t n = 0; n < held; ++n) {
@@ -232,6 +233,7 @@ void TstSaveFaults::fullStoreKeepsWhatItHolds()
     const QStringList saved = QDir(dir.path()).entryList({"*.txt"}, QDir::Files);
     QCOMPARE(saved.size(), 1);
     QVERIFY(readFile(dir.filePath(saved[0])) == savedLines(expected));
+    QVERIFY2(rig.notice().endsWith("; " + stopped), qPrintable(rig.notice()));
 
     rig.click("Command2");
     QVERIFY(rig.send(frameLines(kLines, 5), [&] { return rig.list2().count() == 5; }));

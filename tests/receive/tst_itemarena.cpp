@@ -66,6 +66,7 @@ private slots:
     void snapshotStaysWhole();
     void refusedRoomKeepsWhatIsHeld_data();
     void refusedRoomKeepsWhatIsHeld();
+    void folderCleanedOutIsMadeAgain();
 };
 
 void TstItemArena::keepsEveryItemExactly_data()
@@ -257,6 +258,21 @@ void TstItemArena::refusedRoomKeepsWhatIsHeld()
     for (size_t i = 0; i < held.size(); ++i)
         QVERIFY2(arena.at(i) == held[i], qPrintable(QString("item %1").arg(i)));
     QCOMPARE(entriesOf(ItemDequeSnapshot({}, arena.snapshot())), held);
+}
+
+// The user's cache folder may be emptied while the program runs.
+void TstItemArena::folderCleanedOutIsMadeAgain()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("cache/Orvessa");
+    const SpillSpace space(folder, SpillLimits{.blockBytes = kBlock});
+    ItemArena arena(space);
+    for (size_t i = 0; i < 100; ++i)
+        append(arena, itemBytes(30, i));
+    QVERIFY(space.usedBytes() > 0);
+    QVERIFY(QDir(folder).exists());
+    for (size_t i = 0; i < 100; ++i)
+        QCOMPARE(arena.at(i), itemBytes(30, i));
 }
 
 QTEST_GUILESS_MAIN(TstItemArena)

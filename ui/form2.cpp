@@ -42,24 +42,26 @@ bool isTypedCharacter(const QKeyEvent *event)
 } // namespace
 
 Form2::Form2(CommControl &comm, UserFeedback &feedback, QWidget *parent)
-    : Form2(comm, feedback, std::make_unique<QtTickTimer>(), nullptr, parent)
+    : Form2(comm, feedback, std::make_unique<QtTickTimer>(), std::make_unique<QtTickTimer>(), nullptr, nullptr,
+            parent)
 {
 }
 
-Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidget *parent)
-    : Form2(comm, feedback, nullptr, &timer, parent)
+Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, TickTimer &settleTimer, QWidget *parent)
+    : Form2(comm, feedback, nullptr, nullptr, &timer, &settleTimer, parent)
 {
 }
 
 Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
-             TickTimer *timer, QWidget *parent)
+             std::unique_ptr<TickTimer> ownSettleTimer, TickTimer *timer, TickTimer *settleTimer, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , m_feedback(feedback)
     , m_ownTimer(std::move(ownTimer))
+    , m_ownSettleTimer(std::move(ownSettleTimer))
     , m_timer(timer ? *timer : *m_ownTimer)
     , m_sender(comm)
-    , m_periodic(m_timer)
+    , m_periodic(m_timer, settleTimer ? *settleTimer : *m_ownSettleTimer)
 {
     setObjectName("Form2");
     setWindowTitle("Send CAN Message");
@@ -91,6 +93,8 @@ void Form2::connectControls()
     connect(m_ui.autoCmd, &QPushButton::clicked, this, &Form2::onAutoCmdClicked);
     connect(m_ui.stopCmd, &QPushButton::clicked, this, &Form2::onStopCmdClicked);
     connect(m_ui.intervalVal, &QLineEdit::textChanged, this, &Form2::onIntervalValChange);
+    // Emitted on Return and Enter and when the field loses the focus.
+    connect(m_ui.intervalVal, &QLineEdit::editingFinished, this, &Form2::onIntervalValEditingFinished);
     m_timer.onTick = [this] { onTimer1Timer(); };
 }
 
@@ -300,6 +304,11 @@ void Form2::onStopCmdClicked()
 void Form2::onIntervalValChange()
 {
     m_periodic.intervalTextChanged(toWireBytes(m_ui.intervalVal->text()));
+}
+
+void Form2::onIntervalValEditingFinished()
+{
+    m_periodic.intervalTextCommitted(toWireBytes(m_ui.intervalVal->text()));
 }
 
 void Form2::onTimer1Timer()

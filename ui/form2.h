@@ -22,8 +22,10 @@ class Form2 : public QWidget {
     Q_OBJECT
 public:
     Form2(CommControl &comm, UserFeedback &feedback, QWidget *parent = nullptr);
-    // The same window paced by the given timer instead of its own.
-    Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidget *parent = nullptr);
+    // The same window paced by the given timers instead of its own: one for
+    // the ticks, one for how long an edited interval has stayed unchanged.
+    Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, TickTimer &settleTimer,
+          QWidget *parent = nullptr);
     ~Form2() override;
 
     // Loads the window if it is not loaded, then shows it.
@@ -41,7 +43,7 @@ protected:
 
 private:
     Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
-          TickTimer *timer, QWidget *parent);
+          std::unique_ptr<TickTimer> ownSettleTimer, TickTimer *timer, TickTimer *settleTimer, QWidget *parent);
 
     void load();
     void connectControls();
@@ -61,10 +63,12 @@ private:
     void onAutoCmdClicked();
     void onStopCmdClicked();
     void onIntervalValChange();
+    void onIntervalValEditingFinished();
     void onTimer1Timer();
 
     UserFeedback &m_feedback;
     std::unique_ptr<TickTimer> m_ownTimer;
+    std::unique_ptr<TickTimer> m_ownSettleTimer;
     TickTimer &m_timer;
     FrameSender m_sender;
     PeriodicSender m_periodic;

@@ -70,6 +70,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
     windowFont.setPointSizeF(8.25);
     setFont(windowFont);
     m_ui = buildForm2Controls(this);
+    m_log = std::make_unique<SentLogView>(m_ui.sendCanMsgList);
     connectControls();
 }
 
@@ -143,6 +144,7 @@ void Form2::unload()
         return;
     m_loaded = false;
     m_periodic.stop();
+    m_repaints.setPaced(false);
     emit unloaded();
     hide();
 }
@@ -256,20 +258,16 @@ void Form2::onSendCmdClicked()
     if (!line)
         return;
     m_ui.sendCanMsg->setText(QString::fromLatin1(*line));
-    QPlainTextEdit *log = m_ui.sendCanMsgList;
-    if (m_sender.log().empty()) {
-        log->clear();
-        return;
-    }
-    log->moveCursor(QTextCursor::End);
-    log->insertPlainText(QString::fromLatin1(*line) + QLatin1Char(' '));
-    log->moveCursor(QTextCursor::End);
+    if (m_sender.log().empty())
+        m_log->clear();
+    else
+        m_log->append(QString::fromLatin1(*line) + QLatin1Char(' '));
 }
 
 void Form2::onClearCmdClicked()
 {
     m_sender.clearLog();
-    m_ui.sendCanMsgList->clear();
+    m_log->clear();
 }
 
 void Form2::onCommand1Clicked()
@@ -279,6 +277,7 @@ void Form2::onCommand1Clicked()
 
 void Form2::setRunning(bool running)
 {
+    m_repaints.setPaced(running);
     m_ui.autoCmd->setEnabled(!running);
     m_ui.sendCmd->setEnabled(!running);
     m_ui.stopCmd->setEnabled(running);

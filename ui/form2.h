@@ -4,6 +4,8 @@
 #include "serial/commcontrol.h"
 #include "transmit/fieldrules.h"
 #include "ui/form2controls.h"
+#include "ui/framerepaints.h"
+#include "ui/sentlogview.h"
 #include "transmit/framesender.h"
 #include "transmit/periodicsender.h"
 #include "transmit/ticktimer.h"
@@ -74,6 +76,8 @@ private:
     PeriodicSender m_periodic;
     ZeroPad m_zeroPad;
     Form2Controls m_ui;
+    std::unique_ptr<SentLogView> m_log;
+    FrameRepaints m_repaints {this};
     bool m_loaded = false;
     int m_enteredField = -1; // the field the user is in, across visits to other windows
 

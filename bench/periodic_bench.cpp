@@ -83,6 +83,15 @@ double threadCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Times the system took the core away from the main thread: on a busy
+// machine these, not the program, are what make slots drop.
+long threadPreemptions()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
+
 // Runs the event loop as the program's own does, waiting when there is nothing to do.
 void processEventsFor(std::chrono::milliseconds span)
 {
@@ -165,6 +174,7 @@ int main(int argc, char *argv[])
         const uint64_t wireBefore = wire.lines();
         app.restart();
         const double cpuBefore = threadCpuSeconds();
+        const long preemptionsBefore = threadPreemptions();
         QElapsedTimer run;
         autoCmd->click();
         run.start();
@@ -172,6 +182,7 @@ int main(int argc, char *argv[])
         stopCmd->click();
         const double wall = double(run.nsecsElapsed()) / 1e9;
         const double cpu = threadCpuSeconds() - cpuBefore;
+        const long preemptions = threadPreemptions() - preemptionsBefore;
         const uint64_t count = text1->text().toULongLong();
         const uint64_t dropped = ticks.dropped();
         const QDeadlineTimer drain(2000);
@@ -186,11 +197,11 @@ int main(int argc, char *argv[])
             sum += us;
         const auto at = [&](double share) { return sorted.empty() ? 0.0 : sorted[size_t(share * double(sorted.size() - 1))]; };
         std::printf("interval %d ms: %.2f s, Text1 %llu, wire %llu lines (%.1f/s), slots dropped %llu; "
-                    "tick %.1f us mean, %.1f us median, %.1f us p99, %.1f us max; main thread %.1f%% of a core; "
-                    "longest event %.2f ms (%s)\n",
+                    "tick %.1f us mean, %.1f us median, %.1f us p99, %.1f us max; main thread %.1f%% of a core, "
+                    "preempted %ld times; longest event %.2f ms (%s)\n",
                     interval, wall, (unsigned long long)count, (unsigned long long)onWire, double(onWire) / wall,
                     (unsigned long long)dropped, sorted.empty() ? 0.0 : sum / double(sorted.size()), at(0.5),
-                    at(0.99), sorted.empty() ? 0.0 : sorted.back(), cpu * 100 / wall,
+                    at(0.99), sorted.empty() ? 0.0 : sorted.back(), cpu * 100 / wall, preemptions,
                     std::chrono::duration<double, std::milli>(app.longest()).count(), app.longestWhat().c_str());
         if (paintCosts)
             for (const auto &[widget, cost] : app.paintCosts())

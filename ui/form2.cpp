@@ -71,6 +71,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
     setFont(windowFont);
     m_ui = buildForm2Controls(this);
     m_log = std::make_unique<SentLogView>(m_ui.sendCanMsgList);
+    m_repaints.beforeRepaint = [this] { m_log->catchUp(); };
     connectControls();
 }
 

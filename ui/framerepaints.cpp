@@ -27,8 +27,13 @@ void FrameRepaints::setPaced(bool paced)
 // so nothing is lost.
 bool FrameRepaints::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || event->type() != QEvent::UpdateRequest || m_passing || !m_paced)
+    if (watched != m_window || event->type() != QEvent::UpdateRequest || m_passing)
         return false;
+    if (!m_paced) {
+        if (beforeRepaint)
+            beforeRepaint();
+        return false;
+    }
     m_waiting = true;
     if (!m_frameTimer.isActive())
         m_frameTimer.start();
@@ -44,6 +49,8 @@ void FrameRepaints::frameEnded()
 void FrameRepaints::repaintNow()
 {
     m_waiting = false;
+    if (beforeRepaint)
+        beforeRepaint();
     m_passing = true;
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(m_window, &request);

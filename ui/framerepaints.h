@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 namespace orvessa {
@@ -16,6 +18,9 @@ public:
     static constexpr int kFrameMs = 16;
 
     explicit FrameRepaints(QWidget *window);
+    // Runs right before each repaint, paced or not: the place to bring
+    // deferred layouts up to date, once per repaint.
+    std::function<void()> beforeRepaint;
     // Unpaced, a repaint still waiting is done at once.
     void setPaced(bool paced);
 

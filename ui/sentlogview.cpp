@@ -67,10 +67,6 @@ SentLogView::SentLogView(QPlainTextEdit *box) : m_box(box)
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(box->font());
     box->setDocument(document);
-
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
-    QObject::connect(&m_frameTimer, &QTimer::timeout, box, [this] { catchUp(); });
 }
 
 void SentLogView::append(const QString &text)
@@ -89,7 +85,7 @@ void SentLogView::append(const QString &text)
     cursor.endEditBlock();
     if (!caretAtEnd)
         m_box->setTextCursor(cursor);
-    scheduleCatchUp();
+    changed();
 }
 
 void SentLogView::clear()
@@ -99,18 +95,22 @@ void SentLogView::clear()
     cursor.setPosition(m_box->document()->characterCount() - 1, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     cursor.endEditBlock();
-    scheduleCatchUp();
+    changed();
 }
 
-void SentLogView::scheduleCatchUp()
+// The deferred layout asks for no repaint itself; this one brings the
+// window to its catch-up.
+void SentLogView::changed()
 {
-    if (!m_frameTimer.isActive())
-        m_frameTimer.start();
+    m_changed = true;
+    m_box->viewport()->update();
 }
 
 void SentLogView::catchUp()
 {
-    m_frameTimer.stop();
+    if (!m_changed)
+        return;
+    m_changed = false;
     m_layout->catchUp();
     m_box->ensureCursorVisible();
 }

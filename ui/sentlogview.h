@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QTimer>
-
 class QPlainTextEdit;
 class QString;
 
@@ -12,14 +10,13 @@ class FrameLayout;
 // The sent-text log box, cheap enough for a send every millisecond. Its
 // document always holds the whole log, so whoever reads the box's text finds
 // every line from the moment it was sent, and its caret is at the end; laying
-// the text out, scrolling to the newest line and repainting catch up once
-// per screen frame, as the main window's views do. The log is one paragraph
+// the text out and scrolling to the newest line wait for catchUp(), which
+// the window runs right before it repaints (see FrameRepaints), so a frame
+// lays the text out once however many lines came. The log is one paragraph
 // of up to 4000 characters, and laying that out on every send cost more
 // than a millisecond.
 class SentLogView {
 public:
-    static constexpr int kFrameMs = 16;
-
     explicit SentLogView(QPlainTextEdit *box);
     SentLogView(const SentLogView &) = delete;
     SentLogView &operator=(const SentLogView &) = delete;
@@ -27,15 +24,15 @@ public:
     // Appends text at the end of the log and puts the caret after it.
     void append(const QString &text);
     void clear();
-    // Lays out, scrolls and repaints now what the sends since the last frame changed.
+    // Lays out what changed since the last catch-up and scrolls to the newest text.
     void catchUp();
 
 private:
-    void scheduleCatchUp();
+    void changed();
 
     QPlainTextEdit *m_box = nullptr;
     FrameLayout *m_layout = nullptr; // owned by the box's document
-    QTimer m_frameTimer;
+    bool m_changed = false;
 };
 
 } // namespace orvessa

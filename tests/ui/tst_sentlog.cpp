@@ -81,21 +81,26 @@ void TstSentLog::logViewCatchesUp()
     box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box.resize(365, 109);
     SentLogView log(&box);
+    FrameRepaints repaints(&box);
+    repaints.beforeRepaint = [&log] { log.catchUp(); };
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     for (int i = 0; i < 600; ++i)
         log.append("t0000 ");
     QScrollBar *bar = box.verticalScrollBar();
-    // The newest text comes into view within a frame, scrolled to the end.
+    // The newest text comes into view with the next repaint, scrolled to the end.
     QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
     const int lines = bar->maximum();
 
     log.clear();
     QTRY_COMPARE(bar->maximum(), 0);
+    // Paced, the catch-up waits for the frame's end, then comes with its repaint.
+    repaints.setPaced(true);
     for (int i = 0; i < 600; ++i)
         log.append("t0000 ");
-    log.catchUp();
-    QCOMPARE(bar->maximum(), lines);
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->maximum(), 0);
+    QTRY_COMPARE(bar->maximum(), lines);
     QCOMPARE(bar->value(), bar->maximum());
 }
 

@@ -8,6 +8,7 @@
 //
 // It uses the display when there is one (xvfb-run -a gives one), else the
 // offscreen platform.
+#include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "common/userfeedback.h"
 #include "serial/serialportcomm.h"
@@ -21,7 +22,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QWindow>
 
 #include <sys/resource.h>
@@ -75,14 +75,6 @@ private:
     std::thread m_thread;
 };
 
-double threadCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // Times the system took the core away from the main thread: on a busy
 // machine these, not the program, are what make slots drop.
 long threadPreemptions()
@@ -92,15 +84,7 @@ long threadPreemptions()
     return usage.ru_nivcsw;
 }
 
-// Runs the event loop as the program's own does, waiting when there is nothing to do.
-void processEventsFor(std::chrono::milliseconds span)
-{
-    QEventLoop loop;
-    QTimer::singleShot(span, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-struct Result {
+struct Pace {
     int interval = 0;
     double ticksPerSecond = 0;
     double ideal = 0;
@@ -138,8 +122,8 @@ int main(int argc, char *argv[])
     SerialPortComm comm;
     comm.setCommPort(1);
     comm.setSettings("921600,N,8,1");
-    if (const auto failure = comm.open()) {
-        std::fprintf(stderr, "periodic_bench: cannot open the port: %s\n", failure->c_str());
+    if (const Status opened = comm.open(); !opened.ok()) {
+        std::fprintf(stderr, "periodic_bench: cannot open the port: %s\n", opened.error().c_str());
         return 1;
     }
     SilentFeedback feedback;
@@ -148,7 +132,7 @@ int main(int argc, char *argv[])
     Form2 form(comm, feedback, ticks, settle);
     form.open();
     for (int i = 0; i < 200 && !(form.windowHandle() && form.windowHandle()->isExposed()); ++i)
-        processEventsFor(10ms);
+        bench::runEventsFor(10);
     auto *intervalVal = form.findChild<QLineEdit *>("IntervalVal");
     auto *text1 = form.findChild<QLineEdit *>("Text1");
     auto *autoCmd = form.findChild<QPushButton *>("AutoCmd");
@@ -165,29 +149,29 @@ int main(int argc, char *argv[])
     };
 
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
-    std::vector<Result> results;
+    std::vector<Pace> results;
     WireCounter wire(pty);
     for (const int interval : intervals) {
         intervalVal->setText(QString::number(interval));
-        processEventsFor(100ms);
+        bench::runEventsFor(100);
         tickMicros.clear();
         const uint64_t wireBefore = wire.lines();
         app.restart();
-        const double cpuBefore = threadCpuSeconds();
+        const double cpuBefore = bench::threadCpuSeconds();
         const long preemptionsBefore = threadPreemptions();
         QElapsedTimer run;
         autoCmd->click();
         run.start();
-        processEventsFor(std::chrono::milliseconds(int64_t(seconds * 1000)));
+        bench::runEventsFor(int(seconds * 1000));
         stopCmd->click();
         const double wall = double(run.nsecsElapsed()) / 1e9;
-        const double cpu = threadCpuSeconds() - cpuBefore;
+        const double cpu = bench::threadCpuSeconds() - cpuBefore;
         const long preemptions = threadPreemptions() - preemptionsBefore;
         const uint64_t count = text1->text().toULongLong();
         const uint64_t dropped = ticks.dropped();
         const QDeadlineTimer drain(2000);
         while (wire.lines() - wireBefore < count && !drain.hasExpired())
-            processEventsFor(10ms);
+            bench::runEventsFor(10);
         const uint64_t onWire = wire.lines() - wireBefore;
 
         std::vector<double> sorted = tickMicros;
@@ -213,7 +197,7 @@ int main(int argc, char *argv[])
     form.unload();
 
     std::string last;
-    for (const Result &r : results) {
+    for (const Pace &r : results) {
         char part[96];
         std::snprintf(part, sizeof part, "%sinterval-ms: %d ticks/s: %.1f ideal: %.0f", last.empty() ? "" : "; ",
                       r.interval, r.ticksPerSecond, r.ideal);

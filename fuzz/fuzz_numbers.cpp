@@ -128,7 +128,7 @@ void checkInterval(const std::string &text, uint8_t before)
     Timer settleTimer;
     PeriodicSender periodic(timer, settleTimer);
     const int running = 1 + before * 100;
-    FUZZ_CHECK(!periodic.start(std::to_string(running)), "start");
+    FUZZ_CHECK(periodic.start(std::to_string(running)).ok(), "start");
     periodic.intervalTextChanged(text);
     FUZZ_CHECK(periodic.interval() == running && settleTimer.running, detail() + " before it settles");
     settleTimer.onTick();
@@ -137,7 +137,7 @@ void checkInterval(const std::string &text, uint8_t before)
     FUZZ_CHECK(periodic.isOn() && periodic.interval() == now, detail() + " while running");
     FUZZ_CHECK(now == 0 ? !timer.running : timer.running && timer.interval == now, detail() + " timer pace");
 
-    const bool started = !periodic.start(text);
+    const bool started = periodic.start(text).ok();
     FUZZ_CHECK(started == !reading.problem, detail() + " at Start");
 }
 

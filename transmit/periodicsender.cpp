@@ -61,18 +61,18 @@ void PeriodicSender::reset()
     m_sendCount = 0;
 }
 
-std::optional<IntervalProblem> PeriodicSender::start(std::string_view intervalText)
+Result<Done, IntervalProblem> PeriodicSender::start(std::string_view intervalText)
 {
     const IntervalReading reading = readInterval(intervalText);
     if (reading.problem)
-        return reading.problem;
+        return Failure{*reading.problem};
     m_settling = false;
     m_settleTimer.stop();
     m_interval = reading.ms;
     m_on = true;
     m_sendCount = 0;
     pace();
-    return std::nullopt;
+    return {};
 }
 
 // A text still settling applies at once now that nothing runs, as every

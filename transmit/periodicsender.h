@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/result.h"
 #include "transmit/ticktimer.h"
 
 #include <optional>
@@ -41,7 +42,7 @@ public:
     void reset();
     // Starts with the interval text; refuses, changing nothing, when the
     // text is no usable interval.
-    std::optional<IntervalProblem> start(std::string_view intervalText);
+    Result<Done, IntervalProblem> start(std::string_view intervalText);
     void stop();
     // A usable text sets the interval, re-pacing a running timer with it;
     // any other text keeps the interval. While the timer runs this waits

@@ -1,4 +1,4 @@
-#include "faketicktimer.h"
+#include "tests/support/faketicktimer.h"
 #include "transmit/periodicsender.h"
 
 #include <QTest>
@@ -60,7 +60,7 @@ void TstPeriodicSender::startStopAndCount()
     FakeTickTimer timer;
     FakeTickTimer settle;
     PeriodicSender periodic(timer, settle);
-    QVERIFY(!periodic.start("250"));
+    QVERIFY(periodic.start("250").ok());
     QVERIFY(periodic.isOn());
     QVERIFY(timer.running);
     QCOMPARE(timer.interval, 250);
@@ -71,7 +71,7 @@ void TstPeriodicSender::startStopAndCount()
     QVERIFY(!timer.running);
     QCOMPARE(periodic.sendCount(), 2.0);
 
-    QVERIFY(!periodic.start("250"));
+    QVERIFY(periodic.start("250").ok());
     QCOMPARE(periodic.sendCount(), 0.0);
     QCOMPARE(periodic.countTick(), std::string("1"));
 
@@ -88,7 +88,9 @@ void TstPeriodicSender::unusableTextRefusesStart()
     FakeTickTimer settle;
     PeriodicSender periodic(timer, settle);
     periodic.countTick();
-    QCOMPARE(periodic.start("abc"), std::optional(IntervalProblem::NotANumber));
+    const auto started = periodic.start("abc");
+    QVERIFY(!started.ok());
+    QCOMPARE(started.error(), IntervalProblem::NotANumber);
     QVERIFY(!periodic.isOn());
     QVERIFY(!timer.running);
     QCOMPARE(periodic.interval(), 500);
@@ -134,7 +136,7 @@ void TstPeriodicSender::runningIntervalChangeSettles()
     FakeTickTimer timer;
     FakeTickTimer settle;
     PeriodicSender periodic(timer, settle);
-    QVERIFY(!periodic.start(running.toStdString()));
+    QVERIFY(periodic.start(running.toStdString()).ok());
     const int starts = timer.starts;
     int settleStarts = settle.starts;
     for (const QString &text : edits) {
@@ -171,7 +173,7 @@ void TstPeriodicSender::zeroIntervalStaysOnWithoutTicks()
     FakeTickTimer timer;
     FakeTickTimer settle;
     PeriodicSender periodic(timer, settle);
-    QVERIFY(!periodic.start("0"));
+    QVERIFY(periodic.start("0").ok());
     QVERIFY(periodic.isOn());
     QVERIFY(!timer.running);
 

@@ -70,6 +70,9 @@ Form2::~Form2()
 {
     m_periodic.stop();
     m_timer.onTick = nullptr;
+    // The field loses the focus while the base class takes the window down,
+    // when this window's handlers are gone.
+    m_ui.intervalVal->disconnect(this);
 }
 
 void Form2::connectControls()

@@ -1,5 +1,7 @@
 #include "ui/framerepaints.h"
 
+#include "common/screentick.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
@@ -9,7 +11,7 @@ namespace orvessa {
 FrameRepaints::FrameRepaints(QWidget *window) : m_window(window)
 {
     m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
+    m_frameTimer.setInterval(kScreenTickMs);
     connect(&m_frameTimer, &QTimer::timeout, this, &FrameRepaints::frameEnded);
     window->installEventFilter(this);
 }

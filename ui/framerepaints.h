@@ -15,8 +15,6 @@ namespace orvessa {
 // instead of one a tick.
 class FrameRepaints final : public QObject {
 public:
-    static constexpr int kFrameMs = 16;
-
     explicit FrameRepaints(QWidget *window);
     // Runs right before each repaint, paced or not: the place to bring
     // deferred layouts up to date, once per repaint.

@@ -64,6 +64,8 @@ void setUpGridView(QTableView &view, double logicalDpi)
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
+    // The columns keep the widths the grid gives them, whatever the font.
+    header->setMinimumSectionSize(1);
     header->setFixedHeight(rowHeight);
 }
 

@@ -221,16 +221,16 @@ void TstForm1Layout::fonts_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
-    QTest::addRow("Combo1") << "Combo1" << "Liberation Sans" << 13.5 << false;
-    QTest::addRow("Command4 bold") << "Command4" << "Liberation Sans" << 9.75 << true;
+    QTest::addRow("Combo1") << "Combo1" << "Liberation Sans Narrow" << 13.5 << false;
+    QTest::addRow("Command4 bold") << "Command4" << "Liberation Sans Narrow" << 9.75 << true;
     QTest::addRow("Label2 in Arial") << "Label2" << "Liberation Sans" << 15.75 << false;
-    QTest::addRow("chkAllId in the Chinese face") << "chkAllId" << "AR PL UMing TW" << 9.75 << false;
-    QTest::addRow("Frame1 caption") << "Frame1" << "AR PL UMing TW" << 9.0 << true;
-    QTest::addRow("Grid1 not bold inside bold Frame1") << "Grid1" << "Liberation Sans" << 8.25 << false;
-    QTest::addRow("bExit") << "bExit" << "Liberation Sans" << 12.0 << true;
-    QTest::addRow("CANIdTxt(0) takes the window font") << "CANIdTxt(0)" << "Liberation Sans" << 8.25 << false;
-    QTest::addRow("Command1 takes the window font") << "Command1" << "Liberation Sans" << 8.25 << false;
-    QTest::addRow("StatusBar1") << "StatusBar1" << "Liberation Sans" << 9.75 << false;
+    QTest::addRow("chkAllId in the Chinese face") << "chkAllId" << "Carlito" << 9.75 << false;
+    QTest::addRow("Frame1 caption") << "Frame1" << "Carlito" << 9.0 << true;
+    QTest::addRow("Grid1 not bold inside bold Frame1") << "Grid1" << "Liberation Sans Narrow" << 8.25 << false;
+    QTest::addRow("bExit") << "bExit" << "Liberation Sans Narrow" << 12.0 << true;
+    QTest::addRow("CANIdTxt(0) takes the window font") << "CANIdTxt(0)" << "Liberation Sans Narrow" << 8.25 << false;
+    QTest::addRow("Command1 takes the window font") << "Command1" << "Liberation Sans Narrow" << 8.25 << false;
+    QTest::addRow("StatusBar1") << "StatusBar1" << "Liberation Sans Narrow" << 9.75 << false;
 }
 
 void TstForm1Layout::fonts()

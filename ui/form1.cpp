@@ -91,8 +91,7 @@ void Form1::load()
     }
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
-    if (QLabel *filePath = panel(m_ui, kFilePathPanelKey))
-        filePath->setText(QDir::toNativeSeparators(m_programFolder));
+    showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_programFolder));
     m_assembler.clearLine();
     m_grid.enableClear = [this] { m_ui.bClear->setEnabled(true); };
     m_grid.initMessageGrid();

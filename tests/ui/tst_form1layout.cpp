@@ -1,3 +1,4 @@
+#include "ui/elidedlabel.h"
 #include "ui/fonts.h"
 #include "serial/fakecommcontrol.h"
 #include "ui/program.h"
@@ -84,6 +85,7 @@ private slots:
     void fonts();
     void statusPanels_data();
     void statusPanels();
+    void longFolderIsElidedInTheMiddle();
     void window();
 
 private:
@@ -273,6 +275,23 @@ void TstForm1Layout::statusPanels()
         QCOMPARE(panel->width(), width);
     }
     QVERIFY(!statusPanel(bar, "Unknown"));
+}
+
+void TstForm1Layout::longFolderIsElidedInTheMiddle()
+{
+    const QString folder = "/home/someone/projects/bus-debugging/a-folder-with-a-long-name/orvessa/build";
+    FakeCommControl comm;
+    Program program(comm, m_clock, m_feedback, folder);
+    auto *panel = dynamic_cast<ElidedLabel *>(statusPanel(*program.form1.controls().StatusBar1, "FilePath"));
+    QVERIFY(panel);
+    QCOMPARE(panel->text(), folder);
+    QCOMPARE(panel->toolTip(), folder);
+    const QString shown = panel->shownText();
+    QVERIFY2(shown.startsWith("/home/") && shown.endsWith("/build") && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width() - panel->indent());
+    QCOMPARE(dynamic_cast<ElidedLabel *>(statusPanel(*m_form->controls().StatusBar1, "FilePath"))->shownText(),
+             kFolder);
 }
 
 void TstForm1Layout::window()

@@ -78,6 +78,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
+    letEnterPressButtons(*this);
     connectControls();
     load();
 }

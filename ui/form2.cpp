@@ -59,6 +59,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
     // Controls without a font of their own take the window's, as the main window's do.
     setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
     m_ui = buildForm2Controls(this, screen()->logicalDotsPerInch());
+    letEnterPressButtons(*this);
     connectControls();
 }
 

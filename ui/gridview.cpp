@@ -43,6 +43,9 @@ void setUpGridView(QTableView &view, double logicalDpi)
     view.setItemDelegate(new CentredCellDelegate(&view));
     view.setShowGrid(false); // the cells draw the grid lines
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab move on to the next control; the arrow keys move
+    // from cell to cell.
+    view.setTabKeyNavigation(false);
     view.setWordWrap(false);
     view.setCornerButtonEnabled(false);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

@@ -26,6 +26,7 @@ private slots:
     void linesInUnevenChunks();
     void missingDevice();
     void lostDeviceCanBeOpenedAgain();
+    void enterOnOpenComOpensThePort();
 
 private:
     const Form1Layout &ui() const { return m_program->form1.controls(); }
@@ -123,6 +124,20 @@ void TstForm1Wire::lostDeviceCanBeOpenedAgain()
     QTRY_VERIFY(!m_comm->isOpen());
     QVERIFY2(comPanel().contains("lost"), qPrintable(comPanel()));
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+void TstForm1Wire::enterOnOpenComOpensThePort()
+{
+    m_program->form1.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form1));
+    QPushButton *button = ui().Command4;
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    QVERIFY2(m_feedback.messages.empty(), m_feedback.messages.empty() ? "" : m_feedback.messages[0].c_str());
+    QCOMPARE(button->text(), "Close Com");
+    QVERIFY(m_comm->isOpen());
+    QVERIFY(m_pty->writeAll("t12381122334455667788\r"));
+    QTRY_COMPARE(ui().Label2->text(), "1");
 }
 
 QTEST_MAIN(TstForm1Wire)

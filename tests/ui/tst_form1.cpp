@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -41,6 +42,7 @@ private slots:
     void saveWritesList2();
     void saveFailureSaysWhy();
     void noEntrySelectedUsesPortInForce();
+    void sendWindowStaysAboveTheMainWindow();
     void tabVisitsEveryControlInTurn();
     void tabLeavesTheGridArrowsMoveInIt();
     void enterPressesTheFocusedButton_data();
@@ -293,6 +295,26 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(m_feedback.messages, std::vector<std::string>{"cannot open"});
     QCOMPARE(statusPanel(*ui().StatusBar1, "COM")->text(), "Open COM 3 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+void TstForm1::sendWindowStaysAboveTheMainWindow()
+{
+    Form2 &form2 = m_program->form2;
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&form2));
+        QVERIFY(form2.windowHandle());
+        QCOMPARE(form2.windowHandle()->transientParent(), m_program->form1.windowHandle());
+        // The kind of window that window systems keep above the one it belongs to.
+        QCOMPARE(form2.windowType(), Qt::Dialog);
+        QCOMPARE(form2.windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        // The main window stays usable.
+        QTest::mouseClick(ui().Command4, Qt::LeftButton);
+        QCOMPARE(m_comm.isOpen(), opening == 0);
+        form2.close();
+        QVERIFY(!form2.isVisible());
+    }
 }
 
 void TstForm1::tabVisitsEveryControlInTurn()

@@ -278,8 +278,8 @@ void Form2::setRunning(bool running)
 
 void Form2::onAutoCmdClicked()
 {
-    if (const auto problem = m_periodic.start(toWireBytes(m_ui.intervalVal->text()))) {
-        m_feedback.messageBox(intervalProblemText(*problem));
+    if (const auto started = m_periodic.start(toWireBytes(m_ui.intervalVal->text())); !started.ok()) {
+        m_feedback.messageBox(intervalProblemText(started.error()));
         return;
     }
     m_ui.txtTimeStart->setText(nowText());

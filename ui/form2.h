@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/commcontrol.h"
 #include "common/userfeedback.h"
-#include "serial/commcontrol.h"
 #include "transmit/fieldrules.h"
 #include "ui/form2controls.h"
 #include "transmit/framesender.h"

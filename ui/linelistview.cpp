@@ -1,5 +1,7 @@
 #include "ui/linelistview.h"
 
+#include "common/screentick.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
@@ -20,8 +22,8 @@ LineListView::LineListView(QWidget *parent) : QListView(parent)
     // beneath a repaint each time they change.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
         bar->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, &LineListView::catchUp);
+    m_tickTimer.setSingleShot(true);
+    connect(&m_tickTimer, &QTimer::timeout, this, &LineListView::catchUp);
     measureFont();
 }
 
@@ -74,7 +76,7 @@ void LineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     if (!index.isValid() || index.parent() != rootIndex())
         return;
     // The scroll range may still lag behind inserted rows.
-    if (m_frameTimer.isActive())
+    if (m_tickTimer.isActive())
         updateGeometries();
     const int row = index.row();
     const int page = pageRows();
@@ -142,27 +144,27 @@ void LineListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 void LineListView::rowsChanged(int first)
 {
     // A catch-up is already due for an earlier row, so soon enough for this one.
-    if (m_frameTimer.isActive() && first >= m_firstChangedRow)
+    if (m_tickTimer.isActive() && first >= m_firstChangedRow)
         return;
     m_firstChangedRow = std::min(m_firstChangedRow, first);
     // Following the end scrolls, which repaints everything in view: that
     // waits for the scroll range's pace.
     const bool inView = !m_followEnd && first <= topRow() + pageRows();
-    int withinMs = kFrameMs;
+    int withinMs = kScreenTickMs;
     if (!inView && m_sinceRange.isValid())
-        withinMs = int(std::max<qint64>(kFrameMs, kRangeMs - m_sinceRange.elapsed()));
+        withinMs = int(std::max<qint64>(kScreenTickMs, kRangeMs - m_sinceRange.elapsed()));
     scheduleCatchUp(withinMs);
 }
 
 void LineListView::scheduleCatchUp(int withinMs)
 {
-    if (!m_frameTimer.isActive() || m_frameTimer.remainingTime() > withinMs)
-        m_frameTimer.start(withinMs);
+    if (!m_tickTimer.isActive() || m_tickTimer.remainingTime() > withinMs)
+        m_tickTimer.start(withinMs);
 }
 
 void LineListView::catchUp()
 {
-    m_frameTimer.stop();
+    m_tickTimer.stop();
     updateGeometries();
     if (m_firstChangedRow <= topRow() + pageRows())
         viewport()->update();
@@ -345,9 +347,9 @@ void LineListView::paintEvent(QPaintEvent *event)
     const int widestBefore = m_contentWidth;
     for (int row = first; row <= last; ++row)
         paintRow(painter, base, rowIndex(row), focus);
-    // A wider row than any before widens the scroll range at the next frame.
+    // A wider row than any before widens the scroll range at the next tick.
     if (m_contentWidth > widestBefore)
-        scheduleCatchUp(kFrameMs);
+        scheduleCatchUp(kScreenTickMs);
 }
 
 void LineListView::paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus)

@@ -1,5 +1,5 @@
-#include "recordingfeedback.h"
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/recorders.h"
 #include "tests/support/testclock.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
@@ -52,7 +52,7 @@ private:
     const Form1Layout &ui() const { return m_program->form1.controls(); }
     QString cell(int row, int col) const
     {
-        return m_program->grid.data(m_program->grid.index(row, col)).toString();
+        return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString();
     }
     // The control that has the focus, through the inner editor of Combo1.
     QString focusedControl() const
@@ -116,7 +116,7 @@ void TstForm1::startUp()
     QCOMPARE(m_program->list2.count(), size_t(0));
     QCOMPARE(cell(0, 2), "ID(Dec)");
     QCOMPARE(cell(0, 13), "Timestamps (sec)");
-    QCOMPARE(m_program->grid.headerData(2, Qt::Horizontal).toString(), "ID(Dec)");
+    QCOMPARE(m_program->gridModel.headerData(2, Qt::Horizontal).toString(), "ID(Dec)");
     for (int col = 0; col < 14; ++col)
         QVERIFY(cell(1, col).isEmpty());
     QVERIFY(m_feedback.messages.empty());
@@ -347,14 +347,14 @@ void TstForm1::tabLeavesTheGridArrowsMoveInIt()
     QTableView *grid = ui().Grid1;
     QVERIFY(focusWindow());
     grid->setFocus(Qt::TabFocusReason);
-    grid->setCurrentIndex(m_program->grid.index(5, 3));
+    grid->setCurrentIndex(m_program->gridModel.index(5, 3));
     QTest::keyClick(grid, Qt::Key_Right);
     QTest::keyClick(grid, Qt::Key_Down);
-    QCOMPARE(grid->currentIndex(), m_program->grid.index(6, 4));
+    QCOMPARE(grid->currentIndex(), m_program->gridModel.index(6, 4));
     QVERIFY(grid->hasFocus());
     QTest::keyClick(grid, Qt::Key_Tab);
     QCOMPARE(focusedControl(), "bClear");
-    QCOMPARE(grid->currentIndex(), m_program->grid.index(6, 4));
+    QCOMPARE(grid->currentIndex(), m_program->gridModel.index(6, 4));
     grid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focusedControl(), "smdSendCANMsg");

@@ -1,6 +1,6 @@
+#include "tests/support/fakecommcontrol.h"
 #include "ui/elidedlabel.h"
 #include "ui/fonts.h"
-#include "serial/fakecommcontrol.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 

@@ -30,7 +30,10 @@ public:
           QWidget *parent = nullptr);
     ~Form2() override;
 
-    // Loads the window if it is not loaded, then shows it.
+    // The main window this one stays above while both are open. Both stay
+    // usable: the owner is not blocked.
+    void setOwner(QWidget &owner) { m_owner = &owner; }
+    // Loads the window if it is not loaded, then shows it above its owner.
     void open();
     // Stops the timer, tells the main window, hides the window.
     void unload();
@@ -48,6 +51,7 @@ private:
           std::unique_ptr<TickTimer> ownSettleTimer, TickTimer *timer, TickTimer *settleTimer, QWidget *parent);
 
     void load();
+    void keepAboveOwner();
     void connectControls();
     int fieldIndex(const QObject *object) const;
     FieldTexts fieldTexts() const;
@@ -77,6 +81,7 @@ private:
     Form2Controls m_ui;
     std::unique_ptr<SentLogView> m_log;
     FrameRepaints m_repaints {this};
+    QWidget *m_owner = nullptr;
     bool m_loaded = false;
     int m_enteredField = -1; // the field the user is in, across visits to other windows
 

@@ -77,6 +77,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
+    letEnterPressButtons(*this);
     connectControls();
     load();
 }
@@ -90,8 +91,7 @@ void Form1::load()
     }
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
-    if (QLabel *filePath = panel(m_ui, kFilePathPanelKey))
-        filePath->setText(QDir::toNativeSeparators(m_programFolder));
+    showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_programFolder));
     m_receive.table().enableClear = [this] { m_ui.bClear->setEnabled(true); };
     m_receive.reset();
 }

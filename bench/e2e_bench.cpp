@@ -6,12 +6,14 @@
 //
 //   e2e_bench [--frames N] [--no-memory] [--paint-costs]
 //   e2e_bench --paced [--seconds S] [--paint-costs]
+#include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
 #include "common/counterclock.h"
 #include "common/lineformat.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "sim/traffic.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 
@@ -25,14 +27,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 using namespace orvessa;
@@ -114,32 +112,9 @@ double ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
-double cpuSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void processEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 std::string listLine(uint64_t n)
 {
-    return bench::frameLine(n).substr(0, bench::kFrameLineBytes - 1);
+    return sim::formatFrameLine(sim::CountingTraffic::frame(n));
 }
 
 // The grid row that frame n (from 0) lands in: rows 1 to kGridLastRow until
@@ -159,10 +134,11 @@ std::string checkLastFrames(const Program &program, uint64_t frames)
     const GridModel &grid = program.gridModel;
     for (uint64_t n = frames - std::min(frames, kRowsChecked); n < frames; ++n) {
         const int row = gridRowOf(n);
+        const sim::CanFrame frame = sim::CountingTraffic::frame(n);
         bool right = grid.textMatrix(row, kNoCol) == std::to_string(row - 1)
-            && grid.textMatrix(row, kIdCol) == std::to_string(bench::frameId(n));
+            && grid.textMatrix(row, kIdCol) == std::to_string(frame.id);
         for (int i = 0; i < kMaxDlc; ++i)
-            right = right && grid.textMatrix(row, kFirstDataCol + i) == std::to_string((n >> (8 * (7 - i))) & 0xFF);
+            right = right && grid.textMatrix(row, kFirstDataCol + i) == std::to_string(frame.data[size_t(i)]);
         if (!right)
             return "grid row " + std::to_string(row) + " does not show frame " + std::to_string(n);
         const std::string line = listLine(n) + "   ";
@@ -176,20 +152,20 @@ std::string checkLastFrames(const Program &program, uint64_t frames)
 // the list is emptied again for the run.
 void measureList2Memory(Program &program)
 {
-    processEventsFor(50);
-    const double before = residentMegabytes();
+    bench::runEventsFor(50);
+    const double before = bench::residentMegabytes();
     QElapsedTimer timer;
     timer.start();
     const std::string stamp = "   12.345678";
     for (uint64_t n = 0; n < kMemoryItems; ++n)
         program.list2.addBottom(listLine(n) + stamp);
     const double addSeconds = double(timer.nsecsElapsed()) / 1e9;
-    processEventsFor(50);
-    const double added = residentMegabytes() - before;
+    bench::runEventsFor(50);
+    const double added = bench::residentMegabytes() - before;
     std::printf("memory: %d List2 items of %zu bytes add %.1f MB (%.0f bytes each); adding them took %.2f s\n",
                 kMemoryItems, listLine(0).size() + stamp.size(), added, added * 1e6 / kMemoryItems, addSeconds);
     program.form1.controls().Command2->click();
-    processEventsFor(50);
+    bench::runEventsFor(50);
 }
 
 Options parse(int argc, char *argv[])
@@ -244,7 +220,7 @@ int main(int argc, char *argv[])
     Program program(comm, clock, feedback, QDir::tempPath());
     program.form1.show();
     for (int i = 0; i < 200 && !(program.form1.windowHandle() && program.form1.windowHandle()->isExposed()); ++i)
-        processEventsFor(10);
+        bench::runEventsFor(10);
     if (options.memory)
         measureList2Memory(program);
 
@@ -285,8 +261,8 @@ int main(int argc, char *argv[])
     ClickProbe clicks(ui.Label1);
 
     app.restart();
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
+    const double cpuBefore = bench::processCpuSeconds();
+    const double mainCpuBefore = bench::threadCpuSeconds();
     feeder.start();
     lastTick = lastProgress = feeder.startTime();
     tick.start();
@@ -294,16 +270,16 @@ int main(int argc, char *argv[])
     loop.exec();
     tick.stop();
     clicks.stop();
-    const double mainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
+    const double mainCpu = bench::threadCpuSeconds() - mainCpuBefore;
     feeder.join();
-    const double programCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore - feeder.cpuSeconds();
+    const double programCpu = bench::processCpuSeconds() - cpuBefore - feeder.cpuSeconds();
     const double wall = std::chrono::duration<double>(end - feeder.startTime()).count();
     const Clock::duration longestEvent = app.longest();
     const std::string longestWhat = app.longestWhat();
     if (options.paintCosts)
         printPaintCosts(app, wall);
 
-    processEventsFor(100);
+    bench::runEventsFor(100);
     const uint64_t received = program.list2.count();
     const uint64_t lost = options.frames - std::min<uint64_t>(options.frames, received);
     const std::string wrong = lost ? std::string() : checkLastFrames(program, options.frames);

@@ -4,6 +4,7 @@
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,7 +18,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 using namespace orvessa;
@@ -37,14 +40,34 @@ private slots:
     void exitClosesSendWindowFirst_data();
     void exitClosesSendWindowFirst();
     void saveWritesList2();
+    void saveWhileSaving();
     void saveFailureSaysWhy();
     void noEntrySelectedUsesPortInForce();
+    void sendWindowStaysAboveTheMainWindow();
+    void tabVisitsEveryControlInTurn();
+    void tabLeavesTheGridArrowsMoveInIt();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 
 private:
     const Form1Layout &ui() const { return m_program->form1.controls(); }
     QString cell(int row, int col) const
     {
         return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString();
+    }
+    QString notice() const { return statusPanel(*ui().StatusBar1, kNoticePanelKey)->text(); }
+    // The control that has the focus, through the inner editor of Combo1.
+    QString focusedControl() const
+    {
+        for (const QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+                return w->objectName();
+        return {};
+    }
+    bool focusWindow()
+    {
+        m_program->form1.activateWindow();
+        return QTest::qWaitForWindowActive(&m_program->form1);
     }
     void openPort()
     {
@@ -235,14 +258,39 @@ void TstForm1::saveWritesList2()
     ui().Check2->click();
     m_comm.feed(std::string("t1\"2\r\nx\xE9\r\r", 10));
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(m_feedback.messages.empty());
     const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(files.first()).hasMatch());
+    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder.path()));
     QFile file(m_folder.filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1\"2\"\r\n\"\nx\xE9\"\r\n\"\"\r\n"));
     QCOMPARE(m_program->list2.count(), size_t(3));
+}
+
+// A click while a save is still being written starts no second save: the
+// first goes on with the list as it stood at its click, and the panel says so.
+void TstForm1::saveWhileSaving()
+{
+    openPort();
+    ui().Check2->click();
+    m_comm.feed("t1230\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    m_comm.feed("t4560\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QVERIFY2(notice().startsWith("List2 is still being saved to "), qPrintable(notice()));
+    QVERIFY(notice().endsWith("; save again when it is done"));
+
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY(notice().startsWith("Saved 1 line to "));
+    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 1);
+    QFile file(m_folder.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\"t1230\"\r\n"));
+    QVERIFY(m_feedback.messages.empty());
 }
 
 void TstForm1::saveFailureSaysWhy()
@@ -257,9 +305,11 @@ void TstForm1::saveFailureSaysWhy()
     openPort();
     ui().Check2->click();
     m_comm.feed("t0000\r");
+    const QString noticeBefore = notice();
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
-    QCOMPARE(m_feedback.messages.size(), size_t(1));
+    QTRY_COMPARE(m_feedback.messages.size(), size_t(1));
     QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains(notAFolder), m_feedback.messages[0].c_str());
+    QCOMPARE(notice(), noticeBefore);
     QCOMPARE(m_program->list2.count(), size_t(1));
 }
 
@@ -274,6 +324,99 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(m_feedback.messages, std::vector<std::string>{"cannot open"});
     QCOMPARE(statusPanel(*ui().StatusBar1, "COM")->text(), "Open COM 3 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+void TstForm1::sendWindowStaysAboveTheMainWindow()
+{
+    Form2 &form2 = m_program->form2;
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&form2));
+        QVERIFY(form2.windowHandle());
+        QCOMPARE(form2.windowHandle()->transientParent(), m_program->form1.windowHandle());
+        // The kind of window that window systems keep above the one it belongs to.
+        QCOMPARE(form2.windowType(), Qt::Dialog);
+        QCOMPARE(form2.windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        // The main window stays usable.
+        QTest::mouseClick(ui().Command4, Qt::LeftButton);
+        QCOMPARE(m_comm.isOpen(), opening == 0);
+        form2.close();
+        QVERIFY(!form2.isVisible());
+    }
+}
+
+void TstForm1::tabVisitsEveryControlInTurn()
+{
+    // The two options are one stop, the selected one; the arrow keys choose between them.
+    const QStringList order = {
+        "Combo1", "ComBaudText", "Command4", "Command3", "cmdSave", "Option2(0)", "chkCANIdTxt(0)", "CANIdTxt(0)", "chkCANIdTxt(1)", "CANIdTxt(1)", "chkAllId", "chkFixData",
+        "chkInsertDataOnTop", "chkTimeStamp", "smdSendCANMsg", "Grid1", "bClear", "bExit", "List1", "List2",
+        "Check1", "Command1", "Check2", "Command2", "Combo1"};
+    QVERIFY(focusWindow());
+    ui().Combo1->setFocus(Qt::TabFocusReason);
+    QStringList forward{focusedControl()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << focusedControl();
+    }
+    QCOMPARE(forward, order);
+
+    QStringList backward{focusedControl()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << focusedControl();
+    }
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, order);
+}
+
+void TstForm1::tabLeavesTheGridArrowsMoveInIt()
+{
+    QTableView *grid = ui().Grid1;
+    QVERIFY(focusWindow());
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(m_program->gridModel.index(5, 3));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex(), m_program->gridModel.index(6, 4));
+    QVERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(focusedControl(), "bClear");
+    QCOMPARE(grid->currentIndex(), m_program->gridModel.index(6, 4));
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focusedControl(), "smdSendCANMsg");
+}
+
+void TstForm1::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("repeats"); // auto-repeated presses while the key is held
+    QTest::addRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 0;
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0;
+    QTest::addRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 0;
+    QTest::addRow("Return held clicks once") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 5;
+}
+
+void TstForm1::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, repeats);
+    QPushButton *button = ui().Command4;
+    QVERIFY(focusWindow());
+    button->setFocus(Qt::TabFocusReason);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    QTest::keyPress(button, Qt::Key(key), modifiers);
+    for (int i = 0; i < repeats; ++i)
+        QTest::sendKeyEvent(QTest::KeyAction::Press, button, Qt::Key(key), QString(), modifiers, -1);
+    QTest::keyRelease(button, Qt::Key(key), modifiers);
+    QCOMPARE(clicks, 1);
+    QVERIFY(m_comm.isOpen());
+    QCOMPARE(button->text(), "Close Com");
 }
 
 QTEST_MAIN(TstForm1)

@@ -142,8 +142,11 @@ struct Rig {
     ElapsedStamp stamp;
     Caption label2;
     GridModel model;
-    LineListModel list1;
-    LineListModel list2;
+    // Small blocks, so that items spill to the file, span blocks and are
+    // read back from it within the few kilobytes an input holds.
+    SpillSpace space{QDir::tempPath(), SpillLimits{.blockBytes = 4096}};
+    LineListModel list1{space};
+    LineListModel list2{space};
     ReceivePath path{model, label2, stamp, list1, list2};
     ReceiveOptions &options = path.options();
     FilterSettings &filter = path.filter();
@@ -189,9 +192,12 @@ void checkListItem(std::string_view item, std::string_view text, bool stamped, c
 void checkListView(const LineListModel &list, size_t newest)
 {
     FUZZ_CHECK(size_t(list.rowCount()) == list.count(), "rows shown differ from the items");
-    if (newest < list.count())
-        FUZZ_CHECK(showsAs(list.data(list.index(int(newest))), list.item(newest)),
-                   "item shown as other text than \"" + printable(list.item(newest)) + "\"");
+    if (newest >= list.count())
+        return;
+    // An item read stays valid only until the list is read again.
+    const QVariant shown = list.data(list.index(int(newest)));
+    const std::string_view item = list.item(newest);
+    FUZZ_CHECK(showsAs(shown, item), "item shown as other text than \"" + printable(item) + "\"");
 }
 
 void checkList2(const Rig &r, size_t before, const std::vector<std::string> &lines)

@@ -8,53 +8,20 @@
 //
 // Input: records of an operation byte and its arguments until the input
 // ends; see LLVMFuzzerTestOneInput.
-#include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "fuzz/fuzzsupport.h"
 #include "serial/seriallink.h"
 #include "tests/support/fakecommcontrol.h"
+#include "tests/support/recorders.h"
+#include "tests/support/testclock.h"
 
 #include <string>
-#include <utility>
-#include <vector>
 
 using namespace orvessa;
 using orvessa::fuzz::FuzzInput;
 using orvessa::fuzz::printable;
 
 namespace {
-
-class Caption final : public CaptionView {
-public:
-    explicit Caption(std::string start) : text(std::move(start)) {}
-    std::string text;
-    void setCaption(const std::string &caption) override { text = caption; }
-};
-
-class Feedback final : public UserFeedback {
-public:
-    std::vector<std::string> messages;
-    void messageBox(const std::string &text) override { messages.push_back(text); }
-    void beep() override {}
-};
-
-// A counter that moves on at every reading; while failing, no reading succeeds.
-class FuzzClock final : public CounterClock {
-public:
-    bool failing = false;
-    bool read(int64_t &value) override
-    {
-        if (failing)
-            return false;
-        m_now += 7'777;
-        value = m_now;
-        return true;
-    }
-    int64_t frequency() override { return 3'579'545; }
-
-private:
-    int64_t m_now = 1'000;
-};
 
 // What the buttons' table says, worked out from the events alone.
 struct LinkModel {
@@ -109,10 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const PortNumbers ports = reversedPorts();
     FuzzInput in(data, size);
     FakeCommControl comm;
-    FuzzClock clock;
+    // A counter that moves on at every reading, unless it fails them.
+    TestClock clock(7'777);
     ElapsedStamp stamp(clock, '.');
-    Caption command4("Open Com"), command3("Pause"), panel("Not Setting");
-    Feedback feedback;
+    RecordingCaption command4("Open Com"), command3("Pause"), panel("Not Setting");
+    RecordingFeedback feedback;
     int lineDrops = 0;
     SerialLink link(comm, ports, stamp, [&lineDrops] { ++lineDrops; }, command4, command3, panel, feedback);
     LinkModel model;
@@ -208,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             opened();
             model.command4 = "Close Com";
-            if (clock.failing) {
+            if (!clock.ok) {
                 ++model.messages;
                 FUZZ_CHECK(feedback.messages.back() == kCounterNotSupported, trace);
                 FUZZ_CHECK(stamp.counterStart() == startBefore, trace + ": origin moved without a reading");
@@ -263,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             model.open = false;
             break;
         default:
-            clock.failing = fails;
+            clock.ok = !fails;
             trace += fails ? " counter fails" : " counter works";
             break;
         }

@@ -54,6 +54,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_programFolder(parts.programFolder),
       m_label2Caption(m_ui.Label2),
       m_comPanel(panel(m_ui, kComPanelKey)),
+      m_noticePanel(panel(m_ui, kNoticePanelKey)),
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
       m_grid(parts.grid, m_label2Caption, parts.stamp, m_options.base),
@@ -121,6 +122,7 @@ void Form1::connectControls()
     connect(m_ui.cmdSave, &QPushButton::clicked, this, &Form1::onCmdSaveClicked);
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
+    connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -249,6 +251,11 @@ void Form1::onSmdSendCANMsgClicked()
 void Form1::onForm2Unloaded()
 {
     m_ui.smdSendCANMsg->setEnabled(true);
+}
+
+void Form1::onForm2SendNotice(const QString &notice)
+{
+    m_noticePanel.setCaption((notice.isEmpty() ? statusNoticeText() : notice).toStdString());
 }
 
 void Form1::onListCheckChanged()

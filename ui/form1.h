@@ -71,6 +71,7 @@ private:
     void onCmdSaveClicked();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
+    void onForm2SendNotice(const QString &notice);
     void onListCheckChanged();
     void onFilterChanged();
     void onCANIdTxtGotFocus(int index);
@@ -96,6 +97,7 @@ private:
 
     FrameCaption m_label2Caption;
     LabelCaption m_comPanel;
+    FrameCaption m_noticePanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;
 

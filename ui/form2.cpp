@@ -119,6 +119,7 @@ void Form2::load()
         field->setEnabled(true);
     m_ui.canChkBox->setChecked(true);
     m_ui.sendCanMsg->setEnabled(false);
+    forgetRefusals();
     m_sender.reset();
     m_ui.canPara[kIdField]->setFocus(Qt::OtherFocusReason);
 }
@@ -247,19 +248,39 @@ void Form2::onCANChkBoxClick()
 
 void Form2::onSendCmdClicked()
 {
+    sendOnce();
+}
+
+// One send, shown; false when the line was busy and the port refused it.
+bool Form2::sendOnce()
+{
+    const uint64_t refusedBefore = m_sender.refusedCount();
     const auto line = m_sender.send(m_ui.canChkBox->isChecked(), fieldTexts(),
                                     toWireBytes(m_ui.sendCanMsg->text()));
+    if (m_sender.refusedCount() != refusedBefore) {
+        emit sendNotice(QString::fromStdString(m_sender.refusedNotice()));
+        return false;
+    }
     if (!line)
-        return;
+        return true;
     m_ui.sendCanMsg->setText(QString::fromLatin1(*line));
     QPlainTextEdit *log = m_ui.sendCanMsgList;
     if (m_sender.log().empty()) {
         log->clear();
-        return;
+        return true;
     }
     log->moveCursor(QTextCursor::End);
     log->insertPlainText(QString::fromLatin1(*line) + QLatin1Char(' '));
     log->moveCursor(QTextCursor::End);
+    return true;
+}
+
+void Form2::forgetRefusals()
+{
+    if (m_sender.refusedCount() == 0)
+        return;
+    m_sender.resetRefused();
+    emit sendNotice(QString());
 }
 
 void Form2::onClearCmdClicked()
@@ -287,6 +308,7 @@ void Form2::onAutoCmdClicked()
         return;
     }
     m_ui.txtTimeStart->setText(nowText());
+    forgetRefusals();
     setRunning(true);
 }
 
@@ -304,8 +326,9 @@ void Form2::onIntervalValChange()
 
 void Form2::onTimer1Timer()
 {
-    onSendCmdClicked();
-    m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
+    // A tick whose line the busy port refused sent nothing, so it is not counted.
+    if (sendOnce())
+        m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
 }
 
 } // namespace orvessa

@@ -21,8 +21,9 @@ private:
     QLabel *m_label = nullptr;
 };
 
-// A label's caption that the logic may set for every received line: the
-// label shows the latest text at most once per screen frame.
+// A label's caption that the logic may set for every received line or
+// sent tick: the label shows the latest (UTF-8) text at most once per
+// screen frame.
 class FrameCaption final : public CaptionView {
 public:
     static constexpr int kFrameMs = 16;

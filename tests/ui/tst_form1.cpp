@@ -39,6 +39,7 @@ private slots:
     void saveWritesList2();
     void saveFailureSaysWhy();
     void noEntrySelectedUsesPortInForce();
+    void refusedSendsShowInNoticePanel();
 
 private:
     const Form1Layout &ui() const { return m_program->form1.controls(); }
@@ -274,6 +275,26 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(m_feedback.messages, std::vector<std::string>{"cannot open"});
     QCOMPARE(statusPanel(*ui().StatusBar1, "COM")->text(), "Open COM 3 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+// Sends the busy line refuses are told of in the notice panel, once per
+// screen frame at most; a new start of periodic sending restores the notice.
+void TstForm1::refusedSendsShowInNoticePanel()
+{
+    openPort();
+    QLabel *notice = statusPanel(*ui().StatusBar1, kNoticePanelKey);
+    QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+    Form2 &form2 = m_program->form2;
+    m_comm.lineBusy = true;
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(form2.findChild<QPushButton *>("SendCmd"), Qt::LeftButton);
+    QTRY_COMPARE(notice->text(), QString("Line busy: 3 sends refused"));
+    QVERIFY(m_comm.written.empty());
+
+    form2.findChild<QLineEdit *>("IntervalVal")->setText("100");
+    QTest::mouseClick(form2.findChild<QPushButton *>("AutoCmd"), Qt::LeftButton);
+    QTRY_COMPARE(notice->text(), statusNoticeText());
+    QVERIFY(m_feedback.messages.empty());
 }
 
 QTEST_MAIN(TstForm1)

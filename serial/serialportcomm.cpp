@@ -116,20 +116,20 @@ void SerialPortComm::setCommPort(int port)
     m_commPort = port;
 }
 
-std::optional<std::string> SerialPortComm::setSettings(const std::string &text)
+Status SerialPortComm::setSettings(const std::string &text)
 {
-    const LineSettingsReading reading = readLineSettings(text);
-    if (!reading.settings)
-        return reading.error;
+    const Result<LineSettings> reading = readLineSettings(text);
+    if (!reading.ok())
+        return Failure{reading.error()};
     if (m_port.isOpen()) {
-        if (auto refused = applyToOpenPort(*reading.settings)) {
+        if (const Status applied = applyToOpenPort(reading.value()); !applied.ok()) {
             applyToOpenPort(m_settings);
-            return refused;
+            return applied;
         }
     }
-    m_settings = *reading.settings;
+    m_settings = reading.value();
     m_budget.setSettings(m_settings);
-    return std::nullopt;
+    return {};
 }
 
 std::string SerialPortComm::settings() const
@@ -151,20 +151,22 @@ void SerialPortComm::setRThreshold(int threshold)
         queueDelivery();
 }
 
-std::optional<std::string> SerialPortComm::open()
+Status SerialPortComm::open()
 {
     if (m_port.isOpen())
-        return portLabel() + " is already open.";
+        return Failure{portLabel() + " is already open."};
     const std::string path = devicePathForPort(m_commPort);
     if (path.empty())
-        return "COM " + std::to_string(m_commPort) + " names no device; set ORVESSA_COM"
-            + std::to_string(m_commPort) + " to the device to use.";
+        return Failure{"COM " + std::to_string(m_commPort) + " names no device; set ORVESSA_COM"
+                       + std::to_string(m_commPort) + " to the device to use."};
 
     m_devicePath = path;
     const std::string fixIt = " ORVESSA_COM" + std::to_string(m_commPort) + " can name the device of this port.";
-    const auto cannotOpen = [this](const std::string &why) { return "Cannot open " + portLabel() + ": " + why + "."; };
+    const auto cannotOpen = [this](const std::string &why, const std::string &hint = {}) {
+        return Failure{"Cannot open " + portLabel() + ": " + why + "." + hint};
+    };
     const auto notAPort = [&](const std::string &what) {
-        return cannotOpen(path + " is not a serial port (" + what + ")") + fixIt;
+        return cannotOpen(path + " is not a serial port (" + what + ")", fixIt);
     };
     // Checked first, as the port's lock is taken before the device is
     // opened and would hide the reason behind a locking failure.
@@ -173,7 +175,7 @@ std::optional<std::string> SerialPortComm::open()
     case DevicePathCheck::Problem::None:
         break;
     case DevicePathCheck::Problem::Missing:
-        return cannotOpen(check.reason) + " The device does not exist;" + fixIt;
+        return cannotOpen(check.reason, " The device does not exist;" + fixIt);
     case DevicePathCheck::Problem::NameTooLong:
         return cannotOpen(check.reason + "; a device's name can have at most "
                           + std::to_string(kLockableNameLength) + " characters, a leading /dev/ not counted");
@@ -201,20 +203,20 @@ std::optional<std::string> SerialPortComm::open()
         if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError)
             if (const auto what = whyNoTerminal(path))
                 return notAPort(*what);
-        std::string text = cannotOpen(m_port.errorString().toStdString());
+        std::string hint;
         if (error == QSerialPort::DeviceNotFoundError)
-            text += " The device does not exist;" + fixIt;
+            hint = " The device does not exist;" + fixIt;
         else if (error == QSerialPort::PermissionError)
-            text += " Another program may be using the device, or this user may not open it.";
-        return text;
+            hint = " Another program may be using the device, or this user may not open it.";
+        return cannotOpen(m_port.errorString().toStdString(), hint);
     }
     if (const auto what = whyNoSerialLine(int(m_port.handle()))) {
         m_port.close();
         return notAPort(*what);
     }
-    if (auto refused = applyToOpenPort(m_settings)) {
+    if (const Status applied = applyToOpenPort(m_settings); !applied.ok()) {
         m_port.close();
-        return cannotOpen(*refused);
+        return cannotOpen(applied.error());
     }
 #ifdef Q_OS_UNIX
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_port.handle(), QSocketNotifier::Write);
@@ -222,7 +224,7 @@ std::optional<std::string> SerialPortComm::open()
     connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &SerialPortComm::writeUnsent);
 #endif
     m_budget.reset();
-    return std::nullopt;
+    return {};
 }
 
 void SerialPortComm::close()
@@ -410,10 +412,10 @@ void SerialPortComm::onPortError(QSerialPort::SerialPortError error)
         onLost(reason);
 }
 
-std::optional<std::string> SerialPortComm::applyToOpenPort(const LineSettings &s)
+Status SerialPortComm::applyToOpenPort(const LineSettings &s)
 {
     const auto refused = [this](const std::string &what) {
-        return "the port refuses " + what + " (" + m_port.errorString().toStdString() + ")";
+        return Failure{"the port refuses " + what + " (" + m_port.errorString().toStdString() + ")"};
     };
     if (!m_port.setBaudRate(s.baud))
         return refused("the baud rate " + std::to_string(s.baud));
@@ -423,7 +425,7 @@ std::optional<std::string> SerialPortComm::applyToOpenPort(const LineSettings &s
         return refused(std::string("parity ") + s.parity);
     if (!m_port.setStopBits(toQtStopBits(s.stopBits)))
         return refused(std::string(stopBitsText(s.stopBits)) + " stop bits");
-    return std::nullopt;
+    return {};
 }
 
 std::string SerialPortComm::portLabel() const

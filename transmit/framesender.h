@@ -1,6 +1,7 @@
 #pragma once
 
-#include "serial/commcontrol.h"
+#include "common/commcontrol.h"
+#include "common/lineformat.h"
 #include "transmit/framefields.h"
 
 #include <cstdint>
@@ -43,7 +44,7 @@ public:
 
 private:
     CommControl &m_comm;
-    char m_prefix = 't';
+    char m_prefix = kStandardDataLetter;
     std::string m_log;
     uint64_t m_refused = 0;
 };

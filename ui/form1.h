@@ -2,10 +2,7 @@
 
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
-#include "receive/receiveoptions.h"
+#include "receive/receivepath.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
@@ -25,7 +22,7 @@ class ListStore;
 struct Form1Parts {
     CommControl &comm;
     ElapsedStamp &stamp;
-    GridModel &grid;
+    GridModel &gridModel;
     ListStore &list1;
     QAbstractItemModel &list1Model;
     ListStore &list2;
@@ -35,7 +32,7 @@ struct Form1Parts {
     QString programFolder;
 };
 
-// The main window: the port, the receive views, the filter and the grid.
+// The main window: the port, the receive views, the filter and the message table.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -44,10 +41,6 @@ public:
     const Form1Layout &controls() const { return m_ui; }
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
-
-    // Centres the window, frame included as far as the platform knows it,
-    // on its screen.
-    void centreOnScreen();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,19 +84,15 @@ private:
     UserFeedback &m_feedback;
     QString m_programFolder;
 
-    ReceiveOptions m_options;
-    FilterSettings m_filter;
     PortNumbers m_portNumbers{};
 
-    FrameCaption m_label2Caption;
+    PerTickCaption m_label2Caption;
     LabelCaption m_comPanel;
-    FrameCaption m_noticePanel;
+    PerTickCaption m_noticePanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;
 
-    MessageGrid m_grid;
-    CanLineProcessor m_processor;
-    LineAssembler m_assembler;
+    ReceivePath m_receive;
     SerialLink m_link;
 };
 

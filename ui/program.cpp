@@ -7,8 +7,9 @@ namespace orvessa {
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder)
     : stamp(clock, systemDecimalPoint()),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, grid, list1, list1, list2, list2, form2, feedback, programFolder})
+      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, programFolder})
 {
+    form2.setOwner(form1);
 }
 
 char systemDecimalPoint()

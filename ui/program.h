@@ -16,7 +16,7 @@ struct Program {
     Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder);
 
     ElapsedStamp stamp;
-    GridModel grid;
+    GridModel gridModel;
     LineListModel list1;
     LineListModel list2;
     Form2 form2;

@@ -1,4 +1,4 @@
-#include "tests/fault/programrig.h"
+#include "tests/support/programrig.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 using namespace orvessa;
-using namespace orvessa::test;
 using namespace std::chrono_literals;
 
 namespace {

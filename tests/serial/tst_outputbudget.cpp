@@ -10,7 +10,7 @@ constexpr int64_t kMs = 1'000'000; // nanoseconds
 
 LineSettings settings(const char *text)
 {
-    return *readLineSettings(text).settings;
+    return readLineSettings(text).value();
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
-#include "tests/serial/recorders.h"
+#include "tests/support/recorders.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,7 +19,6 @@
 #include <vector>
 
 using namespace orvessa;
-using namespace orvessa::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -133,8 +133,8 @@ void TstSerialPortComm::receivesEveryByteInOrder()
     QFETCH(std::vector<size_t>, writes);
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    const auto failure = rig.comm.open();
-    QVERIFY2(!failure, failure ? failure->c_str() : "");
+    const Status opened = rig.comm.open();
+    QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
 
     std::vector<std::string> chunks;
     std::string sent;
@@ -159,7 +159,7 @@ void TstSerialPortComm::writesArriveByteForByte()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     QVERIFY(!rig.comm.output("t1230\r")); // closed: refused
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
 
     const std::string frame = "t12321122\r";
     const std::string binary = pattern(3000, 5);
@@ -193,16 +193,16 @@ void TstSerialPortComm::settingsOnTheDevice()
     QFETCH(QString, refusal);
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.setSettings(text.toStdString()));
+    QVERIFY(rig.comm.setSettings(text.toStdString()).ok());
 
-    const auto failure = rig.comm.open();
+    const Status opened = rig.comm.open();
     if (refusal.isEmpty()) {
-        QVERIFY2(!failure, failure ? failure->c_str() : "");
+        QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
         QCOMPARE(QString::fromStdString(rig.comm.settings()), inForce);
         return;
     }
-    QVERIFY(failure);
-    const QString description = QString::fromStdString(*failure);
+    QVERIFY(!opened.ok());
+    const QString description = QString::fromStdString(opened.error());
     QVERIFY2(description.contains(refusal) && description.contains(QString::fromStdString(rig.pair.slavePath())),
              qPrintable(description));
     QVERIFY(!rig.comm.isOpen());
@@ -212,18 +212,18 @@ void TstSerialPortComm::refusedSettingsWhileOpenStayInForce()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.setSettings("9600,O,8,1"));
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.setSettings("9600,O,8,1").ok());
+    QVERIFY(rig.comm.open().ok());
 
     const auto refused = rig.comm.setSettings("9600,N,6,1");
-    QVERIFY(refused && QString::fromStdString(*refused).contains("6 data bits"));
+    QVERIFY(!refused.ok() && QString::fromStdString(refused.error()).contains("6 data bits"));
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "9600,O,8,1");
 
     const auto unreadable = rig.comm.setSettings("9600;N;8;1");
-    QVERIFY(unreadable);
+    QVERIFY(!unreadable.ok());
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "9600,O,8,1");
 
-    QVERIFY(!rig.comm.setSettings("4800,N,5,2"));
+    QVERIFY(rig.comm.setSettings("4800,N,5,2").ok());
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "4800,N,5,2");
 }
 
@@ -301,9 +301,9 @@ void TstSerialPortComm::outputStaysWithinTheBound()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.setSettings("9600,N,8,1"));
+    QVERIFY(rig.comm.setSettings("9600,N,8,1").ok());
     QVERIFY(!rig.comm.outputFits(1)); // closed
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
 
     const std::string frame = "e1FFFFFFF81122334455667788\r";
     int accepted = 0;
@@ -329,7 +329,7 @@ void TstSerialPortComm::deviceTakesTheRestOfAText()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     const std::string text = pattern(100'000, 3);
 
     QVERIFY(rig.comm.output(text)); // an idle line takes a text longer than the bound
@@ -357,7 +357,7 @@ void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue()
     QFETCH(bool, farEndReads);
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     const std::string text = pattern(100'000, 9);
     QVERIFY(rig.comm.output(text));
 
@@ -372,7 +372,9 @@ void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue()
         rig.comm.close();
     }
     QVERIFY(!rig.comm.isOpen());
-    rig.pair.readAtLeast(atMaster, text.size(), farEndReads ? 5000ms : 200ms);
+    QDeadlineTimer deadline(farEndReads ? kWait : 200);
+    while (atMaster.size() < text.size() && !deadline.hasExpired())
+        rig.pair.readSome(atMaster, 20ms);
     if (farEndReads) {
         QCOMPARE(atMaster.size(), text.size());
     } else {
@@ -388,7 +390,7 @@ void TstSerialPortComm::closeHandsOnWhatWasRead()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     rig.pair.holdSlave();
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     const std::string sent = pattern(8000, 11);
     QVERIFY(rig.pair.writeAll(sent));
 
@@ -430,13 +432,13 @@ void TstSerialPortComm::busyDeviceIsReported()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
 
     SerialPortComm second;
     second.setCommPort(1);
-    const auto failure = second.open();
-    QVERIFY(failure);
-    const QString description = QString::fromStdString(*failure);
+    const Status opened = second.open();
+    QVERIFY(!opened.ok());
+    const QString description = QString::fromStdString(opened.error());
     QVERIFY2(description.contains(QString::fromStdString(rig.pair.slavePath())) && description.contains("locking"),
              qPrintable(description));
     QVERIFY(!second.isOpen());
@@ -448,12 +450,12 @@ void TstSerialPortComm::closeAndReopen()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     rig.pair.holdSlave();
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     rig.comm.close();
     QVERIFY(!rig.comm.isOpen());
     QVERIFY(!rig.comm.output("x"));
 
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     QVERIFY(rig.pair.writeAll("t1230\r"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(rig.received), "t1230\r", kWait);
     QVERIFY(rig.comm.output("T7FF8\r"));

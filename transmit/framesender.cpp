@@ -27,12 +27,12 @@ std::optional<std::string> FrameSender::send(bool fieldMode, const FieldTexts &f
     if (!line)
         return std::nullopt;
     const std::string wire = *line + '\r';
-    if (!m_comm.outputFits(wire.size())) {
-        ++m_refused;
+    if (!m_comm.output(wire)) {
+        // Asked after the write, as a device can turn out to be full only then.
+        if (!m_comm.outputFits(wire.size()))
+            ++m_refused;
         return std::nullopt;
     }
-    if (!m_comm.output(wire))
-        return std::nullopt;
     m_log += *line;
     m_log += ' ';
     if (m_log.size() > kLogLimit)

@@ -15,7 +15,9 @@ int main(int argc, char *argv[])
     orvessa::SteadyCounterClock clock;
     orvessa::SerialPortComm comm;
     orvessa::MessageBoxFeedback feedback;
-    orvessa::Program program(comm, clock, feedback, QCoreApplication::applicationDirPath());
+    // The lists keep what they receive on disk, in the user's cache folder.
+    const orvessa::SpillSpace listSpace(orvessa::SpillSpace::userCacheFolder());
+    orvessa::Program program(comm, clock, feedback, QCoreApplication::applicationDirPath(), listSpace);
     program.form1.show();
     return app.exec();
 }

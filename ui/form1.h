@@ -2,11 +2,14 @@
 
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
+#include "common/screentick.h"
 #include "receive/receivepath.h"
+#include "receive/listsavejob.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -62,6 +65,11 @@ private:
     void onCommand1Clicked();
     void onCommand2Clicked();
     void onCmdSaveClicked();
+    void onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved);
+    void onListStoppedGrowing(int list, const std::string &why);
+    void onListGrewAgain(int list);
+    void setNotice(const QString &text);
+    void showSendNotice();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
@@ -88,12 +96,18 @@ private:
 
     PerTickCaption m_label2Caption;
     LabelCaption m_comPanel;
-    PerTickCaption m_noticePanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;
 
     ReceivePath m_receive;
     SerialLink m_link;
+    ListSaveJob m_saveJob;
+    // Why List1 and List2 stopped growing, empty while they grow.
+    QStringList m_stops{QString(), QString()};
+    // Refused sends, as the send window last told of them.
+    QString m_sendNotice;
+    QTimer m_sendNoticeTick;
+    bool m_showingSendNotice = false;
 };
 
 } // namespace orvessa

@@ -11,9 +11,11 @@ namespace orvessa {
 
 // Every object of a running program, made in their order: the stamps, the
 // models, the send window and the main window around them. The port, the
-// counter and the user feedback come from outside so tests can choose them.
+// counter, the user feedback and where the lists spill to come from outside
+// so tests can choose them.
 struct Program {
-    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder);
+    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder,
+            const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
 
     ElapsedStamp stamp;
     GridModel gridModel;

@@ -346,7 +346,7 @@ void SerialPortComm::drainOutput()
         if (!m_unsent.empty()) {
             pollfd p {int(m_port.handle()), POLLOUT, 0};
             ::poll(&p, 1, int(std::min<qint64>(stalled.remainingTime(), 20)));
-            if (p.revents & (POLLERR | POLLNVAL))
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
                 return;
             writeUnsent();
         } else {

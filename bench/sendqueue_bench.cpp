@@ -60,8 +60,9 @@ class LineRateReader {
 public:
     LineRateReader(int masterFd, double bytesPerSecond)
         : m_thread([this, masterFd, bytesPerSecond](std::stop_token stop) {
-              // Credit for a few milliseconds at most: an idle line cannot catch up later.
-              const double cap = std::max(1.0, bytesPerSecond * 0.004);
+              // Credit for 20 ms at most: enough for this thread's late wake-ups,
+              // too little for an idle line to catch up later.
+              const double cap = std::max(1.0, bytesPerSecond * 0.020);
               double credit = 0;
               Clock::time_point last = Clock::now();
               char buf[65536];

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace orvessa;
 
@@ -76,7 +77,7 @@ private:
         QVERIFY(m_comm.isOpen());
     }
 
-    QTemporaryDir m_folder;
+    std::optional<QTemporaryDir> m_folder; // a fresh one for each test: saves in one second share a name
     TestClock m_clock{1};
     FakeCommControl m_comm;
     RecordingFeedback m_feedback;
@@ -87,7 +88,8 @@ void TstForm1::init()
 {
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder.path());
+    m_folder.emplace();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder->path());
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
 }
@@ -261,11 +263,11 @@ void TstForm1::saveWritesList2()
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
     QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(m_feedback.messages.empty());
-    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt"}, QDir::Files);
+    const QStringList files = QDir(m_folder->path()).entryList({"*_*.txt"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(files.first()).hasMatch());
-    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder.path()));
-    QFile file(m_folder.filePath(files.first()));
+    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder->path()));
+    QFile file(m_folder->filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1\"2\"\r\n\"\nx\xE9\"\r\n\"\"\r\n"));
     QCOMPARE(m_program->list2.count(), size_t(3));
@@ -286,9 +288,9 @@ void TstForm1::saveWhileSaving()
 
     QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(notice().startsWith("Saved 1 line to "));
-    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
+    const QStringList files = QDir(m_folder->path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(files.size(), 1);
-    QFile file(m_folder.filePath(files.first()));
+    QFile file(m_folder->filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1230\"\r\n"));
     QVERIFY(m_feedback.messages.empty());
@@ -297,7 +299,7 @@ void TstForm1::saveWhileSaving()
 void TstForm1::saveFailureSaysWhy()
 {
     // A regular file where the folder should be: no one, root included, can create files in it.
-    const QString notAFolder = m_folder.filePath("plain-file");
+    const QString notAFolder = m_folder->filePath("plain-file");
     QFile blocker(notAFolder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();

@@ -200,8 +200,11 @@ Status SerialPortComm::open()
 
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = m_port.error();
-        if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError)
-            if (const auto what = whyNoTerminal(path))
+        // A failed lock too: the lock file is named after the device, so
+        // whoever else opens the same no-port meanwhile holds it.
+        if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError
+            || error == QSerialPort::PermissionError)
+            if (const auto what = whyNoSerialPort(path))
                 return notAPort(*what);
         std::string hint;
         if (error == QSerialPort::DeviceNotFoundError)

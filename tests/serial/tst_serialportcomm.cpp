@@ -355,8 +355,11 @@ void TstSerialPortComm::fullDeviceIsBusyUntilItHasRoom()
     QVERIFY(other >= 0);
     const std::string filler(4096, 'f');
     size_t filled = 0;
-    for (ssize_t n; (n = ::write(other, filler.data(), filler.size())) > 0;)
-        filled += size_t(n);
+    // Full once it stays unwritable: the terminal frees room of its own
+    // accord for a moment after each write.
+    for (pollfd p {other, POLLOUT, 0}; ::poll(&p, 1, 200) > 0; p.revents = 0)
+        for (ssize_t n; (n = ::write(other, filler.data(), filler.size())) > 0;)
+            filled += size_t(n);
     ::close(other);
 
     QVERIFY(rig.comm.outputFits(6));

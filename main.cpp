@@ -1,4 +1,5 @@
 #include "common/counterclock.h"
+#include "receive/savefolder.h"
 #include "serial/portdevices.h"
 #include "serial/serialportcomm.h"
 #include "ui/fonts.h"
@@ -13,9 +14,10 @@
 
 namespace {
 
-QString saveFolderFor(const orvessa::ProgramOptions &)
+QString saveFolderFor(const orvessa::ProgramOptions &options)
 {
-    return QCoreApplication::applicationDirPath();
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return orvessa::chooseSaveFolder(orvessa::systemSaveFolderFacts(programFolder, options.saveDir)).folder;
 }
 
 int refuse(const QString &why)

@@ -8,6 +8,7 @@
 #include "ui/fonts.h"
 #include "ui/gridview.h"
 #include "receive/listsaver.h"
+#include "receive/savefolder.h"
 #include "ui/statusbar.h"
 #include "ui/windowicon.h"
 
@@ -257,6 +258,11 @@ void Form1::onCommand2Clicked()
 
 void Form1::onCmdSaveClicked()
 {
+    // A folder of the user's own is made at the first save, not at start-up.
+    if (const auto error = makeSaveFolder(m_saveFolder)) {
+        m_feedback.messageBox(error->toStdString());
+        return;
+    }
     const ListSaver saver(m_saveFolder);
     if (const auto error = saver.save(m_list2, QDateTime::currentDateTime()))
         m_feedback.messageBox(error->message().toStdString());

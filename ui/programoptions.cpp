@@ -35,7 +35,7 @@ ProgramOptions readProgramOptions(const QStringList &arguments)
             options.help = true;
             continue;
         }
-        if (name != QLatin1String("--port")) {
+        if (name != QLatin1String("--port") && name != QLatin1String("--save-dir")) {
             options.rest << argument;
             continue;
         }
@@ -48,7 +48,12 @@ ProgramOptions readProgramOptions(const QStringList &arguments)
             options.error = name + QLatin1String(" needs a value");
             break;
         }
-        if (!readPortMapping(value, options.ports)) {
+        if (name == QLatin1String("--save-dir")) {
+            if (value.isEmpty())
+                options.error = QStringLiteral("--save-dir needs a folder");
+            else
+                options.saveDir = value;
+        } else if (!readPortMapping(value, options.ports)) {
             options.error = QStringLiteral("--port needs N=DEVICE with N from 1 to %1, not \"%2\"")
                                 .arg(kPortCount)
                                 .arg(value);
@@ -63,6 +68,7 @@ QString usageText()
         "usage: orvessa [options]\n"
         "  --port N=DEVICE   COM N stands for DEVICE, for example --port 1=/dev/ttyUSB0;\n"
         "                    N from 1 to 16, repeatable; wins over ORVESSA_COM<N>\n"
+        "  --save-dir DIR    Save List2 writes into DIR (made when missing)\n"
         "  -h, --help        show this text, the device of each port and the save folder, then exit\n");
 }
 

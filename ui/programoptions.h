@@ -12,6 +12,7 @@ namespace orvessa {
 // What the command line asks for.
 struct ProgramOptions {
     PortOverrides ports;            // --port N=DEVICE, the last one for a port wins
+    std::optional<QString> saveDir; // --save-dir DIR, as given
     bool help = false;              // --help, -h
     QStringList rest;               // arguments that are not Orvessa's, left to Qt
     QString error;                  // set: an option of Orvessa's cannot be read

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -38,6 +39,7 @@ private slots:
     void exitClosesSendWindowFirst();
     void saveWritesList2();
     void saveFailureSaysWhy();
+    void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
     void dropDownFindsNewConverter();
 
@@ -268,6 +270,22 @@ void TstForm1::saveFailureSaysWhy()
     QCOMPARE(m_feedback.messages.size(), size_t(1));
     QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains(notAFolder), m_feedback.messages[0].c_str());
     QCOMPARE(m_program->list2.count(), size_t(1));
+}
+
+void TstForm1::saveMakesTheUsersFolder()
+{
+    const QString perUser = m_folder.filePath("Documents/Orvessa");
+    m_program.reset();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, perUser, m_ports);
+    // Shown from start-up on, before the folder exists.
+    QCOMPARE(statusPanel(*ui().StatusBar1, "FilePath")->text(), QDir::toNativeSeparators(perUser));
+    QVERIFY(!QFileInfo::exists(perUser));
+    openPort();
+    ui().Check2->click();
+    m_comm.feed("t0000\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QVERIFY2(m_feedback.messages.empty(), m_feedback.messages.empty() ? "" : m_feedback.messages[0].c_str());
+    QCOMPARE(QDir(perUser).entryList({"*_*.txt"}, QDir::Files).size(), 1);
 }
 
 void TstForm1::noEntrySelectedUsesPortInForce()

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -32,27 +33,35 @@ void TstProgramOptions::read_data()
     QTest::addColumn<PortOverrides>("ports");
     QTest::addColumn<bool>("help");
     QTest::addColumn<QStringList>("rest");
+    QTest::addColumn<QString>("saveDir"); // null: not given
     QTest::addColumn<QString>("error");
 
-    QTest::addRow("nothing") << QStringList {} << PortOverrides {} << false << QStringList {} << "";
+    QTest::addRow("nothing") << QStringList {} << PortOverrides {} << false << QStringList {} << QString() << "";
     QTest::addRow("repeated, both spellings, the last one for a port wins")
         << QStringList {"--port", "1=/dev/ttyUSB0", "--port=16=/dev/ttyACM1", "--port", "1=/dev/pts/4"}
-        << PortOverrides {{1, "/dev/pts/4"}, {16, "/dev/ttyACM1"}} << false << QStringList {} << "";
+        << PortOverrides {{1, "/dev/pts/4"}, {16, "/dev/ttyACM1"}} << false << QStringList {} << QString() << "";
     QTest::addRow("a device name holding =") << QStringList {"--port", "2=/tmp/a=b"}
-                                             << PortOverrides {{2, "/tmp/a=b"}} << false << QStringList {} << "";
+                                             << PortOverrides {{2, "/tmp/a=b"}} << false << QStringList {} << QString() << "";
     QTest::addRow("help among Qt's own options")
         << QStringList {"-platform", "offscreen", "-h", "--port", "3=/dev/ttyS0"} << PortOverrides {{3, "/dev/ttyS0"}}
-        << true << QStringList {"-platform", "offscreen"} << "";
+        << true << QStringList {"-platform", "offscreen"} << QString() << "";
     QTest::addRow("port 0") << QStringList {"--port", "0=/dev/ttyS0"} << PortOverrides {} << false << QStringList {}
-                            << "--port needs N=DEVICE with N from 1 to 16, not \"0=/dev/ttyS0\"";
+                            << QString() << "--port needs N=DEVICE with N from 1 to 16, not \"0=/dev/ttyS0\"";
     QTest::addRow("port 17") << QStringList {"--port=17=/dev/ttyS0"} << PortOverrides {} << false << QStringList {}
-                             << "--port needs N=DEVICE with N from 1 to 16, not \"17=/dev/ttyS0\"";
+                             << QString() << "--port needs N=DEVICE with N from 1 to 16, not \"17=/dev/ttyS0\"";
     QTest::addRow("no device") << QStringList {"--port", "4="} << PortOverrides {} << false << QStringList {}
-                               << "--port needs N=DEVICE with N from 1 to 16, not \"4=\"";
+                               << QString() << "--port needs N=DEVICE with N from 1 to 16, not \"4=\"";
     QTest::addRow("no number") << QStringList {"--port", "/dev/ttyUSB0"} << PortOverrides {} << false << QStringList {}
-                               << "--port needs N=DEVICE with N from 1 to 16, not \"/dev/ttyUSB0\"";
+                               << QString() << "--port needs N=DEVICE with N from 1 to 16, not \"/dev/ttyUSB0\"";
     QTest::addRow("no value at the end") << QStringList {"--port"} << PortOverrides {} << false << QStringList {}
-                                         << "--port needs a value";
+                                         << QString() << "--port needs a value";
+    QTest::addRow("save folder, both spellings, with a port")
+        << QStringList {"--save-dir", "/srv/a", "--port", "1=/dev/ttyS0", "--save-dir=rel/b"}
+        << PortOverrides {{1, "/dev/ttyS0"}} << false << QStringList {} << "rel/b" << "";
+    QTest::addRow("save folder empty") << QStringList {"--save-dir="} << PortOverrides {} << false << QStringList {}
+                                       << QString() << "--save-dir needs a folder";
+    QTest::addRow("save folder missing") << QStringList {"--save-dir"} << PortOverrides {} << false
+                                         << QStringList {} << QString() << "--save-dir needs a value";
 }
 
 void TstProgramOptions::read()
@@ -61,6 +70,7 @@ void TstProgramOptions::read()
     QFETCH(PortOverrides, ports);
     QFETCH(bool, help);
     QFETCH(QStringList, rest);
+    QFETCH(QString, saveDir);
     QFETCH(QString, error);
     const ProgramOptions options = readProgramOptions(arguments);
     QCOMPARE(options.error, error);
@@ -69,6 +79,8 @@ void TstProgramOptions::read()
     QVERIFY(options.ports == ports);
     QCOMPARE(options.help, help);
     QCOMPARE(options.rest, rest);
+    QCOMPARE(options.saveDir.value_or(QString()), saveDir);
+    QCOMPARE(options.saveDir.has_value(), !saveDir.isNull());
 }
 
 void TstProgramOptions::portOptionOpensAndReceives()
@@ -113,7 +125,10 @@ void TstProgramOptions::helpOfTheProgram()
     environment.remove("QT_QPA_PLATFORM");
     environment.insert("ORVESSA_COM2", "/dev/orvessa-named-by-variable");
     orvessa.setProcessEnvironment(environment);
-    orvessa.start(ORVESSA_BINARY, {"--port", QString::fromStdString("1=" + pty.slavePath()), "--help"});
+    QTemporaryDir folder;
+    orvessa.setWorkingDirectory(folder.path());
+    orvessa.start(ORVESSA_BINARY,
+                  {"--port", QString::fromStdString("1=" + pty.slavePath()), "--save-dir", "captures", "--help"});
     QVERIFY(orvessa.waitForFinished(30000));
     const QString out = QString::fromLocal8Bit(orvessa.readAllStandardOutput());
     QCOMPARE(orvessa.exitStatus(), QProcess::NormalExit);
@@ -124,6 +139,8 @@ void TstProgramOptions::helpOfTheProgram()
     QVERIFY2(out.contains("\n  COM2    /dev/orvessa-named-by-variable (named by ORVESSA_COM2)\n"), qPrintable(out));
     for (int port = 3; port <= kPortCount; ++port)
         QVERIFY2(out.contains(QString("\n  COM%1 ").arg(port)), qPrintable(out));
+    QVERIFY2(out.endsWith("\nSave List2 writes into " + QDir(folder.path()).filePath("captures") + "\n"),
+             qPrintable(out));
 
     orvessa.start(ORVESSA_BINARY, {"--port", "99=/dev/ttyS0"});
     QVERIFY(orvessa.waitForFinished(30000));

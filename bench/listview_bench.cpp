@@ -4,18 +4,16 @@
 // QTableView keeps a header section per row, LineListView does neither.
 //
 //   listview_bench [--items N] [--batch B]
+#include "bench/benchsupport.h"
 #include "receive/itemarena.h"
+#include "sim/traffic.h"
 #include "ui/linelistview.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QListView>
 #include <QTableView>
-#include <QTimer>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -43,10 +41,10 @@ public:
     void append(int first, int count)
     {
         beginInsertRows({}, rowCount(), rowCount() + count - 1);
-        char line[48];
+        char stamp[24];
         for (int n = first; n < first + count; ++n) {
-            const int size = std::snprintf(line, sizeof line, "t%03X8%016X   %d.%06d", n & 0x7FF, n, n / 4189, n % 1000000);
-            m_items.pushBack(std::string_view(line, size_t(size)));
+            std::snprintf(stamp, sizeof stamp, "   %d.%06d", int(n / bench::kLineRateFrames), n % 1000000);
+            m_items.pushBack(sim::formatFrameLine(sim::CountingTraffic::frame(uint64_t(n))) + stamp);
         }
         endInsertRows();
     }
@@ -57,19 +55,9 @@ private:
 
 constexpr int kFrameMs = 16;
 
-double threadCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void runFrame()
 {
-    QEventLoop loop;
-    QTimer::singleShot(kFrameMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    bench::runEventsFor(kFrameMs);
 }
 
 // Processor seconds the view and its model used, the model's own appends included.
@@ -80,14 +68,14 @@ double cpuSecondsToFollow(QAbstractItemView &view, int items, int batch)
     view.resize(250, 134);
     view.show();
     runFrame();
-    const double before = threadCpuSeconds();
+    const double before = bench::threadCpuSeconds();
     for (int first = 0; first < items; first += batch) {
         model.append(first, std::min(batch, items - first));
         runFrame();
     }
     view.scrollToBottom();
     runFrame();
-    const double seconds = threadCpuSeconds() - before;
+    const double seconds = bench::threadCpuSeconds() - before;
     view.hide();
     view.setModel(nullptr);
     return seconds;

@@ -1,5 +1,7 @@
-// Feeds a generated converter stream through the whole receive side, with
+// Feeds the simulator's small bus through the whole receive side, with
 // both lists and time stamps on, and prints the frame rate it keeps up with.
+#include "bench/benchsupport.h"
+#include "common/commcontrol.h"
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
@@ -7,7 +9,7 @@
 #include "receive/canlineprocessor.h"
 #include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
-#include "serial/commcontrol.h"
+#include "sim/traffic.h"
 
 #include <QCoreApplication>
 
@@ -24,8 +26,6 @@ namespace {
 
 constexpr int kFrames = 1'000'000;
 constexpr int kPasses = 3;
-// Frames per second at 921600 baud, 10 bits a byte, 22 bytes a standard 8-byte frame line.
-constexpr double kLineRateFrames = 4189.0;
 
 // Hands out prepared chunks, one per notification.
 class ReplayPort final : public CommControl {
@@ -35,11 +35,11 @@ public:
 
     void setCommPort(int) override {}
     int commPort() const override { return 1; }
-    std::optional<std::string> setSettings(const std::string &) override { return std::nullopt; }
+    Status setSettings(const std::string &) override { return {}; }
     std::string settings() const override { return "921600,N,8,1"; }
     void setRThreshold(int) override {}
     void setInputMode(int) override {}
-    std::optional<std::string> open() override { return std::nullopt; }
+    Status open() override { return {}; }
     void close() override {}
     bool isOpen() const override { return true; }
     int commEvent() const override { return kEvReceive; }
@@ -56,35 +56,15 @@ public:
     void setCaption(const std::string &) override {}
 };
 
-std::string frameLine(std::mt19937 &random)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto hex = [&](int digits) {
-        std::string text;
-        for (int i = 0; i < digits; ++i)
-            text.push_back(kHex[random() % 16]);
-        return text;
-    };
-    const unsigned kind = random() % 100;
-    const char letter = kind < 70 ? 't' : kind < 90 ? 'e' : kind < 95 ? 'T' : 'E';
-    const bool extended = letter == 'e' || letter == 'E';
-    const bool remote = letter == 'T' || letter == 'E';
-    const int dlc = random() % 10 < 8 ? 8 : int(random() % 8);
-    std::string line(1, letter);
-    line += extended ? "0" + hex(7) : std::string(1, kHex[random() % 8]) + hex(2);
-    line.push_back(char('0' + dlc));
-    if (!remote)
-        line += hex(2 * dlc);
-    line.push_back('\r');
-    return line;
-}
-
 std::vector<std::string> makeChunks()
 {
-    std::mt19937 random(921600);
+    sim::BusTraffic traffic;
     std::string stream;
-    for (int i = 0; i < kFrames; ++i)
-        stream += frameLine(random);
+    for (int i = 0; i < kFrames; ++i) {
+        stream += *traffic.nextLine();
+        stream += '\r';
+    }
+    std::mt19937 random(921600);
     std::vector<std::string> chunks;
     for (size_t at = 0; at < stream.size();) {
         const size_t size = 1 + random() % CommControl::kInputBufferSize;
@@ -137,6 +117,6 @@ int main(int argc, char *argv[])
     }
     std::sort(rates.begin(), rates.end());
     const double median = rates[rates.size() / 2];
-    std::printf("frames/s: %.0f ratio-to-921600-baud: %.1f\n", median, median / kLineRateFrames);
+    std::printf("frames/s: %.0f ratio-to-921600-baud: %.1f\n", median, median / bench::kLineRateFrames);
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "fuzz/fuzzsupport.h"
 #include "receive/filterrules.h"
 #include "receive/framedecoder.h"
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
 #include "transmit/fieldrules.h"
 #include "transmit/framecomposer.h"
 #include "transmit/framesender.h"

@@ -127,13 +127,13 @@ void checkInterval(const std::string &text, uint8_t before)
     Timer timer;
     PeriodicSender periodic(timer);
     const int running = 1 + before * 100;
-    FUZZ_CHECK(!periodic.start(std::to_string(running)), "start");
+    FUZZ_CHECK(periodic.start(std::to_string(running)).ok(), "start");
     periodic.intervalTextChanged(text);
     const int now = reading.problem ? running : reading.ms;
     FUZZ_CHECK(periodic.isOn() && periodic.interval() == now, detail() + " while running");
     FUZZ_CHECK(now == 0 ? !timer.running : timer.running && timer.interval == now, detail() + " timer pace");
 
-    const bool started = !periodic.start(text);
+    const bool started = periodic.start(text).ok();
     FUZZ_CHECK(started == !reading.problem, detail() + " at Start");
 }
 

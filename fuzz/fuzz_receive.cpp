@@ -13,7 +13,7 @@
 #include "receive/canlineprocessor.h"
 #include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
 
 #include <limits>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "receive/lineassembler.h"
 
-#include "serial/commcontrol.h"
+#include "common/commcontrol.h"
 
 #include <charconv>
 

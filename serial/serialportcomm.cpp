@@ -100,19 +100,19 @@ void SerialPortComm::setCommPort(int port)
     m_commPort = port;
 }
 
-std::optional<std::string> SerialPortComm::setSettings(const std::string &text)
+Status SerialPortComm::setSettings(const std::string &text)
 {
-    const LineSettingsReading reading = readLineSettings(text);
-    if (!reading.settings)
-        return reading.error;
+    const Result<LineSettings> reading = readLineSettings(text);
+    if (!reading.ok())
+        return Failure{reading.error()};
     if (m_port.isOpen()) {
-        if (auto refused = applyToOpenPort(*reading.settings)) {
+        if (const Status applied = applyToOpenPort(reading.value()); !applied.ok()) {
             applyToOpenPort(m_settings);
-            return refused;
+            return applied;
         }
     }
-    m_settings = *reading.settings;
-    return std::nullopt;
+    m_settings = reading.value();
+    return {};
 }
 
 std::string SerialPortComm::settings() const
@@ -134,21 +134,21 @@ void SerialPortComm::setRThreshold(int threshold)
         queueDelivery();
 }
 
-std::optional<std::string> SerialPortComm::open()
+Status SerialPortComm::open()
 {
     if (m_port.isOpen())
-        return portLabel() + " is already open.";
+        return Failure{portLabel() + " is already open."};
     // Looking again at each opening finds a converter plugged in since.
     m_ports.refresh();
     const std::string path = m_ports.devicePath(m_commPort);
     if (path.empty()) {
         const std::string port = "COM " + std::to_string(m_commPort);
         const SerialDevice *gone = m_ports.discovered(m_commPort);
-        return "Cannot open " + port + ": "
-            + missingAdvice(m_commPort,
-                            gone ? "its device " + describeDevice(*gone) + " is unplugged."
-                                 : std::string("it stands for no device."),
-                            m_ports.present());
+        return Failure{"Cannot open " + port + ": "
+                       + missingAdvice(m_commPort,
+                                       gone ? "its device " + describeDevice(*gone) + " is unplugged."
+                                            : std::string("it stands for no device."),
+                                       m_ports.present())};
     }
 
     m_devicePath = path;
@@ -166,12 +166,12 @@ std::optional<std::string> SerialPortComm::open()
     m_port.setFlowControl(QSerialPort::NoFlowControl);
 
     if (!m_port.open(QIODevice::ReadWrite))
-        return openFailure();
-    if (auto refused = applyToOpenPort(m_settings)) {
+        return Failure{openFailure()};
+    if (const Status applied = applyToOpenPort(m_settings); !applied.ok()) {
         m_port.close();
-        return "Cannot open " + portLabel() + ": " + *refused + ".";
+        return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
-    return std::nullopt;
+    return {};
 }
 
 void SerialPortComm::close()
@@ -235,10 +235,10 @@ void SerialPortComm::onPortError(QSerialPort::SerialPortError error)
         onLost(reason);
 }
 
-std::optional<std::string> SerialPortComm::applyToOpenPort(const LineSettings &s)
+Status SerialPortComm::applyToOpenPort(const LineSettings &s)
 {
     const auto refused = [this](const std::string &what) {
-        return "the port refuses " + what + " (" + m_port.errorString().toStdString() + ")";
+        return Failure{"the port refuses " + what + " (" + m_port.errorString().toStdString() + ")"};
     };
     if (!m_port.setBaudRate(s.baud))
         return refused("the baud rate " + std::to_string(s.baud));
@@ -248,7 +248,7 @@ std::optional<std::string> SerialPortComm::applyToOpenPort(const LineSettings &s
         return refused(std::string("parity ") + s.parity);
     if (!m_port.setStopBits(toQtStopBits(s.stopBits)))
         return refused(std::string(stopBitsText(s.stopBits)) + " stop bits");
-    return std::nullopt;
+    return {};
 }
 
 std::string SerialPortComm::portLabel() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/commcontrol.h"
+#include "common/commcontrol.h"
 #include "serial/linesettings.h"
 #include "serial/portdevices.h"
 
@@ -22,13 +22,13 @@ public:
     void setCommPort(int port) override;
     int commPort() const override { return m_commPort; }
 
-    std::optional<std::string> setSettings(const std::string &text) override;
+    Status setSettings(const std::string &text) override;
     std::string settings() const override;
 
     void setRThreshold(int threshold) override;
     void setInputMode(int mode) override { m_inputMode = mode; }
 
-    std::optional<std::string> open() override;
+    Status open() override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
 
@@ -41,7 +41,7 @@ private:
     void deliverQueued();
     void queueDelivery();
     void onPortError(QSerialPort::SerialPortError error);
-    std::optional<std::string> applyToOpenPort(const LineSettings &settings);
+    Status applyToOpenPort(const LineSettings &settings);
     std::string portLabel() const;
     std::string openFailure() const;
     std::string lossReason() const;

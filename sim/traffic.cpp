@@ -100,6 +100,16 @@ double BusTraffic::nominalRate() const
     return rate;
 }
 
+CanFrame CountingTraffic::frame(uint64_t n)
+{
+    CanFrame frame;
+    frame.id = uint32_t(n % (kMaxStandardId + 1));
+    frame.dlc = kMaxDlc;
+    for (size_t i = 0; i < frame.data.size(); ++i)
+        frame.data[i] = uint8_t(n >> (8 * (frame.data.size() - 1 - i)));
+    return frame;
+}
+
 std::optional<std::string> ReplayTraffic::nextLine()
 {
     if (m_next >= m_lines.size())

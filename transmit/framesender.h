@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/commcontrol.h"
+#include "common/commcontrol.h"
 #include "transmit/framefields.h"
 
 #include <optional>

@@ -10,6 +10,7 @@
 #include "receive/listsaver.h"
 #include "receive/savefolder.h"
 #include "ui/statusbar.h"
+#include "ui/windowbasics.h"
 #include "ui/windowicon.h"
 
 #include <QCheckBox>
@@ -167,16 +168,9 @@ void Form1::showEvent(QShowEvent *event)
     // Placed on the first show, when the platform window exists and can tell its frame.
     if (!m_placed) {
         m_placed = true;
-        centreOnScreen();
+        centreOnScreen(*this);
     }
     QWidget::showEvent(event);
-}
-
-void Form1::centreOnScreen()
-{
-    const QRect area = screen()->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void Form1::closeEvent(QCloseEvent *event)
@@ -264,8 +258,8 @@ void Form1::onCmdSaveClicked()
         return;
     }
     const ListSaver saver(m_saveFolder);
-    if (const auto error = saver.save(m_list2, QDateTime::currentDateTime()))
-        m_feedback.messageBox(error->message().toStdString());
+    if (const auto saved = saver.save(m_list2, QDateTime::currentDateTime()); !saved.ok())
+        m_feedback.messageBox(saved.error().message().toStdString());
 }
 
 void Form1::onSmdSendCANMsgClicked()
@@ -306,11 +300,9 @@ void Form1::onCANIdTxtGotFocus(int index)
 
 bool Form1::onCANIdTxtKeyPress(int index, QKeyEvent *event)
 {
-    const QString text = event->text();
-    // Keys that type no character (arrows, Delete) and focus moves are not filtered.
-    const int key = event->key();
-    if (text.isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
+    if (!isTypedCharacter(*event))
         return false;
+    const QString text = event->text();
     const KeyVerdict verdict = filterIdKeyPress(text.at(0).unicode());
     if (verdict.beep)
         m_feedback.beep();

@@ -47,10 +47,6 @@ public:
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
 
-    // Centres the window, frame included as far as the platform knows it,
-    // on its screen.
-    void centreOnScreen();
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

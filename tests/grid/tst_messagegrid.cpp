@@ -1,4 +1,4 @@
-#include "tests/grid/testdoubles.h"
+#include "tests/support/gridrig.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "receive/canlineprocessor.h"
-#include "tests/grid/testdoubles.h"
+#include "tests/support/gridrig.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
-#include "serial/fakecommcontrol.h"
-#include "tests/grid/testdoubles.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/gridrig.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "receive/canlineprocessor.h"
 #include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
-#include "serial/fakecommcontrol.h"
-#include "tests/grid/testdoubles.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/gridrig.h"
 
 #include <QRandomGenerator>
 #include <QTest>

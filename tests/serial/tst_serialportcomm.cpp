@@ -1,7 +1,7 @@
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
-#include "tests/serial/recorders.h"
+#include "tests/support/recorders.h"
 
 #include <QTest>
 
@@ -16,7 +16,6 @@
 #include <vector>
 
 using namespace orvessa;
-using namespace orvessa::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -154,8 +153,8 @@ void TstSerialPortComm::receivesEveryByteInOrder()
     QFETCH(std::vector<size_t>, writes);
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    const auto failure = rig.comm.open();
-    QVERIFY2(!failure, failure ? failure->c_str() : "");
+    const Status opened = rig.comm.open();
+    QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
 
     std::vector<std::string> chunks;
     std::string sent;
@@ -180,7 +179,7 @@ void TstSerialPortComm::writesArriveByteForByte()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     QVERIFY(!rig.comm.output("t1230\r")); // closed: refused
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
 
     const std::string frame = "t12321122\r";
     const std::string binary = pattern(3000, 5);
@@ -214,16 +213,16 @@ void TstSerialPortComm::settingsOnTheDevice()
     QFETCH(QString, refusal);
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.setSettings(text.toStdString()));
+    QVERIFY(rig.comm.setSettings(text.toStdString()).ok());
 
-    const auto failure = rig.comm.open();
+    const Status opened = rig.comm.open();
     if (refusal.isEmpty()) {
-        QVERIFY2(!failure, failure ? failure->c_str() : "");
+        QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
         QCOMPARE(QString::fromStdString(rig.comm.settings()), inForce);
         return;
     }
-    QVERIFY(failure);
-    const QString description = QString::fromStdString(*failure);
+    QVERIFY(!opened.ok());
+    const QString description = QString::fromStdString(opened.error());
     QVERIFY2(description.contains(refusal) && description.contains(QString::fromStdString(rig.pair.slavePath())),
              qPrintable(description));
     QVERIFY(!rig.comm.isOpen());
@@ -233,18 +232,18 @@ void TstSerialPortComm::refusedSettingsWhileOpenStayInForce()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.setSettings("9600,O,8,1"));
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.setSettings("9600,O,8,1").ok());
+    QVERIFY(rig.comm.open().ok());
 
     const auto refused = rig.comm.setSettings("9600,N,6,1");
-    QVERIFY(refused && QString::fromStdString(*refused).contains("6 data bits"));
+    QVERIFY(!refused.ok() && QString::fromStdString(refused.error()).contains("6 data bits"));
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "9600,O,8,1");
 
     const auto unreadable = rig.comm.setSettings("9600;N;8;1");
-    QVERIFY(unreadable);
+    QVERIFY(!unreadable.ok());
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "9600,O,8,1");
 
-    QVERIFY(!rig.comm.setSettings("4800,N,5,2"));
+    QVERIFY(rig.comm.setSettings("4800,N,5,2").ok());
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "4800,N,5,2");
 }
 
@@ -276,13 +275,13 @@ void TstSerialPortComm::busyDeviceIsReported()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
 
     SerialPortComm second;
     second.setCommPort(1);
-    const auto failure = second.open();
-    QVERIFY(failure);
-    const QString description = QString::fromStdString(*failure);
+    const Status opened = second.open();
+    QVERIFY(!opened.ok());
+    const QString description = QString::fromStdString(opened.error());
     QVERIFY2(description.contains(QString::fromStdString(rig.pair.slavePath())) && description.contains("locking"),
              qPrintable(description));
     QVERIFY2(description.contains("Another program holds the device: ")
@@ -305,7 +304,7 @@ void TstSerialPortComm::busyDeviceNamesTheOtherProgram()
         {
             SerialPortComm comm;
             comm.setCommPort(1);
-            const char opened = comm.open() ? '0' : '1';
+            const char opened = comm.open().ok() ? '1' : '0';
             (void)!::write(ready[1], &opened, 1);
             char end;
             (void)!::read(done[0], &end, 1); // until the test is done with it
@@ -322,8 +321,8 @@ void TstSerialPortComm::busyDeviceNamesTheOtherProgram()
     ::waitpid(holder, nullptr, 0);
 
     QCOMPARE(opened, '1');
-    QVERIFY(failure);
-    const QString description = QString::fromStdString(*failure);
+    QVERIFY(!failure.ok());
+    const QString description = QString::fromStdString(failure.error());
     // The system cuts a process's name to 15 characters.
     const QString name = QCoreApplication::applicationName().left(15);
     QVERIFY2(description.contains(QString("Another program holds the device: %1 (process %2).").arg(name).arg(holder)),
@@ -370,7 +369,7 @@ void TstSerialPortComm::permissionNamesGroupAndCommand()
         SerialPortComm comm(ports);
         comm.setCommPort(1);
         const auto failure = comm.open();
-        return failure ? *failure : "opened";
+        return failure.ok() ? "opened" : failure.error();
     });
     const QString text = QString::fromStdString(message);
     QVERIFY2(text.startsWith(QString::fromStdString("Cannot open COM 1 (" + path + "): ")), qPrintable(text));
@@ -394,25 +393,26 @@ void TstSerialPortComm::discoveredDeviceOpens()
 
     comm.setCommPort(2);
     auto failure = comm.open();
-    QVERIFY(failure);
-    QCOMPARE(QString::fromStdString(*failure),
+    QVERIFY(!failure.ok());
+    QCOMPARE(QString::fromStdString(failure.error()),
              QString::fromStdString("Cannot open COM 2: it stands for no device. Serial devices present:\n    COM 1: "
                                     + describeDevice(converter) + "\nChoose the entry of the converter, or name the "
                                     "device for COM 2 with  orvessa --port 2=DEVICE  or the variable ORVESSA_COM2."));
 
     comm.setCommPort(1);
     failure = comm.open();
-    QVERIFY2(!failure, failure ? failure->c_str() : "");
+    QVERIFY2(failure.ok(), failure.ok() ? "" : failure.error().c_str());
     QVERIFY(pair.writeAll("t1230\r"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(received), "t1230\r", kWait);
     comm.close();
 
     plugged.clear();
     failure = comm.open();
-    QVERIFY(failure);
-    QVERIFY2(failure->rfind("Cannot open COM 1: its device " + describeDevice(converter) + " is unplugged. No serial "
-                            "device is present", 0) == 0,
-             failure->c_str());
+    QVERIFY(!failure.ok());
+    QVERIFY2(failure.error().rfind("Cannot open COM 1: its device " + describeDevice(converter)
+                                       + " is unplugged. No serial device is present",
+                                   0) == 0,
+             failure.error().c_str());
 }
 
 void TstSerialPortComm::closeAndReopen()
@@ -420,12 +420,12 @@ void TstSerialPortComm::closeAndReopen()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     rig.pair.holdSlave();
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     rig.comm.close();
     QVERIFY(!rig.comm.isOpen());
     QVERIFY(!rig.comm.output("x"));
 
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     QVERIFY(rig.pair.writeAll("t1230\r"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(rig.received), "t1230\r", kWait);
     QVERIFY(rig.comm.output("T7FF8\r"));

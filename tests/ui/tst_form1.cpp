@@ -1,5 +1,5 @@
-#include "recordingfeedback.h"
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/recorders.h"
 #include "tests/support/testclock.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"

@@ -1,4 +1,4 @@
-#include "recordingfeedback.h"
+#include "tests/support/recorders.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
 #include "ui/program.h"

@@ -1,4 +1,4 @@
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
 #include "tests/support/testclock.h"
 #include "ui/program.h"
 

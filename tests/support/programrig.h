@@ -2,7 +2,7 @@
 
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
-#include "tests/ui/recordingfeedback.h"
+#include "tests/support/recorders.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -18,7 +18,7 @@
 #include <memory>
 #include <thread>
 
-namespace orvessa::test {
+namespace orvessa {
 
 // Long enough for a megabyte through the sanitizer build; reached only when something is broken.
 constexpr int kWait = 60000;
@@ -94,4 +94,4 @@ private:
     std::string m_wire;
 };
 
-} // namespace orvessa::test
+} // namespace orvessa

@@ -76,11 +76,17 @@ bool isLoss(QSerialPort::SerialPortError error)
 
 } // namespace
 
-SerialPortComm::SerialPortComm(QObject *parent) : SerialPortComm(m_ownPorts, parent)
+SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent), m_ports(m_ownPorts)
 {
+    setUpPort();
 }
 
 SerialPortComm::SerialPortComm(PortDevices &ports, QObject *parent) : QObject(parent), m_ports(ports)
+{
+    setUpPort();
+}
+
+void SerialPortComm::setUpPort()
 {
     // Unlimited, so the system's buffer is always drained at once; the
     // chunks handed out are cut from what has been read.

@@ -37,6 +37,7 @@ public:
     bool output(std::string_view text) override;
 
 private:
+    void setUpPort();
     void deliver();
     void deliverQueued();
     void queueDelivery();

@@ -13,7 +13,9 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
 }
 
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder)
-    : Program(comm, clock, feedback, saveFolder, systemPorts)
+    : stamp(clock, systemDecimalPoint()),
+      form2(comm, feedback),
+      form1(Form1Parts{comm, stamp, grid, list1, list1, list2, list2, form2, feedback, systemPorts, saveFolder})
 {
 }
 

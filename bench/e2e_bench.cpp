@@ -10,6 +10,7 @@
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
 #include "common/counterclock.h"
+#include "common/lineformat.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
 #include "sim/traffic.h"
@@ -127,13 +128,13 @@ std::string listLine(uint64_t n)
     return sim::formatFrameLine(sim::CountingTraffic::frame(n));
 }
 
-// The grid row that frame n (from 0) lands in: rows 1 to the last until the
-// first wrap, then rows 2 to the last on every round.
+// The grid row that frame n (from 0) lands in: rows 1 to kGridLastRow until
+// the first wrap, then rows 2 to kGridLastRow on every round.
 int gridRowOf(uint64_t n)
 {
+    constexpr uint64_t kLast = kGridLastRow, kRowsPerRound = kLast - 1;
     const uint64_t k = n + 1;
-    const uint64_t last = GridModel::kRows - 1;
-    return int(k <= last ? k : 2 + (k - last - 1) % (last - 1));
+    return int(k <= kLast ? k : 2 + (k - kLast - 1) % kRowsPerRound);
 }
 
 // What the views show of the last frames, against what was sent; empty when right.
@@ -141,14 +142,14 @@ std::string checkLastFrames(const Program &program, uint64_t frames)
 {
     if (program.form1.controls().Label2->text() != QString::number(frames))
         return "Label2 shows " + program.form1.controls().Label2->text().toStdString();
-    const GridModel &grid = program.grid;
+    const GridModel &grid = program.gridModel;
     for (uint64_t n = frames - std::min(frames, kRowsChecked); n < frames; ++n) {
         const int row = gridRowOf(n);
         const sim::CanFrame frame = sim::CountingTraffic::frame(n);
-        bool right = grid.textMatrix(row, 0) == std::to_string(row - 1)
-            && grid.textMatrix(row, 2) == std::to_string(frame.id);
-        for (int i = 0; i < 8; ++i)
-            right = right && grid.textMatrix(row, 5 + i) == std::to_string(frame.data[size_t(i)]);
+        bool right = grid.textMatrix(row, kNoCol) == std::to_string(row - 1)
+            && grid.textMatrix(row, kIdCol) == std::to_string(frame.id);
+        for (int i = 0; i < kMaxDlc; ++i)
+            right = right && grid.textMatrix(row, kFirstDataCol + i) == std::to_string(frame.data[size_t(i)]);
         if (!right)
             return "grid row " + std::to_string(row) + " does not show frame " + std::to_string(n);
         const std::string line = listLine(n) + "   ";

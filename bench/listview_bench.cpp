@@ -1,10 +1,11 @@
 // Appends a million List2-like lines to three list views, a batch of a
-// thousand every screen frame, and prints the processor time each view took
+// thousand every screen tick, and prints the processor time each view took
 // to keep up: QListView re-lays out every row after each batch, a one-column
 // QTableView keeps a header section per row, LineListView does neither.
 //
 //   listview_bench [--items N] [--batch B]
 #include "bench/benchsupport.h"
+#include "common/screentick.h"
 #include "receive/itemarena.h"
 #include "sim/traffic.h"
 #include "ui/linelistview.h"
@@ -53,11 +54,9 @@ private:
     ItemDeque m_items;
 };
 
-constexpr int kFrameMs = 16;
-
-void runFrame()
+void runTick()
 {
-    bench::runEventsFor(kFrameMs);
+    bench::runEventsFor(kScreenTickMs);
 }
 
 // Processor seconds the view and its model used, the model's own appends included.
@@ -67,14 +66,14 @@ double cpuSecondsToFollow(QAbstractItemView &view, int items, int batch)
     view.setModel(&model);
     view.resize(250, 134);
     view.show();
-    runFrame();
+    runTick();
     const double before = bench::threadCpuSeconds();
     for (int first = 0; first < items; first += batch) {
         model.append(first, std::min(batch, items - first));
-        runFrame();
+        runTick();
     }
     view.scrollToBottom();
-    runFrame();
+    runTick();
     const double seconds = bench::threadCpuSeconds() - before;
     view.hide();
     view.setModel(nullptr);

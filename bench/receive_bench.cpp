@@ -5,10 +5,8 @@
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
+#include "receive/receivepath.h"
 #include "sim/traffic.h"
 
 #include <QCoreApplication>
@@ -83,23 +81,22 @@ double framesPerSecond(const std::vector<std::string> &chunks)
     stamp.setCounterStart(start);
     stamp.setCounterFreq(clock.frequency());
 
-    ReceiveOptions options{true, true, true, false, false, DisplayBase::Hex};
-    FilterSettings filter;
     NullCaption label2;
     GridModel model;
-    MessageGrid grid(model, label2, stamp, options.base);
-    grid.initMessageGrid();
-    CanLineProcessor processor(grid, filter);
     LineListModel list1, list2;
-    LineAssembler assembler(list1, list2, processor, stamp, options);
+    ReceivePath path(model, label2, stamp, list1, list2);
+    path.reset();
+    path.options() = {true, true, true, false, false, DisplayBase::Hex};
+    path.table().onOption2Click();
     ReplayPort port(chunks);
 
     const auto begin = std::chrono::steady_clock::now();
     while (port.more())
-        assembler.onComm(port);
+        path.onComm(port);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
-    if (grid.msgCount() != kFrames || list2.count() != size_t(kFrames))
-        std::fprintf(stderr, "lost frames: %d counted, %zu lines listed\n", grid.msgCount(), list2.count());
+    const int counted = path.table().msgCount();
+    if (counted != kFrames || list2.count() != size_t(kFrames))
+        std::fprintf(stderr, "lost frames: %d counted, %zu lines listed\n", counted, list2.count());
     return kFrames / seconds.count();
 }
 
@@ -107,7 +104,7 @@ double framesPerSecond(const std::vector<std::string> &chunks)
 
 int main(int argc, char *argv[])
 {
-    // The grid model's frame timer needs an application object; no event loop runs.
+    // The grid model's tick timer needs an application object; no event loop runs.
     QCoreApplication app(argc, argv);
     const std::vector<std::string> chunks = makeChunks();
     std::vector<double> rates;

@@ -182,7 +182,7 @@ Figures soak(int seconds)
         fail(f, "the simulator had not finished its stream in time");
     }
     program.form2.findChild<QAbstractButton *>("StopCmd")->click();
-    // Label2 catches up once per screen frame.
+    // Label2 catches up once a screen tick.
     bench::runEventsFor(200);
 
     uint64_t received = 0;

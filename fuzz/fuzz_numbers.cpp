@@ -3,6 +3,7 @@
 // while the timer runs.
 //
 // Input: the text to read; its first byte also picks the interval running before.
+#include "common/blanks.h"
 #include "common/hex.h"
 #include "common/numbers.h"
 #include "fuzz/fuzzsupport.h"
@@ -56,15 +57,6 @@ bool isDecimalNumber(std::string_view s)
             return false;
     }
     return i == s.size();
-}
-
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
 }
 
 void checkDecimal(const std::string &text)

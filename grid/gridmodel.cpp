@@ -9,31 +9,31 @@ namespace orvessa {
 
 GridModel::GridModel(int defaultColWidth, QObject *parent)
     : QAbstractTableModel(parent),
-      m_cells(size_t(kRows) * kCols),
-      m_rowUsed(kRows, false),
-      m_dirtyRows(kRows, false)
+      m_cells(size_t(kGridRows) * kGridCols),
+      m_rowUsed(kGridRows, false),
+      m_dirtyRows(kGridRows, false)
 {
     m_widths.fill(defaultColWidth);
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
-    connect(&m_frameTimer, &QTimer::timeout, this, &GridModel::flushChanges);
+    m_tickTimer.setSingleShot(true);
+    m_tickTimer.setInterval(kScreenTickMs);
+    connect(&m_tickTimer, &QTimer::timeout, this, &GridModel::flushChanges);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kRows;
+    return parent.isValid() ? 0 : kGridRows;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kCols;
+    return parent.isValid() ? 0 : kGridCols;
 }
 
 std::string_view GridModel::cellText(int row, int col) const
 {
-    const Cell &cell = m_cells[size_t(row) * kCols + size_t(col)];
+    const Cell &cell = m_cells[size_t(row) * kGridCols + size_t(col)];
     if (cell.size == kLongText)
-        return m_longTexts.at(row * kCols + col);
+        return m_longTexts.at(row * kGridCols + col);
     return {cell.bytes, cell.size};
 }
 
@@ -61,7 +61,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (section < 0 || section >= kCols)
+    if (section < 0 || section >= kGridCols)
         return {};
     if (role == Qt::DisplayRole)
         return data(index(0, section), role);
@@ -72,13 +72,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void GridModel::clear()
 {
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < kGridRows; ++row) {
         if (!m_rowUsed[size_t(row)])
             continue;
-        const auto first = m_cells.begin() + ptrdiff_t(row) * kCols;
-        std::fill(first, first + kCols, Cell{});
+        const auto first = m_cells.begin() + ptrdiff_t(row) * kGridCols;
+        std::fill(first, first + kGridCols, Cell{});
         m_rowUsed[size_t(row)] = false;
-        markDirty(row, 0, kCols - 1);
+        markDirty(row, 0, kGridCols - 1);
     }
     m_longTexts.clear();
 }
@@ -87,7 +87,7 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
 {
     if (!inRange(row, col) || cellText(row, col) == text)
         return;
-    const int key = row * kCols + col;
+    const int key = row * kGridCols + col;
     Cell &cell = m_cells[size_t(key)];
     if (text.size() > size_t(kShortText)) {
         m_longTexts[key] = std::string(text);
@@ -113,18 +113,18 @@ std::string GridModel::textMatrix(int row, int col) const
 void GridModel::setTopRow(int row)
 {
     // Row 0 is the fixed header row; a row beyond the table cannot be shown first.
-    if (row < 1 || row >= kRows)
+    if (row < 1 || row >= kGridRows)
         return;
     m_topRow = row;
     m_topRowPending = true;
-    scheduleFrame();
+    scheduleTick();
 }
 
 void GridModel::setRedraw(bool on)
 {
     m_redraw = on;
     if (on && (m_topRowPending || m_dirtyLastRow >= 0))
-        scheduleFrame();
+        scheduleTick();
 }
 
 void GridModel::setColAlignment(int col, int alignment)
@@ -132,7 +132,7 @@ void GridModel::setColAlignment(int col, int alignment)
     if (!inRange(0, col) || m_alignments[size_t(col)] == alignment)
         return;
     m_alignments[size_t(col)] = alignment;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < kGridRows; ++row)
         if (m_rowUsed[size_t(row)])
             markDirty(row, col, col);
 }
@@ -162,33 +162,33 @@ void GridModel::markDirty(int row, int firstCol, int lastCol)
     m_dirtyLastRow = std::max(m_dirtyLastRow, row);
     m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
     m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
-    scheduleFrame();
+    scheduleTick();
 }
 
-void GridModel::scheduleFrame()
+void GridModel::scheduleTick()
 {
     // A thread without an event loop (a batch tool, a fuzzer) can run no
     // timer; its changes are announced when flushChanges is called.
-    if (m_redraw && !m_frameTimer.isActive() && thread()->eventDispatcher())
-        m_frameTimer.start();
+    if (m_redraw && !m_tickTimer.isActive() && thread()->eventDispatcher())
+        m_tickTimer.start();
 }
 
 // The pending changes are taken over before emitting, so a slot that writes
-// again starts the next frame's.
+// again starts the next tick's.
 void GridModel::flushChanges()
 {
     if (!m_redraw)
         return;
-    m_frameTimer.stop();
+    m_tickTimer.stop();
     if (m_topRowPending) {
         m_topRowPending = false;
         emit topRowChanged(m_topRow);
     }
     const int firstRow = m_dirtyFirstRow, lastRow = m_dirtyLastRow;
     const int firstCol = m_dirtyFirstCol, lastCol = m_dirtyLastCol;
-    m_dirtyFirstRow = kRows;
+    m_dirtyFirstRow = kGridRows;
     m_dirtyLastRow = -1;
-    m_dirtyFirstCol = kCols;
+    m_dirtyFirstCol = kGridCols;
     m_dirtyLastCol = -1;
     const bool header = firstRow == 0;
     if (lastRow < 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/lineformat.h"
+#include "common/screentick.h"
 #include "grid/gridcontrol.h"
 
 #include <QAbstractTableModel>
@@ -12,17 +14,15 @@
 
 namespace orvessa {
 
-// The message table's cells for a table view: a fixed 4095 x 14 grid whose
-// row 0 is the header row, changed in place. Cells and the top row change at
-// once; views hear of it at most once per screen frame.
+// The message table's cells for a table view: a fixed kGridRows x kGridCols
+// grid whose row 0 is the header row, changed in place. Cells and the top row change at
+// once; views hear of it at most once a screen tick.
 class GridModel : public QAbstractTableModel, public GridControl {
     Q_OBJECT
 public:
-    static constexpr int kRows = 4095, kCols = 14;
     // 60 pixels at 96 DPI: the start-up widths derived from it fill the
     // 7425-twip grid less a vertical scroll bar.
     static constexpr int kDefaultColWidth = 900;
-    static constexpr int kFrameMs = 16;
 
     explicit GridModel(int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
 
@@ -32,14 +32,14 @@ public:
     // Horizontal sections show row 0, so a view can use it as its fixed header.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    int rows() const override { return kRows; }
-    int cols() const override { return kCols; }
+    int rows() const override { return kGridRows; }
+    int cols() const override { return kGridCols; }
     void clear() override;
     void setTextMatrix(int row, int col, std::string_view text) override;
     std::string textMatrix(int row, int col) const override;
     void setTopRow(int row) override;
     int topRow() const override { return m_topRow; }
-    // While off, nothing is announced, not even at a frame.
+    // While off, nothing is announced, not even at a tick.
     void setRedraw(bool on) override;
     bool redraw() const { return m_redraw; }
     void setColAlignment(int col, int alignment) override;
@@ -47,12 +47,12 @@ public:
     int colWidth(int col) const override;
     void setColWidth(int col, int twips) override;
 
-    // Announces what changed since the last frame now, unless redraw is off:
+    // Announces what changed since the last tick now, unless redraw is off:
     // the top row, then one dataChanged per run of adjacent written rows.
     void flushChanges();
 
 signals:
-    // The latest top row, once per frame in which it was set, also to the
+    // The latest top row, once a tick in which it was set, also to the
     // same row, so a view the user scrolled away follows again.
     void topRowChanged(int row);
     void colWidthChanged(int col, int twips);
@@ -66,26 +66,26 @@ private:
         char bytes[kShortText];
     };
 
-    static bool inRange(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
+    static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol);
-    void scheduleFrame();
+    void scheduleTick();
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
     std::vector<bool> m_rowUsed;
-    std::array<int, kCols> m_widths{};
-    std::array<int, kCols> m_alignments{};
+    std::array<int, kGridCols> m_widths{};
+    std::array<int, kGridCols> m_alignments{};
     int m_topRow = 1;
     bool m_redraw = true;
     bool m_topRowPending = false;
-    QTimer m_frameTimer;
+    QTimer m_tickTimer;
 
     std::vector<bool> m_dirtyRows;
-    int m_dirtyFirstRow = kRows;
+    int m_dirtyFirstRow = kGridRows;
     int m_dirtyLastRow = -1;
-    int m_dirtyFirstCol = kCols;
+    int m_dirtyFirstCol = kGridCols;
     int m_dirtyLastCol = -1;
 };
 

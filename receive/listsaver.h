@@ -33,8 +33,6 @@ public:
     // the file's name, and an existing file keeps its content.
     Result<Done, ListSaveError> save(const ListStore &list, const QDateTime &localNow) const;
 
-    const QString &folder() const { return m_folder; }
-
 private:
     QString m_folder;
 };

@@ -1,5 +1,7 @@
 #include "serial/linesettings.h"
 
+#include "common/blanks.h"
+
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -8,21 +10,12 @@ namespace orvessa {
 
 namespace {
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 std::vector<std::string_view> fields(std::string_view text)
 {
     std::vector<std::string_view> out;
     for (;;) {
         const size_t comma = text.find(',');
-        out.push_back(trimmed(text.substr(0, comma)));
+        out.push_back(trimBlanks(text.substr(0, comma)));
         if (comma == std::string_view::npos)
             return out;
         text.remove_prefix(comma + 1);

@@ -26,7 +26,9 @@ public:
     std::string settings() const override;
 
     void setRThreshold(int threshold) override;
-    void setInputMode(int mode) override { m_inputMode = mode; }
+    // Input is always handed over as the bytes that arrived, which is what
+    // mode 1 (binary) asks for, so there is nothing to keep.
+    void setInputMode(int) override {}
 
     Status open() override;
     void close() override;
@@ -54,7 +56,6 @@ private:
     std::string m_devicePath; // of the latest opening
     LineSettings m_settings; // applied at the next open while closed
     int m_rThreshold = 0;
-    int m_inputMode = 0;
     bool m_deliveryQueued = false;
     bool m_inputTaken = false;
 };

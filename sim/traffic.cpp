@@ -26,7 +26,7 @@ CanFrame RandomTraffic::nextFrame()
     CanFrame frame;
     frame.extended = (r & 1) != 0;
     frame.remote = (r & 2) != 0;
-    frame.id = uint32_t((r >> 8) % (uint64_t(frame.extended ? kMaxExtendedId : kMaxStandardId) + 1));
+    frame.id = uint32_t((r >> 8) % (uint64_t(maxId(frame.extended)) + 1));
     frame.dlc = uint8_t((r >> 40) % (kMaxDlc + 1));
     if (!frame.remote) {
         const uint64_t bytes = nextRandom();

@@ -2,10 +2,7 @@
 
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
-#include "receive/receiveoptions.h"
+#include "receive/receivepath.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
@@ -26,7 +23,7 @@ class PortDevices;
 struct Form1Parts {
     CommControl &comm;
     ElapsedStamp &stamp;
-    GridModel &grid;
+    GridModel &gridModel;
     ListStore &list1;
     QAbstractItemModel &list1Model;
     ListStore &list2;
@@ -37,7 +34,7 @@ struct Form1Parts {
     QString saveFolder;
 };
 
-// The main window: the port, the receive views, the filter and the grid.
+// The main window: the port, the receive views, the filter and the message table.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -92,18 +89,14 @@ private:
     QString m_saveFolder;
     QWidget *m_combo1Popup = nullptr;
 
-    ReceiveOptions m_options;
-    FilterSettings m_filter;
     PortNumbers m_portNumbers{};
 
-    FrameCaption m_label2Caption;
+    PerTickCaption m_label2Caption;
     LabelCaption m_comPanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;
 
-    MessageGrid m_grid;
-    CanLineProcessor m_processor;
-    LineAssembler m_assembler;
+    ReceivePath m_receive;
     SerialLink m_link;
 };
 

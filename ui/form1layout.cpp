@@ -1,5 +1,6 @@
 #include "ui/form1layout.h"
 
+#include "common/lineformat.h"
 #include "ui/fonts.h"
 #include "ui/gridview.h"
 #include "ui/linelistview.h"
@@ -87,7 +88,7 @@ void buildOptionFrames(Form1Layout &ui, QWidget &form, const Placer &p)
     ui.chkCANIdTxt[1] = p.place<QCheckBox>(ui.Frame4, "chkCANIdTxt(1)", {150, 675, 240, 315});
     ui.CANIdTxt[1] = p.centredText(ui.Frame4, "CANIdTxt(1)", {450, 675, 990, 315}, "000");
     for (QLineEdit *edit : ui.CANIdTxt)
-        edit->setMaxLength(8);
+        edit->setMaxLength(int(kExtendedIdDigits));
     ui.chkAllId = p.captioned<QCheckBox>(ui.Frame4, "chkAllId", {150, 1050, 1215, 390}, "View All ID ",
                                          layoutFont(kChinese, 9.75));
     ui.chkAllId->setChecked(true);

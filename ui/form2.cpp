@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace orvessa {
 
@@ -46,7 +47,8 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidge
 
 Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
              TickTimer *timer, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    // A dialog-kind window, which window systems keep above its owner.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , m_feedback(feedback)
     , m_ownTimer(std::move(ownTimer))
@@ -59,6 +61,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
     // Controls without a font of their own take the window's, as the main window's do.
     setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
     m_ui = buildForm2Controls(this, screen()->logicalDotsPerInch());
+    letEnterPressButtons(*this);
     connectControls();
 }
 
@@ -90,11 +93,23 @@ void Form2::open()
     const bool loading = !m_loaded;
     if (loading)
         load();
+    keepAboveOwner();
     show();
     activateWindow();
     // The frame's size is known only once the window is shown.
     if (loading)
         centreOnScreen(*this);
+}
+
+void Form2::keepAboveOwner()
+{
+    // Owned, not a child: the window system keeps it above the owner, and
+    // the owner's objects own nothing of it.
+    QWindow *owner = m_owner ? m_owner->windowHandle() : nullptr;
+    if (!owner)
+        return;
+    create();
+    windowHandle()->setTransientParent(owner);
 }
 
 void Form2::load()

@@ -26,7 +26,10 @@ public:
     Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidget *parent = nullptr);
     ~Form2() override;
 
-    // Loads the window if it is not loaded, then shows it.
+    // The main window this one stays above while both are open. Both stay
+    // usable: the owner is not blocked.
+    void setOwner(QWidget &owner) { m_owner = &owner; }
+    // Loads the window if it is not loaded, then shows it above its owner.
     void open();
     // Stops the timer, tells the main window, hides the window.
     void unload();
@@ -44,6 +47,7 @@ private:
           TickTimer *timer, QWidget *parent);
 
     void load();
+    void keepAboveOwner();
     void connectControls();
     int fieldIndex(const QObject *object) const;
     FieldTexts fieldTexts() const;
@@ -69,6 +73,7 @@ private:
     PeriodicSender m_periodic;
     ZeroPad m_zeroPad;
     Form2Controls m_ui;
+    QWidget *m_owner = nullptr;
     bool m_loaded = false;
     int m_enteredField = -1; // the field the user is in, across visits to other windows
 

@@ -1,5 +1,6 @@
 #include "ui/form2controls.h"
 
+#include "common/lineformat.h"
 #include "ui/fonts.h"
 #include "ui/twipsplacer.h"
 
@@ -116,7 +117,7 @@ void applyStartValues(const Form2Controls &c)
                                                   "00", "00", "00", "00"};
     for (int i = 0; i < kFieldCount; ++i) {
         QLineEdit *field = c.canPara[size_t(i)];
-        field->setMaxLength(i == kIdField ? 3 : i < kFirstDataField ? 1 : 2);
+        field->setMaxLength(i == kIdField ? int(kStandardIdDigits) : i < kFirstDataField ? 1 : int(kByteDigits));
         field->setText(kFieldTexts[i]);
         field->setEnabled(true);
     }

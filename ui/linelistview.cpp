@@ -1,5 +1,7 @@
 #include "ui/linelistview.h"
 
+#include "common/screentick.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvessa {
 
@@ -19,8 +22,8 @@ LineListView::LineListView(QWidget *parent) : QListView(parent)
     // beneath a repaint each time they change.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
         bar->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, &LineListView::catchUp);
+    m_tickTimer.setSingleShot(true);
+    connect(&m_tickTimer, &QTimer::timeout, this, &LineListView::catchUp);
     measureFont();
 }
 
@@ -73,7 +76,7 @@ void LineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     if (!index.isValid() || index.parent() != rootIndex())
         return;
     // The scroll range may still lag behind inserted rows.
-    if (m_frameTimer.isActive())
+    if (m_tickTimer.isActive())
         updateGeometries();
     const int row = index.row();
     const int page = pageRows();
@@ -109,14 +112,21 @@ void LineListView::reset()
 {
     m_contentWidth = 0;
     m_firstChangedRow = INT_MAX;
+    m_followEnd = false;
     QListView::reset();
 }
 
 void LineListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
-    if (parent == rootIndex())
-        rowsChanged(start);
+    if (parent != rootIndex())
+        return;
+    // Like a terminal: a view at the end follows rows added there, until the
+    // user scrolls away; rows added on top show there anyway. The range may
+    // lag behind, so this is the end as the view last showed it.
+    const QScrollBar *rows = verticalScrollBar();
+    m_followEnd = end + 1 == rowCount() && rows->value() >= rows->maximum();
+    rowsChanged(start);
 }
 
 void LineListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
@@ -134,25 +144,27 @@ void LineListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 void LineListView::rowsChanged(int first)
 {
     // A catch-up is already due for an earlier row, so soon enough for this one.
-    if (m_frameTimer.isActive() && first >= m_firstChangedRow)
+    if (m_tickTimer.isActive() && first >= m_firstChangedRow)
         return;
     m_firstChangedRow = std::min(m_firstChangedRow, first);
-    const bool inView = first <= topRow() + pageRows();
-    int withinMs = kFrameMs;
+    // Following the end scrolls, which repaints everything in view: that
+    // waits for the scroll range's pace.
+    const bool inView = !m_followEnd && first <= topRow() + pageRows();
+    int withinMs = kScreenTickMs;
     if (!inView && m_sinceRange.isValid())
-        withinMs = int(std::max<qint64>(kFrameMs, kRangeMs - m_sinceRange.elapsed()));
+        withinMs = int(std::max<qint64>(kScreenTickMs, kRangeMs - m_sinceRange.elapsed()));
     scheduleCatchUp(withinMs);
 }
 
 void LineListView::scheduleCatchUp(int withinMs)
 {
-    if (!m_frameTimer.isActive() || m_frameTimer.remainingTime() > withinMs)
-        m_frameTimer.start(withinMs);
+    if (!m_tickTimer.isActive() || m_tickTimer.remainingTime() > withinMs)
+        m_tickTimer.start(withinMs);
 }
 
 void LineListView::catchUp()
 {
-    m_frameTimer.stop();
+    m_tickTimer.stop();
     updateGeometries();
     if (m_firstChangedRow <= topRow() + pageRows())
         viewport()->update();
@@ -251,9 +263,13 @@ QRegion LineListView::visualRegionForSelection(const QItemSelection &selection) 
 void LineListView::updateGeometries()
 {
     const int page = pageRows();
-    verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, rowCount() - page));
+    QScrollBar *rows = verticalScrollBar();
+    const bool follow = std::exchange(m_followEnd, false) && rows->value() >= rows->maximum();
+    rows->setSingleStep(1);
+    rows->setPageStep(page);
+    rows->setRange(0, std::max(0, rowCount() - page));
+    if (follow)
+        rows->setValue(rows->maximum());
     const int width = viewport()->width();
     horizontalScrollBar()->setSingleStep(std::max(1, m_rowHeight));
     horizontalScrollBar()->setPageStep(std::max(1, width));
@@ -331,9 +347,9 @@ void LineListView::paintEvent(QPaintEvent *event)
     const int widestBefore = m_contentWidth;
     for (int row = first; row <= last; ++row)
         paintRow(painter, base, rowIndex(row), focus);
-    // A wider row than any before widens the scroll range at the next frame.
+    // A wider row than any before widens the scroll range at the next tick.
     if (m_contentWidth > widestBefore)
-        scheduleCatchUp(kFrameMs);
+        scheduleCatchUp(kScreenTickMs);
 }
 
 void LineListView::paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus)

@@ -11,14 +11,14 @@ namespace orvessa {
 
 // A list view for lists of millions of one-line items (List1, List2). All
 // rows share one height, so its geometry is arithmetic and nothing is laid
-// out per row; it catches up with rows inserted in view once per screen
-// frame and with rows inserted out of view a few times a second, and it
-// paints only the rows in view, each cut to the characters in view.
+// out per row; it catches up with rows inserted in view once a screen
+// tick and with rows inserted out of view a few times a second, and it
+// paints only the rows in view, each cut to the characters in view. Left
+// at the end, it follows the rows added there.
 // It keeps QListView's interface but replaces its layout, painting and hit
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
 public:
-    static constexpr int kFrameMs = 16;
     // A new scroll range repaints both scroll bars, which costs more than
     // the rows in view.
     static constexpr int kRangeMs = 100;
@@ -78,9 +78,10 @@ private:
     TextCut cutToView(const QString &text, qreal textLeft) const;
     void paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus);
 
-    QTimer m_frameTimer;
+    QTimer m_tickTimer;
     QElapsedTimer m_sinceRange;
     int m_firstChangedRow = INT_MAX; // since the last catch-up
+    bool m_followEnd = false;        // rows were added at the end while the view was there
     int m_rowHeight = 1;
     int m_textMargin = 0;
     int m_contentWidth = 0;

@@ -8,15 +8,17 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
                  PortDevices &ports)
     : stamp(clock, systemDecimalPoint()),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, grid, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
+      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
 {
+    form2.setOwner(form1);
 }
 
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder)
     : stamp(clock, systemDecimalPoint()),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, grid, list1, list1, list2, list2, form2, feedback, systemPorts, saveFolder})
+      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts, saveFolder})
 {
+    form2.setOwner(form1);
 }
 
 char systemDecimalPoint()

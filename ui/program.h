@@ -22,7 +22,7 @@ struct Program {
 
     PortDevices systemPorts; // the ports of the constructor without them
     ElapsedStamp stamp;
-    GridModel grid;
+    GridModel gridModel;
     LineListModel list1;
     LineListModel list2;
     Form2 form2;

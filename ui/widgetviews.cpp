@@ -1,5 +1,7 @@
 #include "ui/widgetviews.h"
 
+#include "common/screentick.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -12,25 +14,25 @@ void LabelCaption::setCaption(const std::string &text)
     m_label->setText(QString::fromLatin1(text));
 }
 
-FrameCaption::FrameCaption(QLabel *label) : m_label(label)
+PerTickCaption::PerTickCaption(QLabel *label) : m_label(label)
 {
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
-    QObject::connect(&m_frameTimer, &QTimer::timeout, m_label, [this] { flush(); });
+    m_tickTimer.setSingleShot(true);
+    m_tickTimer.setInterval(kScreenTickMs);
+    QObject::connect(&m_tickTimer, &QTimer::timeout, m_label, [this] { flush(); });
 }
 
-void FrameCaption::setCaption(const std::string &text)
+void PerTickCaption::setCaption(const std::string &text)
 {
     if (text == m_text)
         return;
     m_text = text;
-    if (!m_frameTimer.isActive())
-        m_frameTimer.start();
+    if (!m_tickTimer.isActive())
+        m_tickTimer.start();
 }
 
-void FrameCaption::flush()
+void PerTickCaption::flush()
 {
-    m_frameTimer.stop();
+    m_tickTimer.stop();
     if (m_text == m_shown)
         return;
     m_shown = m_text;

@@ -22,12 +22,10 @@ private:
 };
 
 // A label's caption that the logic may set for every received line: the
-// label shows the latest text at most once per screen frame.
-class FrameCaption final : public CaptionView {
+// label shows the latest text at most once a screen tick.
+class PerTickCaption final : public CaptionView {
 public:
-    static constexpr int kFrameMs = 16;
-
-    explicit FrameCaption(QLabel *label);
+    explicit PerTickCaption(QLabel *label);
     void setCaption(const std::string &text) override;
     // Shows the latest text now.
     void flush();
@@ -36,7 +34,7 @@ private:
     QLabel *m_label = nullptr;
     std::string m_text;
     std::string m_shown;
-    QTimer m_frameTimer;
+    QTimer m_tickTimer;
 };
 
 // A button's caption as the logic sets it.

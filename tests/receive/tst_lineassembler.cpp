@@ -174,7 +174,7 @@ void TstLineAssembler::lineLimit()
     f.feed(chunks);
 
     QCOMPARE(f.sink.lines.size(), 2);
-    QCOMPARE(f.sink.lines.at(0), stream.left(LineAssembler::kLineBufSize));
+    QCOMPARE(f.sink.lines.at(0), stream.left(kMaxLineLength));
     QCOMPARE(f.sink.lines.at(1), QByteArray("t1230"));
     qsizetype counted = 0;
     for (const QByteArray &item : Fixture::items(f.list1))

@@ -37,7 +37,7 @@ void TstTraffic::randomCoversEveryKindAndLength()
         letters.insert(frame.letter());
         if (!frame.remote)
             dataLengths.insert(frame.dlc);
-        wideExtendedId |= frame.extended && frame.id > kMaxStandardId;
+        wideExtendedId |= frame.extended && frame.id > orvessa::kMaxStandardId;
     }
     QCOMPARE(letters, (std::set<char> {'E', 'T', 'e', 't'}));
     QCOMPARE(dataLengths, (std::set<int> {0, 1, 2, 3, 4, 5, 6, 7, 8}));

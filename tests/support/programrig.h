@@ -53,7 +53,7 @@ public:
     }
     void click(const QString &name) const { control<QAbstractButton>(name)->click(); }
     QString comPanel() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kComPanelKey)->text(); }
-    QString cell(int row, int col) const { return m_program->grid.data(m_program->grid.index(row, col)).toString(); }
+    QString cell(int row, int col) const { return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString(); }
     ListStore &list1() { return m_program->list1; }
     ListStore &list2() { return m_program->list2; }
     Program &program() { return *m_program; }

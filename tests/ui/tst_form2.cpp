@@ -38,6 +38,8 @@ private slots:
     void enteringSelectsAll();
     void clickOnSendLeavesFieldFirst_data();
     void clickOnSendLeavesFieldFirst();
+    void enterOnTheFocusedButtonPressesIt_data();
+    void enterOnTheFocusedButtonPressesIt();
     void letterFollowsTypingBeforeLeaving();
     void freeTextSwitch();
     void logShowsWhatWasSent();
@@ -241,6 +243,28 @@ void TstForm2::clickOnSendLeavesFieldFirst()
     QCOMPARE(field(changed)->text(), text);
     QCOMPARE(m_comm.written, std::vector<std::string> {wire.toStdString() + '\r'});
     QCOMPARE(edit("SendCANMsg")->text(), wire);
+}
+
+void TstForm2::enterOnTheFocusedButtonPressesIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void TstForm2::enterOnTheFocusedButtonPressesIt()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    openActive();
+    type(0, "12");
+    button("SendCmd")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button("SendCmd"), Qt::Key(key), modifiers);
+    QCOMPARE(m_comm.written, std::vector<std::string> {"t0120\r"});
+    button("AutoCmd")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button("AutoCmd"), Qt::Key(key), modifiers);
+    QVERIFY(button("StopCmd")->isEnabled());
 }
 
 void TstForm2::letterFollowsTypingBeforeLeaving()

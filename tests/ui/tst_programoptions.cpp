@@ -111,7 +111,7 @@ void TstProgramOptions::portOptionOpensAndReceives()
     QVERIFY(pty.writeAll("t1232AB01\r"));
     QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), size_t(1), 10000);
     QCOMPARE(program.list2.item(0), "t1232AB01");
-    QCOMPARE(program.grid.data(program.grid.index(1, 2)).toString(), "291");
+    QCOMPARE(program.gridModel.data(program.gridModel.index(1, 2)).toString(), "291");
 }
 
 void TstProgramOptions::helpOfTheProgram()

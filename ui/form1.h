@@ -3,6 +3,7 @@
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
 #include "receive/receivepath.h"
+#include "receive/listsavejob.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
@@ -66,6 +67,10 @@ private:
     void onCommand1Clicked();
     void onCommand2Clicked();
     void onCmdSaveClicked();
+    void onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved);
+    void onListStoppedGrowing(int list, const std::string &why);
+    void onListGrewAgain(int list);
+    void setNotice(const QString &text);
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onListCheckChanged();
@@ -98,6 +103,9 @@ private:
 
     ReceivePath m_receive;
     SerialLink m_link;
+    ListSaveJob m_saveJob;
+    // Why List1 and List2 stopped growing, empty while they grow.
+    QStringList m_stops{QString(), QString()};
 };
 
 } // namespace orvessa

@@ -1,7 +1,7 @@
 #include "serial/serialportcomm.h"
 
 #include "serial/devicecheck.h"
-#include "serial/portdevices.h"
+#include "serial/portadvice.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
@@ -93,7 +93,17 @@ int64_t nowNs()
 
 } // namespace
 
-SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent)
+SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent), m_ports(m_ownPorts)
+{
+    setUpPort();
+}
+
+SerialPortComm::SerialPortComm(PortDevices &ports, QObject *parent) : QObject(parent), m_ports(ports)
+{
+    setUpPort();
+}
+
+void SerialPortComm::setUpPort()
 {
     // The chunks handed out are cut from what has been read. Bounded, so
     // all of it can be handed on when the port closes or is lost.
@@ -155,19 +165,20 @@ Status SerialPortComm::open()
 {
     if (m_port.isOpen())
         return Failure{portLabel() + " is already open."};
-    const std::string path = devicePathForPort(m_commPort);
-    if (path.empty())
-        return Failure{"COM " + std::to_string(m_commPort) + " names no device; set ORVESSA_COM"
-                       + std::to_string(m_commPort) + " to the device to use."};
+    // Looking again at each opening finds a converter plugged in since.
+    m_ports.refresh();
+    const std::string path = m_ports.devicePath(m_commPort);
+    if (path.empty()) {
+        const std::string port = "COM " + std::to_string(m_commPort);
+        const SerialDevice *gone = m_ports.discovered(m_commPort);
+        return Failure{"Cannot open " + port + ": "
+                       + missingAdvice(m_commPort,
+                                       gone ? "its device " + describeDevice(*gone) + " is unplugged."
+                                            : std::string("it stands for no device."),
+                                       m_ports.present())};
+    }
 
     m_devicePath = path;
-    const std::string fixIt = " ORVESSA_COM" + std::to_string(m_commPort) + " can name the device of this port.";
-    const auto cannotOpen = [this](const std::string &why, const std::string &hint = {}) {
-        return Failure{"Cannot open " + portLabel() + ": " + why + "." + hint};
-    };
-    const auto notAPort = [&](const std::string &what) {
-        return cannotOpen(path + " is not a serial port (" + what + ")", fixIt);
-    };
     // Checked first, as the port's lock is taken before the device is
     // opened and would hide the reason behind a locking failure.
     const DevicePathCheck check = checkDevicePath(path);
@@ -175,14 +186,16 @@ Status SerialPortComm::open()
     case DevicePathCheck::Problem::None:
         break;
     case DevicePathCheck::Problem::Missing:
-        return cannotOpen(check.reason, " The device does not exist;" + fixIt);
+        return Failure{openFailure(QSerialPort::DeviceNotFoundError, check.reason)};
     case DevicePathCheck::Problem::NameTooLong:
-        return cannotOpen(check.reason + "; a device's name can have at most "
-                          + std::to_string(kLockableNameLength) + " characters, a leading /dev/ not counted");
+        return Failure{openFailure(QSerialPort::UnknownError,
+                                   check.reason + "; a device's name can have at most "
+                                       + std::to_string(kLockableNameLength)
+                                       + " characters, a leading /dev/ not counted")};
     case DevicePathCheck::Problem::NotASerialPort:
-        return notAPort(check.reason);
+        return Failure{notASerialPort(check.reason)};
     case DevicePathCheck::Problem::Other:
-        return cannotOpen(check.reason);
+        return Failure{openFailure(QSerialPort::UnknownError, check.reason)};
     }
 
     m_port.setPortName(QString::fromStdString(path));
@@ -205,21 +218,16 @@ Status SerialPortComm::open()
         if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError
             || error == QSerialPort::PermissionError)
             if (const auto what = whyNoSerialPort(path))
-                return notAPort(*what);
-        std::string hint;
-        if (error == QSerialPort::DeviceNotFoundError)
-            hint = " The device does not exist;" + fixIt;
-        else if (error == QSerialPort::PermissionError)
-            hint = " Another program may be using the device, or this user may not open it.";
-        return cannotOpen(m_port.errorString().toStdString(), hint);
+                return Failure{notASerialPort(*what)};
+        return Failure{openFailure(error, m_port.errorString().toStdString())};
     }
     if (const auto what = whyNoSerialLine(int(m_port.handle()))) {
         m_port.close();
-        return notAPort(*what);
+        return Failure{notASerialPort(*what)};
     }
     if (const Status applied = applyToOpenPort(m_settings); !applied.ok()) {
         m_port.close();
-        return cannotOpen(applied.error());
+        return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
 #ifdef Q_OS_UNIX
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_port.handle(), QSocketNotifier::Write);
@@ -439,6 +447,34 @@ Status SerialPortComm::applyToOpenPort(const LineSettings &s)
 std::string SerialPortComm::portLabel() const
 {
     return "COM " + std::to_string(m_commPort) + " (" + m_devicePath + ")";
+}
+
+std::string SerialPortComm::openFailure(QSerialPort::SerialPortError error, const std::string &reason) const
+{
+    const std::string text = "Cannot open " + portLabel() + ": " + reason + ".\n";
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError: {
+        const std::string source = m_ports.overrideSource(m_commPort);
+        return text
+            + missingAdvice(m_commPort,
+                            source.empty() ? "The device is not there." : "The device " + source + " names is not there.",
+                            m_ports.present());
+    }
+    case QSerialPort::PermissionError:
+        // Qt reports a device locked by another program, one opened for
+        // exclusive use and one this user may not open all alike.
+        if (const auto access = deviceAccess(m_devicePath); access && !access->mayOpen)
+            return text + permissionAdvice(*access);
+        return text + busyAdvice(deviceHolders(m_devicePath));
+    default:
+        return text;
+    }
+}
+
+std::string SerialPortComm::notASerialPort(const std::string &what) const
+{
+    return "Cannot open " + portLabel() + ": " + m_devicePath + " is not a serial port (" + what + ").\n"
+        + missingAdvice(m_commPort, "It cannot be the converter.", m_ports.present());
 }
 
 std::string SerialPortComm::lossReason() const

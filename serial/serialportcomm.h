@@ -3,6 +3,7 @@
 #include "common/commcontrol.h"
 #include "serial/linesettings.h"
 #include "serial/outputbudget.h"
+#include "serial/portdevices.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -14,8 +15,10 @@ class QSocketNotifier;
 namespace orvessa {
 
 // The program's serial port over QSerialPort, on the thread that owns it.
-// Output goes to the device at once; only what the device does not take
-// at once waits here, and while it waits no new text is accepted.
+// Port numbers stand for the devices that ports names; without one given,
+// for those the system offers. Output goes to the device at once; only what
+// the device does not take at once waits here, and while it waits no new
+// text is accepted.
 class SerialPortComm : public QObject, public CommControl {
     Q_OBJECT
 public:
@@ -27,6 +30,7 @@ public:
     static constexpr int kCloseAllowanceMs = 250;
 
     explicit SerialPortComm(QObject *parent = nullptr);
+    explicit SerialPortComm(PortDevices &ports, QObject *parent = nullptr);
     ~SerialPortComm() override;
 
     void setCommPort(int port) override;
@@ -50,6 +54,7 @@ public:
     bool output(std::string_view text) override;
 
 private:
+    void setUpPort();
     void deliver();
     void deliverBacklog();
     // Bytes the device took of data, 0 when it takes none now, -1 on a failure.
@@ -63,8 +68,13 @@ private:
     void onPortError(QSerialPort::SerialPortError error);
     Status applyToOpenPort(const LineSettings &settings);
     std::string portLabel() const;
+    // What failed, with advice for the kind of failure.
+    std::string openFailure(QSerialPort::SerialPortError error, const std::string &reason) const;
+    std::string notASerialPort(const std::string &what) const;
     std::string lossReason() const;
 
+    PortDevices m_ownPorts;
+    PortDevices &m_ports;
     QSerialPort m_port;
     int m_commPort = 1;
     std::string m_devicePath; // of the latest opening

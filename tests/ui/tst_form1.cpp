@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -43,8 +44,10 @@ private slots:
     void saveWritesList2();
     void saveWhileSaving();
     void saveFailureSaysWhy();
+    void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
     void refusedSendsShowInNoticePanel();
+    void dropDownFindsNewConverter();
     void sendWindowStaysAboveTheMainWindow();
     void tabVisitsEveryControlInTurn();
     void tabLeavesTheGridArrowsMoveInIt();
@@ -78,6 +81,8 @@ private:
     }
 
     std::optional<QTemporaryDir> m_folder; // a fresh one for each test: saves in one second share a name
+    std::vector<SerialDevice> m_devices;
+    PortDevices m_ports{{}, [this] { return m_devices; }};
     TestClock m_clock{1};
     FakeCommControl m_comm;
     RecordingFeedback m_feedback;
@@ -88,8 +93,10 @@ void TstForm1::init()
 {
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
+    m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
+                               "A1", true}};
     m_folder.emplace();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder->path());
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder->path(), m_ports);
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
 }
@@ -106,7 +113,9 @@ void TstForm1::startUp()
     QCOMPARE(combo->itemText(0), "    COM 1");
     QCOMPARE(combo->itemText(15), "    COM 16");
     QCOMPARE(combo->currentIndex(), 0);
-    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyS1");
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    QCOMPARE(combo->itemData(15, Qt::ToolTipRole).toString(), "no device");
 
     QCOMPARE(m_comm.commPort(), 1);
     QCOMPARE(m_comm.settings(), "921600,N,8,1");
@@ -304,7 +313,7 @@ void TstForm1::saveFailureSaysWhy()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     m_program.reset();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder);
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder, m_ports);
     openPort();
     ui().Check2->click();
     m_comm.feed("t0000\r");
@@ -314,6 +323,23 @@ void TstForm1::saveFailureSaysWhy()
     QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains(notAFolder), m_feedback.messages[0].c_str());
     QCOMPARE(notice(), noticeBefore);
     QCOMPARE(m_program->list2.count(), size_t(1));
+}
+
+void TstForm1::saveMakesTheUsersFolder()
+{
+    const QString perUser = m_folder->filePath("Documents/Orvessa");
+    m_program.reset();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, perUser, m_ports);
+    // Shown from start-up on, before the folder exists.
+    QCOMPARE(statusPanel(*ui().StatusBar1, "FilePath")->text(), QDir::toNativeSeparators(perUser));
+    QVERIFY(!QFileInfo::exists(perUser));
+    openPort();
+    ui().Check2->click();
+    m_comm.feed("t0000\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY2(m_feedback.messages.empty(), m_feedback.messages.empty() ? "" : m_feedback.messages[0].c_str());
+    QCOMPARE(QDir(perUser).entryList({"*_*.txt"}, QDir::Files).size(), 1);
 }
 
 void TstForm1::noEntrySelectedUsesPortInForce()
@@ -359,6 +385,25 @@ void TstForm1::refusedSendsShowInNoticePanel()
     clickForm2("AutoCmd");
     QCOMPARE(notice(), saved);
     QVERIFY(m_feedback.messages.empty());
+}
+
+void TstForm1::dropDownFindsNewConverter()
+{
+    QComboBox *combo = ui().Combo1;
+    m_devices.insert(m_devices.begin(), SerialDevice {"/dev/ttyACM0", "", "CAN Adapter", "", "", true});
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyACM0 (CAN Adapter)");
+    combo->hidePopup();
+
+    m_devices.erase(m_devices.begin() + 1);
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(),
+             "no device: /dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1) is unplugged");
+    combo->hidePopup();
+    QCOMPARE(combo->count(), 16);
+    QCOMPARE(combo->itemText(1), "    COM 2");
 }
 
 void TstForm1::sendWindowStaysAboveTheMainWindow()

@@ -2,12 +2,14 @@
 
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
+#include "common/screentick.h"
 #include "receive/receivepath.h"
 #include "receive/listsavejob.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -71,8 +73,10 @@ private:
     void onListStoppedGrowing(int list, const std::string &why);
     void onListGrewAgain(int list);
     void setNotice(const QString &text);
+    void showSendNotice();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
+    void onForm2SendNotice(const QString &notice);
     void onListCheckChanged();
     void onFilterChanged();
     void onCANIdTxtGotFocus(int index);
@@ -106,6 +110,10 @@ private:
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.
     QStringList m_stops{QString(), QString()};
+    // Refused sends, as the send window last told of them.
+    QString m_sendNotice;
+    QTimer m_sendNoticeTick;
+    bool m_showingSendNotice = false;
 };
 
 } // namespace orvessa

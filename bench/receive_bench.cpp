@@ -42,6 +42,7 @@ public:
     bool isOpen() const override { return true; }
     int commEvent() const override { return kEvReceive; }
     std::string input() override { return m_chunks[m_next++]; }
+    bool outputFits(size_t) const override { return true; }
     bool output(std::string_view) override { return true; }
 
 private:

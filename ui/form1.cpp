@@ -8,6 +8,7 @@
 #include "ui/fonts.h"
 #include "receive/listnotices.h"
 #include "receive/listsaver.h"
+#include "receive/savefolder.h"
 #include "ui/gridview.h"
 #include "ui/statusbar.h"
 #include "ui/windowbasics.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,7 +55,8 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_list2(parts.list2),
       m_form2(parts.form2),
       m_feedback(parts.feedback),
-      m_programFolder(parts.programFolder),
+      m_ports(parts.ports),
+      m_saveFolder(parts.saveFolder),
       m_label2Caption(m_ui.Label2),
       m_comPanel(panel(m_ui, kComPanelKey)),
       m_command4Caption(m_ui.Command4),
@@ -86,12 +89,13 @@ void Form1::load()
 {
     for (int n = 1; n <= kPortCount; ++n) {
         m_ui.Combo1->addItem(QString::fromLatin1("    COM" + portNumberText(n)));
-        m_ui.Combo1->setItemData(n - 1, QString::fromStdString(devicePathForPort(n)), Qt::ToolTipRole);
         m_portNumbers[size_t(n - 1)] = uint8_t(n);
     }
+    m_ports.refresh();
+    showPortDescriptions();
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
-    showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_programFolder));
+    showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_saveFolder));
     m_receive.table().enableClear = [this] { m_ui.bClear->setEnabled(true); };
     m_receive.reset();
 }
@@ -106,6 +110,9 @@ void Form1::connectControls()
             [this](int col, int twips) { setGridColumnWidth(*m_ui.Grid1, col, twips, m_logicalDpi); });
 
     connect(m_ui.Combo1, &QComboBox::activated, this, &Form1::onCombo1Click);
+    // The list's popup exists from here on; its showing is the drop-down.
+    m_combo1Popup = m_ui.Combo1->view()->window();
+    m_combo1Popup->installEventFilter(this);
     connect(m_ui.Command4, &QPushButton::clicked, this, &Form1::onCommand4Clicked);
     connect(m_ui.Command3, &QPushButton::clicked, this, &Form1::onCommand3Clicked);
     for (QRadioButton *option : m_ui.Option2)
@@ -120,6 +127,10 @@ void Form1::connectControls()
     connect(m_ui.cmdSave, &QPushButton::clicked, this, &Form1::onCmdSaveClicked);
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
+    connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
+    m_sendNoticeTick.setSingleShot(true);
+    m_sendNoticeTick.setInterval(kScreenTickMs);
+    connect(&m_sendNoticeTick, &QTimer::timeout, this, &Form1::showSendNotice);
 
     m_saveJob.progressed = [this](const SaveProgress &progress) { setNotice(savingNotice(progress)); };
     m_saveJob.finished = [this](const SaveProgress &progress, const Result<Done, ListSaveError> &saved) {
@@ -144,6 +155,8 @@ void Form1::connectControls()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_combo1Popup && event->type() == QEvent::Show)
+        onCombo1DropDown();
     if (event->type() == QEvent::FocusIn) {
         for (int k = 0; k < 2; ++k) {
             if (watched == m_ui.CANIdTxt[size_t(k)])
@@ -196,6 +209,20 @@ void Form1::onCombo1Click(int index)
     m_link.onCombo1Click(index, m_ui.ComBaudText->text().toStdString());
 }
 
+void Form1::onCombo1DropDown()
+{
+    // A converter plugged in since shows up; what each entry already
+    // stood for stays.
+    m_ports.refresh();
+    showPortDescriptions();
+}
+
+void Form1::showPortDescriptions()
+{
+    for (int n = 1; n <= kPortCount; ++n)
+        m_ui.Combo1->setItemData(n - 1, QString::fromStdString(m_ports.description(n)), Qt::ToolTipRole);
+}
+
 void Form1::onCommand4Clicked()
 {
     m_link.onCommand4Click(selectedPortIndex());
@@ -236,8 +263,13 @@ void Form1::onCommand2Clicked()
 
 void Form1::onCmdSaveClicked()
 {
+    // A folder of the user's own is made at the first save, not at start-up.
+    if (const auto error = makeSaveFolder(m_saveFolder)) {
+        m_feedback.messageBox(error->toStdString());
+        return;
+    }
     // The list as it stands at the click; reception goes on while it is written.
-    if (!m_saveJob.start(ListSaver(m_programFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
+    if (!m_saveJob.start(ListSaver(m_saveFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
         setNotice(stillSavingNotice(m_saveJob.progress()));
 }
 
@@ -266,6 +298,7 @@ void Form1::onListGrewAgain(int list)
 
 void Form1::setNotice(const QString &text)
 {
+    m_showingSendNotice = false;
     if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
         const QString shown = noticeWithStops(text, m_stops);
         notice->setText(shown);
@@ -283,6 +316,28 @@ void Form1::onSmdSendCANMsgClicked()
 void Form1::onForm2Unloaded()
 {
     m_ui.smdSendCANMsg->setEnabled(true);
+}
+
+void Form1::onForm2SendNotice(const QString &notice)
+{
+    m_sendNotice = notice;
+    if (notice.isEmpty()) {
+        // No refusals to tell of any more: the panel goes back to its own
+        // text, unless it has given other news since.
+        m_sendNoticeTick.stop();
+        if (m_showingSendNotice)
+            setNotice(statusNoticeText());
+        return;
+    }
+    // Refusals can come every millisecond; the panel takes the latest once a screen tick.
+    if (!m_sendNoticeTick.isActive())
+        m_sendNoticeTick.start();
+}
+
+void Form1::showSendNotice()
+{
+    setNotice(m_sendNotice);
+    m_showingSendNotice = true;
 }
 
 void Form1::onListCheckChanged()

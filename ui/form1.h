@@ -2,12 +2,14 @@
 
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
+#include "common/screentick.h"
 #include "receive/receivepath.h"
 #include "receive/listsavejob.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -18,6 +20,7 @@ class CommControl;
 class Form2;
 class GridModel;
 class ListStore;
+class PortDevices;
 
 // What the main window works with; made in main() and lent to the window.
 struct Form1Parts {
@@ -30,7 +33,8 @@ struct Form1Parts {
     QAbstractItemModel &list2Model;
     Form2 &form2;
     UserFeedback &feedback;
-    QString programFolder;
+    PortDevices &ports;
+    QString saveFolder;
 };
 
 // The main window: the port, the receive views, the filter and the message table.
@@ -55,6 +59,8 @@ private:
 
     void onMSComm1OnComm();
     void onCombo1Click(int index);
+    void onCombo1DropDown();
+    void showPortDescriptions();
     void onCommand4Clicked();
     void onCommand3Clicked();
     void onOption2Clicked();
@@ -67,8 +73,10 @@ private:
     void onListStoppedGrowing(int list, const std::string &why);
     void onListGrewAgain(int list);
     void setNotice(const QString &text);
+    void showSendNotice();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
+    void onForm2SendNotice(const QString &notice);
     void onListCheckChanged();
     void onFilterChanged();
     void onCANIdTxtGotFocus(int index);
@@ -86,7 +94,9 @@ private:
     ListStore &m_list2;
     Form2 &m_form2;
     UserFeedback &m_feedback;
-    QString m_programFolder;
+    PortDevices &m_ports;
+    QString m_saveFolder;
+    QWidget *m_combo1Popup = nullptr;
 
     PortNumbers m_portNumbers{};
 
@@ -100,6 +110,10 @@ private:
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.
     QStringList m_stops{QString(), QString()};
+    // Refused sends, as the send window last told of them.
+    QString m_sendNotice;
+    QTimer m_sendNoticeTick;
+    bool m_showingSendNotice = false;
 };
 
 } // namespace orvessa

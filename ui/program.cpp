@@ -4,13 +4,24 @@
 
 namespace orvessa {
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder,
+Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
+                 PortDevices &ports, const SpillSpace &listSpace)
+    : stamp(clock, systemDecimalPoint()),
+      list1(listSpace),
+      list2(listSpace),
+      form2(comm, feedback),
+      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
+{
+    form2.setOwner(form1);
+}
+
+Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
                  const SpillSpace &listSpace)
     : stamp(clock, systemDecimalPoint()),
       list1(listSpace),
       list2(listSpace),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, programFolder})
+      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts, saveFolder})
 {
     form2.setOwner(form1);
 }

@@ -28,15 +28,6 @@ std::string bytesShown(const ListStore &list1, int base)
     return bytes;
 }
 
-// The counts at the start of the List1 items.
-size_t bytesCounted(const ListStore &list1)
-{
-    size_t total = 0;
-    for (size_t i = 0; i < list1.count(); ++i)
-        total += std::stoul(std::string(list1.item(i)));
-    return total;
-}
-
 } // namespace
 
 // What the wire can do to the program: a device that goes away mid-line and

@@ -3,10 +3,20 @@
 #include "sim/ptypair.h"
 #include "tests/support/recorders.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <stop_token>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -89,6 +99,31 @@ struct PtyRig {
     }
 };
 
+// Runs work in a child process and hands back the text it returns.
+std::string inChildProcess(const std::function<std::string()> &work)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        {
+            const std::string text = work();
+            (void)!::write(out[1], text.data(), text.size());
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return text;
+}
+
 } // namespace
 
 class TstSerialPortComm : public QObject {
@@ -100,8 +135,19 @@ private slots:
     void settingsOnTheDevice_data();
     void settingsOnTheDevice();
     void refusedSettingsWhileOpenStayInForce();
+    void openFailureNamesPathAndReason_data();
     void openFailureNamesPathAndReason();
+    void outputStaysWithinTheBound();
+    void deviceTakesTheRestOfAText();
+    void fullDeviceIsBusyUntilItHasRoom();
+    void closeLetsTheDeviceTakeTheQueue_data();
+    void closeLetsTheDeviceTakeTheQueue();
+    void closeHandsOnWhatWasRead();
     void busyDeviceIsReported();
+    void busyDeviceNamesTheOtherProgram();
+    void permissionNamesGroupAndCommand_data();
+    void permissionNamesGroupAndCommand();
+    void discoveredDeviceOpens();
     void closeAndReopen();
     void vanishedDeviceClosesThePortOnce();
 };
@@ -214,10 +260,51 @@ void TstSerialPortComm::refusedSettingsWhileOpenStayInForce()
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "4800,N,5,2");
 }
 
+void TstSerialPortComm::openFailureNamesPathAndReason_data()
+{
+    // Paths starting with "tmp:" are made in a fresh folder.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("reason"); // each must be in the message; %1 stands for the path
+    const QStringList notAPort = {"%1 is not a serial port", "ORVESSA_COM2"};
+    QTest::addRow("missing device") << "/dev/orvessa-no-such-device"
+                                    << QStringList {"No such file or directory", "is not there"};
+    QTest::addRow("regular file") << "tmp:file" << (notAPort + QStringList {"regular file"});
+    QTest::addRow("folder") << "tmp:folder" << (notAPort + QStringList {"folder"});
+    QTest::addRow("named pipe") << "tmp:fifo" << (notAPort + QStringList {"named pipe"});
+    QTest::addRow("/dev/null") << "/dev/null" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/zero") << "/dev/zero" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/urandom") << "/dev/urandom" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/ptmx") << "/dev/ptmx" << (notAPort + QStringList {"pseudo-terminal"});
+    QTest::addRow("missing 250-character name") << "/dev/" + QString(245, 'x')
+                                                << QStringList {"No such file or directory"};
+    QTest::addRow("name too long to lock") << "tmp:long-link"
+                                           << QStringList {"File name too long", "at most 250 characters"};
+    QTest::addRow("name past the system's limit") << "/dev/" + QString(300, 'x')
+                                                  << QStringList {"File name too long"};
+}
+
 void TstSerialPortComm::openFailureNamesPathAndReason()
 {
-    const QByteArray missing = "/dev/orvessa-no-such-device";
-    qputenv("ORVESSA_COM2", missing);
+    QFETCH(QString, path);
+    QFETCH(QStringList, reason);
+    QTemporaryDir folder;
+    sim::PtyPair pty; // a real terminal for the long name to point at
+    if (path == "tmp:file") {
+        QFile file(folder.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        path = file.fileName();
+    } else if (path == "tmp:folder") {
+        path = folder.filePath("folder");
+        QVERIFY(QDir().mkdir(path));
+    } else if (path == "tmp:fifo") {
+        path = folder.filePath("fifo");
+        QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    } else if (path == "tmp:long-link") {
+        path = folder.path() + '/';
+        path += QString(251 - path.size(), 'x');
+        QVERIFY(QFile::link(QString::fromStdString(pty.slavePath()), path));
+    }
+    qputenv("ORVESSA_COM2", path.toLocal8Bit());
     SerialPortComm comm;
     PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     SteadyCounterClock clock;
@@ -232,10 +319,176 @@ void TstSerialPortComm::openFailureNamesPathAndReason()
 
     QCOMPARE(feedback.messages.size(), size_t(1));
     const QString message = QString::fromStdString(feedback.messages[0]);
-    QVERIFY2(message.contains(missing) && message.contains("No such file or directory"), qPrintable(message));
+    QVERIFY2(message.startsWith("Cannot open COM 2 (" + path + "): "), qPrintable(message));
+    for (const QString &part : reason)
+        QVERIFY2(message.contains(QString(part).replace("%1", path)), qPrintable(message));
     QCOMPARE(QString::fromStdString(panel.text), "Open COM 2 Error !");
     QCOMPARE(QString::fromStdString(command4.text), "Open Com");
     QVERIFY(!comm.isOpen());
+}
+
+// At 9600 baud the line carries 960 bytes a second: a quarter second of it
+// (240 bytes) may wait, so a burst of 27-byte frames is cut off after 8 or
+// 9 of them, and nothing refused reaches the wire.
+void TstSerialPortComm::outputStaysWithinTheBound()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.setSettings("9600,N,8,1").ok());
+    QVERIFY(!rig.comm.outputFits(1)); // closed
+    QVERIFY(rig.comm.open().ok());
+
+    const std::string frame = "e1FFFFFFF81122334455667788\r";
+    int accepted = 0;
+    while (accepted < 100 && rig.comm.output(frame))
+        ++accepted;
+    QVERIFY2(accepted >= 8 && accepted <= 9, qPrintable(QString::number(accepted)));
+    QVERIFY(!rig.comm.outputFits(frame.size()));
+    QVERIFY(!rig.comm.output(frame));
+
+    std::string atMaster;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted) * frame.size(), kWait);
+    // Once the line has carried them, frames go again.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(frame.size()), kWait);
+    QVERIFY(rig.comm.output(frame));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted + 1) * frame.size(), kWait);
+    for (int i = 0; i <= accepted; ++i)
+        QVERIFY(atMaster.compare(size_t(i) * frame.size(), frame.size(), frame) == 0);
+}
+
+// A text longer than the terminal holds: the device takes the rest as the
+// far end reads, and nothing else joins until it has.
+void TstSerialPortComm::deviceTakesTheRestOfAText()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const std::string text = pattern(100'000, 3);
+
+    QVERIFY(rig.comm.output(text)); // an idle line takes a text longer than the bound
+    QVERIFY(!rig.comm.outputFits(6));
+    QVERIFY(!rig.comm.output("t0000\r"));
+
+    std::string atMaster;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), text.size(), kWait);
+    QVERIFY(atMaster == text);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(6), kWait);
+}
+
+// A device already full (here by another writer on the same terminal)
+// takes nothing of a text: the text is refused whole, and the line counts
+// as busy until the device has room again.
+void TstSerialPortComm::fullDeviceIsBusyUntilItHasRoom()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const int other = ::open(rig.pair.slavePath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(other >= 0);
+    const std::string filler(4096, 'f');
+    size_t filled = 0;
+    // Full once it stays unwritable: the terminal frees room of its own
+    // accord for a moment after each write.
+    for (pollfd p {other, POLLOUT, 0}; ::poll(&p, 1, 200) > 0; p.revents = 0)
+        for (ssize_t n; (n = ::write(other, filler.data(), filler.size())) > 0;)
+            filled += size_t(n);
+    ::close(other);
+
+    QVERIFY(rig.comm.outputFits(6));
+    QVERIFY(!rig.comm.output("t0000\r"));
+    QVERIFY(!rig.comm.outputFits(6));
+
+    std::string atMaster;
+    QTRY_VERIFY_WITH_TIMEOUT((rig.drainMaster(atMaster), rig.comm.outputFits(6)), kWait);
+    QVERIFY(rig.comm.output("t1230\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), filled + 6, kWait);
+    QVERIFY(atMaster == std::string(filled, 'f') + "t1230\r");
+}
+
+void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue_data()
+{
+    QTest::addColumn<bool>("farEndReads");
+    QTest::addRow("far end reads while the port closes") << true;
+    QTest::addRow("far end never reads") << false;
+}
+
+// A close first lets the device take what waits for it. A device that
+// takes nothing keeps the close waiting no longer than the line needs for
+// it; what the device took by then is on the wire.
+void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue()
+{
+    QFETCH(bool, farEndReads);
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const std::string text = pattern(100'000, 9);
+    QVERIFY(rig.comm.output(text));
+
+    std::string atMaster;
+    {
+        std::jthread reader;
+        if (farEndReads)
+            reader = std::jthread([&](std::stop_token stop) {
+                while (!stop.stop_requested())
+                    rig.pair.readSome(atMaster, 20ms);
+            });
+        rig.comm.close();
+    }
+    QVERIFY(!rig.comm.isOpen());
+    QDeadlineTimer deadline(farEndReads ? kWait : 200);
+    while (atMaster.size() < text.size() && !deadline.hasExpired())
+        rig.pair.readSome(atMaster, 20ms);
+    if (farEndReads) {
+        QCOMPARE(atMaster.size(), text.size());
+    } else {
+        QVERIFY(!atMaster.empty() && atMaster.size() < text.size());
+    }
+    QVERIFY(text.compare(0, atMaster.size(), atMaster) == 0);
+}
+
+// Bytes the port has read but not yet handed on go through onComm before
+// the close; those it has not read stay with the device.
+void TstSerialPortComm::closeHandsOnWhatWasRead()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    rig.pair.holdSlave();
+    QVERIFY(rig.comm.open().ok());
+    const std::string sent = pattern(8000, 11);
+    QVERIFY(rig.pair.writeAll(sent));
+
+    bool closing = false;
+    const auto take = rig.comm.onComm;
+    rig.comm.onComm = [&] {
+        take();
+        if (!closing) {
+            closing = true;
+            QTimer::singleShot(0, &rig.comm, [&] { rig.comm.close(); });
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(closing && !rig.comm.isOpen(), kWait);
+    QVERIFY2(rig.received.size() > size_t(CommControl::kInputBufferSize), qPrintable(QString::number(rig.received.size())));
+    for (size_t size : rig.chunkSizes)
+        QVERIFY(size <= size_t(CommControl::kInputBufferSize));
+
+    std::string rest;
+    const int slave = ::open(rig.pair.slavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(slave >= 0);
+    for (int quiet = 0; quiet < 5;) {
+        char buf[4096];
+        const ssize_t n = ::read(slave, buf, sizeof buf);
+        if (n > 0) {
+            rest.append(buf, size_t(n));
+            quiet = 0;
+        } else {
+            ++quiet;
+            pollfd p {slave, POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+    }
+    ::close(slave);
+    QCOMPARE(rig.received.size() + rest.size(), sent.size());
+    QVERIFY(rig.received + rest == sent);
 }
 
 void TstSerialPortComm::busyDeviceIsReported()
@@ -251,8 +504,135 @@ void TstSerialPortComm::busyDeviceIsReported()
     const QString description = QString::fromStdString(opened.error());
     QVERIFY2(description.contains(QString::fromStdString(rig.pair.slavePath())) && description.contains("locking"),
              qPrintable(description));
+    QVERIFY2(description.contains("Another program holds the device: ")
+                 && description.contains(QString(" (process %1)").arg(::getpid())),
+             qPrintable(description));
     QVERIFY(!second.isOpen());
     QVERIFY(rig.comm.isOpen());
+}
+
+void TstSerialPortComm::busyDeviceNamesTheOtherProgram()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    int ready[2], done[2];
+    QVERIFY(::pipe(ready) == 0 && ::pipe(done) == 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        {
+            SerialPortComm comm;
+            comm.setCommPort(1);
+            const char opened = comm.open().ok() ? '1' : '0';
+            (void)!::write(ready[1], &opened, 1);
+            char end;
+            (void)!::read(done[0], &end, 1); // until the test is done with it
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char opened = '0';
+    QCOMPARE(::read(ready[0], &opened, 1), ssize_t(1));
+    const auto failure = rig.comm.open();
+    ::close(done[1]);
+    ::close(ready[0]);
+    ::waitpid(holder, nullptr, 0);
+
+    QCOMPARE(opened, '1');
+    QVERIFY(!failure.ok());
+    const QString description = QString::fromStdString(failure.error());
+    // The system cuts a process's name to 15 characters.
+    const QString name = QCoreApplication::applicationName().left(15);
+    QVERIFY2(description.contains(QString("Another program holds the device: %1 (process %2).").arg(name).arg(holder)),
+             qPrintable(description));
+}
+
+void TstSerialPortComm::permissionNamesGroupAndCommand_data()
+{
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<QStringList>("says");
+    QTest::addRow("group may open it: how to join, and a new login")
+        << 0660u
+        << QStringList {"Permission denied", "group dialout (mode 0660)", "sudo usermod -aG dialout $USER",
+                        "log out and log in again"};
+    QTest::addRow("owner only: joining would not help")
+        << 0600u << QStringList {"Permission denied", "(mode 0600)", "Only its owner root may open it"};
+}
+
+void TstSerialPortComm::permissionNamesGroupAndCommand()
+{
+    QFETCH(unsigned, mode);
+    QFETCH(QStringList, says);
+    // The device has to belong to someone else than the opener; a test
+    // started as an ordinary user cannot arrange that.
+    if (::geteuid() != 0)
+        QSKIP("needs root: to give the device to root and the dialout group, then open it as nobody");
+    const group *dialout = ::getgrnam("dialout");
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!dialout || !nobody)
+        QSKIP("needs the dialout group and the nobody user");
+    const gid_t dialoutGid = dialout->gr_gid;
+    const uid_t nobodyUid = nobody->pw_uid;
+    const gid_t nobodyGid = nobody->pw_gid;
+
+    sim::PtyPair pair;
+    QVERIFY2(pair.isValid(), pair.error().c_str());
+    const std::string path = pair.slavePath();
+    QVERIFY(::chown(path.c_str(), 0, dialoutGid) == 0 && ::chmod(path.c_str(), mode) == 0);
+
+    const std::string message = inChildProcess([&]() -> std::string {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0)
+            return "could not become nobody";
+        PortDevices ports({{1, path}}, [] { return std::vector<SerialDevice> {}; });
+        SerialPortComm comm(ports);
+        comm.setCommPort(1);
+        const auto failure = comm.open();
+        return failure.ok() ? "opened" : failure.error();
+    });
+    const QString text = QString::fromStdString(message);
+    QVERIFY2(text.startsWith(QString::fromStdString("Cannot open COM 1 (" + path + "): ")), qPrintable(text));
+    for (const QString &part : says)
+        QVERIFY2(text.contains(part), qPrintable(text));
+}
+
+void TstSerialPortComm::discoveredDeviceOpens()
+{
+    qunsetenv("ORVESSA_COM1");
+    qunsetenv("ORVESSA_COM2");
+    sim::PtyPair pair;
+    QVERIFY2(pair.isValid(), pair.error().c_str());
+    const SerialDevice converter {pair.slavePath(), "usb-Test_Converter_7-if00", "Test Converter", "Test", "7", true};
+    std::vector<SerialDevice> plugged {converter};
+    PortDevices ports({}, [&] { return plugged; });
+    SerialPortComm comm(ports);
+    std::string received;
+    comm.setRThreshold(1);
+    comm.onComm = [&] { received += comm.input(); };
+
+    comm.setCommPort(2);
+    auto failure = comm.open();
+    QVERIFY(!failure.ok());
+    QCOMPARE(QString::fromStdString(failure.error()),
+             QString::fromStdString("Cannot open COM 2: it stands for no device. Serial devices present:\n    COM 1: "
+                                    + describeDevice(converter) + "\nChoose the entry of the converter, or name the "
+                                    "device for COM 2 with  orvessa --port 2=DEVICE  or the variable ORVESSA_COM2."));
+
+    comm.setCommPort(1);
+    failure = comm.open();
+    QVERIFY2(failure.ok(), failure.ok() ? "" : failure.error().c_str());
+    QVERIFY(pair.writeAll("t1230\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(received), "t1230\r", kWait);
+    comm.close();
+
+    plugged.clear();
+    failure = comm.open();
+    QVERIFY(!failure.ok());
+    QVERIFY2(failure.error().rfind("Cannot open COM 1: its device " + describeDevice(converter)
+                                       + " is unplugged. No serial device is present",
+                                   0) == 0,
+             failure.error().c_str());
 }
 
 void TstSerialPortComm::closeAndReopen()

@@ -18,6 +18,8 @@ public:
     std::optional<std::string> readBack;       // set: settings() reports this, as a port that normalises
     std::optional<std::string> openError;      // set: open fails with this text
     bool refuseOutput = false;
+    bool lineBusy = false;                     // set: output does not fit
+    mutable int busyAnswers = 0;               // so many more questions (fits or output) find the line busy
     int rThreshold = 0;
     int inputMode = 0;
     int event = kEvReceive;
@@ -60,9 +62,10 @@ public:
         pending.erase(0, n);
         return chunk;
     }
+    bool outputFits(size_t) const override { return !busy(); }
     bool output(std::string_view text) override
     {
-        if (refuseOutput || !m_open)
+        if (refuseOutput || busy() || !m_open)
             return false;
         written.emplace_back(text);
         return true;
@@ -87,6 +90,15 @@ public:
     }
 
 private:
+    bool busy() const
+    {
+        if (busyAnswers > 0) {
+            --busyAnswers;
+            return true;
+        }
+        return lineBusy;
+    }
+
     int m_port = 1;
     bool m_open = false;
 };

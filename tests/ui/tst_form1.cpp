@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace orvessa;
 
@@ -42,7 +44,10 @@ private slots:
     void saveWritesList2();
     void saveWhileSaving();
     void saveFailureSaysWhy();
+    void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
+    void refusedSendsShowInNoticePanel();
+    void dropDownFindsNewConverter();
     void sendWindowStaysAboveTheMainWindow();
     void tabVisitsEveryControlInTurn();
     void tabLeavesTheGridArrowsMoveInIt();
@@ -75,7 +80,9 @@ private:
         QVERIFY(m_comm.isOpen());
     }
 
-    QTemporaryDir m_folder;
+    std::optional<QTemporaryDir> m_folder; // a fresh one for each test: saves in one second share a name
+    std::vector<SerialDevice> m_devices;
+    PortDevices m_ports{{}, [this] { return m_devices; }};
     TestClock m_clock{1};
     FakeCommControl m_comm;
     RecordingFeedback m_feedback;
@@ -86,7 +93,10 @@ void TstForm1::init()
 {
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder.path());
+    m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
+                               "A1", true}};
+    m_folder.emplace();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder->path(), m_ports);
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
 }
@@ -103,7 +113,9 @@ void TstForm1::startUp()
     QCOMPARE(combo->itemText(0), "    COM 1");
     QCOMPARE(combo->itemText(15), "    COM 16");
     QCOMPARE(combo->currentIndex(), 0);
-    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyS1");
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    QCOMPARE(combo->itemData(15, Qt::ToolTipRole).toString(), "no device");
 
     QCOMPARE(m_comm.commPort(), 1);
     QCOMPARE(m_comm.settings(), "921600,N,8,1");
@@ -260,11 +272,11 @@ void TstForm1::saveWritesList2()
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
     QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(m_feedback.messages.empty());
-    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt"}, QDir::Files);
+    const QStringList files = QDir(m_folder->path()).entryList({"*_*.txt"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(files.first()).hasMatch());
-    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder.path()));
-    QFile file(m_folder.filePath(files.first()));
+    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder->path()));
+    QFile file(m_folder->filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1\"2\"\r\n\"\nx\xE9\"\r\n\"\"\r\n"));
     QCOMPARE(m_program->list2.count(), size_t(3));
@@ -285,9 +297,9 @@ void TstForm1::saveWhileSaving()
 
     QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(notice().startsWith("Saved 1 line to "));
-    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
+    const QStringList files = QDir(m_folder->path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(files.size(), 1);
-    QFile file(m_folder.filePath(files.first()));
+    QFile file(m_folder->filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1230\"\r\n"));
     QVERIFY(m_feedback.messages.empty());
@@ -296,12 +308,12 @@ void TstForm1::saveWhileSaving()
 void TstForm1::saveFailureSaysWhy()
 {
     // A regular file where the folder should be: no one, root included, can create files in it.
-    const QString notAFolder = m_folder.filePath("plain-file");
+    const QString notAFolder = m_folder->filePath("plain-file");
     QFile blocker(notAFolder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     m_program.reset();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder);
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder, m_ports);
     openPort();
     ui().Check2->click();
     m_comm.feed("t0000\r");
@@ -311,6 +323,23 @@ void TstForm1::saveFailureSaysWhy()
     QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains(notAFolder), m_feedback.messages[0].c_str());
     QCOMPARE(notice(), noticeBefore);
     QCOMPARE(m_program->list2.count(), size_t(1));
+}
+
+void TstForm1::saveMakesTheUsersFolder()
+{
+    const QString perUser = m_folder->filePath("Documents/Orvessa");
+    m_program.reset();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, perUser, m_ports);
+    // Shown from start-up on, before the folder exists.
+    QCOMPARE(statusPanel(*ui().StatusBar1, "FilePath")->text(), QDir::toNativeSeparators(perUser));
+    QVERIFY(!QFileInfo::exists(perUser));
+    openPort();
+    ui().Check2->click();
+    m_comm.feed("t0000\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY2(m_feedback.messages.empty(), m_feedback.messages.empty() ? "" : m_feedback.messages[0].c_str());
+    QCOMPARE(QDir(perUser).entryList({"*_*.txt"}, QDir::Files).size(), 1);
 }
 
 void TstForm1::noEntrySelectedUsesPortInForce()
@@ -324,6 +353,57 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(m_feedback.messages, std::vector<std::string>{"cannot open"});
     QCOMPARE(statusPanel(*ui().StatusBar1, "COM")->text(), "Open COM 3 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+// Sends the busy line refuses are told of in the notice panel, once a
+// screen tick at most. A new start of periodic sending takes the news back,
+// unless the panel has given other news since.
+void TstForm1::refusedSendsShowInNoticePanel()
+{
+    openPort();
+    QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+    Form2 &form2 = m_program->form2;
+    const auto clickForm2 = [&form2](const char *name) {
+        QTest::mouseClick(form2.findChild<QPushButton *>(name), Qt::LeftButton);
+    };
+    m_comm.lineBusy = true;
+    for (int i = 0; i < 3; ++i)
+        clickForm2("SendCmd");
+    QTRY_COMPARE(notice(), QString("Line busy: 3 sends refused"));
+    QVERIFY(m_comm.written.empty());
+
+    form2.findChild<QLineEdit *>("IntervalVal")->setText("100");
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), statusNoticeText());
+    clickForm2("StopCmd");
+
+    clickForm2("SendCmd");
+    QTRY_COMPARE(notice(), QString("Line busy: 1 send refused"));
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    const QString saved = notice();
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), saved);
+    QVERIFY(m_feedback.messages.empty());
+}
+
+void TstForm1::dropDownFindsNewConverter()
+{
+    QComboBox *combo = ui().Combo1;
+    m_devices.insert(m_devices.begin(), SerialDevice {"/dev/ttyACM0", "", "CAN Adapter", "", "", true});
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyACM0 (CAN Adapter)");
+    combo->hidePopup();
+
+    m_devices.erase(m_devices.begin() + 1);
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(),
+             "no device: /dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1) is unplugged");
+    combo->hidePopup();
+    QCOMPARE(combo->count(), 16);
+    QCOMPARE(combo->itemText(1), "    COM 2");
 }
 
 void TstForm1::sendWindowStaysAboveTheMainWindow()

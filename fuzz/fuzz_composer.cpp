@@ -3,9 +3,10 @@
 // composer, the sender and the field entry rules.
 //
 // Input: a selector byte; by its remainder of 3, 0: raw field texts sent as
-// they stand (what a timer tick may meet); 1: a session of focus moves, key
-// presses, clicks, ticks and log clears on fields that start as the window
-// opens; 2: any text typed at once into each field and a filter box.
+// they stand (what a timer tick may meet), over a port that may be closed,
+// refuse writes or have no room; 1: a session of focus moves, key presses,
+// clicks, ticks (some on a busy line) and log clears on fields that start as
+// the window opens; 2: any text typed at once into each field and a filter box.
 #include "common/hex.h"
 #include "common/lineformat.h"
 #include "common/numbers.h"
@@ -90,11 +91,21 @@ std::optional<std::string> checkedSend(FrameSender &sender, FakeCommControl &com
     if (fieldMode)
         checkComposed(fields, sender.framePrefix(), composed);
     const std::optional<std::string> wanted = fieldMode ? composed : std::optional<std::string>(freeText);
-    const bool goesOut = comm.isOpen() && !comm.refuseOutput && wanted;
+    // A line with no room refuses the send, which is counted; a port that
+    // fails the write for another reason does not count it.
+    const bool busy = comm.lineBusy || comm.busyAnswers > 0;
+    const bool refused = comm.isOpen() && wanted && busy;
+    const bool goesOut = comm.isOpen() && !comm.refuseOutput && wanted && !busy;
+    const uint64_t refusedBefore = sender.refusedCount();
 
     const std::optional<std::string> sent = sender.send(fieldMode, fields, freeText);
     FUZZ_CHECK(sent.has_value() == goesOut, describe(fields));
     FUZZ_CHECK(comm.written.size() == writtenBefore + (goesOut ? 1 : 0), "a send wrote more than once");
+    const uint64_t refusals = sender.refusedCount();
+    FUZZ_CHECK(refusals == refusedBefore + (refused ? 1 : 0), "refusals " + std::to_string(refusals));
+    FUZZ_CHECK(sender.refusedNotice().empty() == (refusals == 0)
+                   && (refusals == 0 || sender.refusedNotice().find(std::to_string(refusals)) != std::string::npos),
+               "notice \"" + sender.refusedNotice() + "\" for " + std::to_string(refusals) + " refusals");
     FUZZ_CHECK(sender.log().size() <= FrameSender::kLogLimit, "log past its limit");
     if (!goesOut) {
         FUZZ_CHECK(sender.log() == logBefore, "a send that ended early changed the log");
@@ -134,6 +145,8 @@ void rawFields(Rig &rig, FuzzInput &in)
     if (!(flags & 1))
         comm.open();
     comm.refuseOutput = flags & 2;
+    comm.lineBusy = flags & 8;
+    comm.busyAnswers = (flags >> 4) & 3;
     FrameSender &sender = rig.sender;
     sender.fieldChanged(kModeField, fields);
     checkPrefix(fields, sender.framePrefix());
@@ -207,6 +220,15 @@ public:
     }
 
     void tick() { checkedSend(m_sender, m_comm, true, m_fields, {}); }
+
+    // A tick that finds the line busy, then the notice of it shown.
+    void busyTick()
+    {
+        m_comm.busyAnswers = 1;
+        tick();
+        m_sender.resetRefused();
+        FUZZ_CHECK(m_sender.refusedCount() == 0 && m_sender.refusedNotice().empty(), "refusals kept after shown");
+    }
 
     // The log's Clear button: the next line starts the log again.
     void clearLog()
@@ -283,8 +305,10 @@ void session(Rig &rig, FuzzInput &in)
             s.type(keyCode(in));
         else if (op < 250)
             s.click();
-        else if (op < 255)
+        else if (op < 253)
             s.tick();
+        else if (op < 255)
+            s.busyTick();
         else
             s.clearLog();
     }

@@ -363,8 +363,8 @@ void otherEvent(Rig &r, std::string_view bytes, int code)
 
 // Records, until the input ends (op & 7):
 //   0-3  a chunk: option bits (word), length (word, at most 1024), the
-//        bytes; received 8 times when op >= 0xE0 (a line past the buffer
-//        takes no more than a few chunks), else once
+//        bytes; received 4 times when op >= 0xE0 (enough for a line past
+//        the 4001-byte buffer), else once
 //   4    Clear;  5  toggle Dec/Hex;  6  pause (drops the partial line)
 //   7    a byte b: b & 1 an event other than 2 with a chunk as above;
 //        b & 2 MsgCount set near its maximum; b & 4 Clear List1 (List2 with b & 8);
@@ -445,7 +445,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         default: {
             const auto [bits, bytes] = chunk();
             setOptions(r, bits);
-            for (int n = op >= 0xE0 ? 8 : 1; n > 0; --n)
+            for (int n = op >= 0xE0 ? 4 : 1; n > 0; --n)
                 deliver(r, bytes);
             break;
         }

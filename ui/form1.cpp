@@ -8,6 +8,7 @@
 #include "ui/fonts.h"
 #include "ui/gridview.h"
 #include "receive/listsaver.h"
+#include "receive/savefolder.h"
 #include "ui/statusbar.h"
 #include "ui/windowbasics.h"
 #include "ui/windowicon.h"
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,7 +54,8 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_list2(parts.list2),
       m_form2(parts.form2),
       m_feedback(parts.feedback),
-      m_programFolder(parts.programFolder),
+      m_ports(parts.ports),
+      m_saveFolder(parts.saveFolder),
       m_label2Caption(m_ui.Label2),
       m_comPanel(panel(m_ui, kComPanelKey)),
       m_command4Caption(m_ui.Command4),
@@ -84,13 +87,14 @@ void Form1::load()
 {
     for (int n = 1; n <= kPortCount; ++n) {
         m_ui.Combo1->addItem(QString::fromLatin1("    COM" + portNumberText(n)));
-        m_ui.Combo1->setItemData(n - 1, QString::fromStdString(devicePathForPort(n)), Qt::ToolTipRole);
         m_portNumbers[size_t(n - 1)] = uint8_t(n);
     }
+    m_ports.refresh();
+    showPortDescriptions();
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
     if (QLabel *filePath = panel(m_ui, kFilePathPanelKey))
-        filePath->setText(QDir::toNativeSeparators(m_programFolder));
+        filePath->setText(QDir::toNativeSeparators(m_saveFolder));
     m_receive.table().enableClear = [this] { m_ui.bClear->setEnabled(true); };
     m_receive.reset();
 }
@@ -105,6 +109,9 @@ void Form1::connectControls()
             [this](int col, int twips) { setGridColumnWidth(*m_ui.Grid1, col, twips, m_logicalDpi); });
 
     connect(m_ui.Combo1, &QComboBox::activated, this, &Form1::onCombo1Click);
+    // The list's popup exists from here on; its showing is the drop-down.
+    m_combo1Popup = m_ui.Combo1->view()->window();
+    m_combo1Popup->installEventFilter(this);
     connect(m_ui.Command4, &QPushButton::clicked, this, &Form1::onCommand4Clicked);
     connect(m_ui.Command3, &QPushButton::clicked, this, &Form1::onCommand3Clicked);
     for (QRadioButton *option : m_ui.Option2)
@@ -134,6 +141,8 @@ void Form1::connectControls()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_combo1Popup && event->type() == QEvent::Show)
+        onCombo1DropDown();
     if (event->type() == QEvent::FocusIn) {
         for (int k = 0; k < 2; ++k) {
             if (watched == m_ui.CANIdTxt[size_t(k)])
@@ -186,6 +195,20 @@ void Form1::onCombo1Click(int index)
     m_link.onCombo1Click(index, m_ui.ComBaudText->text().toStdString());
 }
 
+void Form1::onCombo1DropDown()
+{
+    // A converter plugged in since shows up; what each entry already
+    // stood for stays.
+    m_ports.refresh();
+    showPortDescriptions();
+}
+
+void Form1::showPortDescriptions()
+{
+    for (int n = 1; n <= kPortCount; ++n)
+        m_ui.Combo1->setItemData(n - 1, QString::fromStdString(m_ports.description(n)), Qt::ToolTipRole);
+}
+
 void Form1::onCommand4Clicked()
 {
     m_link.onCommand4Click(selectedPortIndex());
@@ -226,7 +249,12 @@ void Form1::onCommand2Clicked()
 
 void Form1::onCmdSaveClicked()
 {
-    const ListSaver saver(m_programFolder);
+    // A folder of the user's own is made at the first save, not at start-up.
+    if (const auto error = makeSaveFolder(m_saveFolder)) {
+        m_feedback.messageBox(error->toStdString());
+        return;
+    }
+    const ListSaver saver(m_saveFolder);
     if (const auto saved = saver.save(m_list2, QDateTime::currentDateTime()); !saved.ok())
         m_feedback.messageBox(saved.error().message().toStdString());
 }

@@ -17,6 +17,7 @@ class CommControl;
 class Form2;
 class GridModel;
 class ListStore;
+class PortDevices;
 
 // What the main window works with; made in main() and lent to the window.
 struct Form1Parts {
@@ -29,7 +30,8 @@ struct Form1Parts {
     QAbstractItemModel &list2Model;
     Form2 &form2;
     UserFeedback &feedback;
-    QString programFolder;
+    PortDevices &ports;
+    QString saveFolder;
 };
 
 // The main window: the port, the receive views, the filter and the message table.
@@ -54,6 +56,8 @@ private:
 
     void onMSComm1OnComm();
     void onCombo1Click(int index);
+    void onCombo1DropDown();
+    void showPortDescriptions();
     void onCommand4Clicked();
     void onCommand3Clicked();
     void onOption2Clicked();
@@ -81,7 +85,9 @@ private:
     ListStore &m_list2;
     Form2 &m_form2;
     UserFeedback &m_feedback;
-    QString m_programFolder;
+    PortDevices &m_ports;
+    QString m_saveFolder;
+    QWidget *m_combo1Popup = nullptr;
 
     PortNumbers m_portNumbers{};
 

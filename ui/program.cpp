@@ -4,10 +4,16 @@
 
 namespace orvessa {
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder)
+Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
+                 PortDevices &ports)
     : stamp(clock, systemDecimalPoint()),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, programFolder})
+      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
+{
+}
+
+Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder)
+    : Program(comm, clock, feedback, saveFolder, systemPorts)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
 #include "receive/linelistmodel.h"
+#include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/form1.h"
 
@@ -11,10 +12,15 @@ namespace orvessa {
 
 // Every object of a running program, made in their order: the stamps, the
 // models, the send window and the main window around them. The port, the
-// counter and the user feedback come from outside so tests can choose them.
+// counter, the user feedback and the devices behind the port numbers come
+// from outside so tests can choose them; List2 is saved into saveFolder.
 struct Program {
-    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder);
+    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
+            PortDevices &ports);
+    // The port list describes the devices the system offers.
+    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder);
 
+    PortDevices systemPorts; // the ports of the constructor without them
     ElapsedStamp stamp;
     GridModel gridModel;
     LineListModel list1;

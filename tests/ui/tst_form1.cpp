@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -38,7 +39,9 @@ private slots:
     void exitClosesSendWindowFirst();
     void saveWritesList2();
     void saveFailureSaysWhy();
+    void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
+    void dropDownFindsNewConverter();
 
 private:
     const Form1Layout &ui() const { return m_program->form1.controls(); }
@@ -53,6 +56,8 @@ private:
     }
 
     QTemporaryDir m_folder;
+    std::vector<SerialDevice> m_devices;
+    PortDevices m_ports{{}, [this] { return m_devices; }};
     TestClock m_clock{1};
     FakeCommControl m_comm;
     RecordingFeedback m_feedback;
@@ -63,7 +68,9 @@ void TstForm1::init()
 {
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder.path());
+    m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
+                               "A1", true}};
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder.path(), m_ports);
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
 }
@@ -80,7 +87,9 @@ void TstForm1::startUp()
     QCOMPARE(combo->itemText(0), "    COM 1");
     QCOMPARE(combo->itemText(15), "    COM 16");
     QCOMPARE(combo->currentIndex(), 0);
-    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyS1");
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    QCOMPARE(combo->itemData(15, Qt::ToolTipRole).toString(), "no device");
 
     QCOMPARE(m_comm.commPort(), 1);
     QCOMPARE(m_comm.settings(), "921600,N,8,1");
@@ -253,7 +262,7 @@ void TstForm1::saveFailureSaysWhy()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     m_program.reset();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder);
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder, m_ports);
     openPort();
     ui().Check2->click();
     m_comm.feed("t0000\r");
@@ -261,6 +270,22 @@ void TstForm1::saveFailureSaysWhy()
     QCOMPARE(m_feedback.messages.size(), size_t(1));
     QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains(notAFolder), m_feedback.messages[0].c_str());
     QCOMPARE(m_program->list2.count(), size_t(1));
+}
+
+void TstForm1::saveMakesTheUsersFolder()
+{
+    const QString perUser = m_folder.filePath("Documents/Orvessa");
+    m_program.reset();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, perUser, m_ports);
+    // Shown from start-up on, before the folder exists.
+    QCOMPARE(statusPanel(*ui().StatusBar1, "FilePath")->text(), QDir::toNativeSeparators(perUser));
+    QVERIFY(!QFileInfo::exists(perUser));
+    openPort();
+    ui().Check2->click();
+    m_comm.feed("t0000\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QVERIFY2(m_feedback.messages.empty(), m_feedback.messages.empty() ? "" : m_feedback.messages[0].c_str());
+    QCOMPARE(QDir(perUser).entryList({"*_*.txt"}, QDir::Files).size(), 1);
 }
 
 void TstForm1::noEntrySelectedUsesPortInForce()
@@ -274,6 +299,25 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(m_feedback.messages, std::vector<std::string>{"cannot open"});
     QCOMPARE(statusPanel(*ui().StatusBar1, "COM")->text(), "Open COM 3 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+void TstForm1::dropDownFindsNewConverter()
+{
+    QComboBox *combo = ui().Combo1;
+    m_devices.insert(m_devices.begin(), SerialDevice {"/dev/ttyACM0", "", "CAN Adapter", "", "", true});
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyACM0 (CAN Adapter)");
+    combo->hidePopup();
+
+    m_devices.erase(m_devices.begin() + 1);
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(),
+             "no device: /dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1) is unplugged");
+    combo->hidePopup();
+    QCOMPARE(combo->count(), 16);
+    QCOMPARE(combo->itemText(1), "    COM 2");
 }
 
 QTEST_MAIN(TstForm1)

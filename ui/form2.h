@@ -6,7 +6,7 @@
 #include "ui/form2controls.h"
 #include "transmit/framesender.h"
 #include "transmit/periodicsender.h"
-#include "transmit/ticktimer.h"
+#include "common/ticktimer.h"
 
 #include <QWidget>
 

@@ -35,6 +35,10 @@ public:
     virtual Status open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // After a loss: whether the device the port lost is there again for the
+    // port number in force, so that open() would reach it. Looks afresh at
+    // each call.
+    virtual bool deviceBack() = 0;
 
     // The code of the event being reported to onComm.
     virtual int commEvent() const = 0;

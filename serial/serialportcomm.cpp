@@ -4,6 +4,11 @@
 
 #include <QMetaObject>
 
+#include <filesystem>
+
+#if defined(Q_OS_WIN)
+#include <QSerialPortInfo>
+#endif
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #endif
@@ -171,7 +176,35 @@ Status SerialPortComm::open()
         m_port.close();
         return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
+    const SerialDevice *discovered = m_ports.discovered(m_commPort);
+    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt};
     return {};
+}
+
+bool SerialPortComm::deviceBack()
+{
+    if (m_port.isOpen() || !m_opened || m_opened->port != m_commPort)
+        return false;
+    m_ports.refresh();
+    const std::string path = m_ports.devicePath(m_commPort);
+    if (path.empty())
+        return false;
+    if (m_opened->discovered) {
+        // With every port taken, a port of an unplugged device can go to
+        // another one: that one is not the device that was lost.
+        const SerialDevice *now = m_ports.discovered(m_commPort);
+        return now && m_opened->discovered->isSameDevice(*now);
+    }
+    if (path != m_opened->path)
+        return false;
+#if defined(Q_OS_WIN)
+    return !QSerialPortInfo(QString::fromStdString(path)).isNull();
+#else
+    // Through a symbolic link, as /dev/serial/by-id names are: there when
+    // what it points at is.
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+#endif
 }
 
 void SerialPortComm::close()

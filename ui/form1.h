@@ -3,7 +3,11 @@
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
 #include "receive/receivepath.h"
+#include "common/noticerecord.h"
+#include "serial/returnwatch.h"
 #include "serial/seriallink.h"
+#include "serial/wallclock.h"
+#include "transmit/qtticktimer.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
@@ -97,6 +101,12 @@ private:
     ButtonCaption m_command3Caption;
 
     ReceivePath m_receive;
+    LabelCaption m_noticePanel;
+    ToolTipCaption m_noticeToolTip;
+    NoticeRecord m_notices;
+    QtTickTimer m_watchTimer;
+    SystemWallClock m_wallClock;
+    ReturnWatch m_watch;
     SerialLink m_link;
 };
 

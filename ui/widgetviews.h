@@ -21,6 +21,17 @@ private:
     QLabel *m_label = nullptr;
 };
 
+// A widget's tooltip as a caption; the text may carry the system's own
+// (UTF-8) wording.
+class ToolTipCaption final : public CaptionView {
+public:
+    explicit ToolTipCaption(QWidget *widget) : m_widget(widget) {}
+    void setCaption(const std::string &text) override;
+
+private:
+    QWidget *m_widget = nullptr;
+};
+
 // A label's caption that the logic may set for every received line: the
 // label shows the latest text at most once a screen tick.
 class PerTickCaption final : public CaptionView {

@@ -18,6 +18,7 @@ public:
     std::optional<std::string> readBack;       // set: settings() reports this, as a port that normalises
     std::optional<std::string> openError;      // set: open fails with this text
     bool refuseOutput = false;
+    bool back = false; // the lost device is there again
     int rThreshold = 0;
     int inputMode = 0;
     int event = kEvReceive;
@@ -25,6 +26,7 @@ public:
     std::vector<std::string> written;
     int openCount = 0;
     int closeCount = 0;
+    int backLooks = 0;
 
     void setCommPort(int port) override { m_port = port; }
     int commPort() const override { return m_port; }
@@ -52,6 +54,11 @@ public:
         ++closeCount;
     }
     bool isOpen() const override { return m_open; }
+    bool deviceBack() override
+    {
+        ++backLooks;
+        return !m_open && back;
+    }
     int commEvent() const override { return event; }
     std::string input() override
     {
@@ -82,6 +89,7 @@ public:
         if (!m_open)
             return;
         m_open = false;
+        back = false;
         if (onLost)
             onLost(reason);
     }

@@ -21,7 +21,7 @@ private slots:
     void cleanup();
     void linesInUnevenChunks();
     void missingDevice();
-    void lostDeviceCanBeOpenedAgain();
+    void lostDeviceIsWaitedForUntilCloseCom();
 
 private:
     const Form1Layout &ui() const { return m_rig->program().form1.controls(); }
@@ -92,7 +92,7 @@ void TstForm1Wire::missingDevice()
     QCOMPARE(ui().Command4->text(), "Open Com");
 }
 
-void TstForm1Wire::lostDeviceCanBeOpenedAgain()
+void TstForm1Wire::lostDeviceIsWaitedForUntilCloseCom()
 {
     m_rig->pty->holdSlave();
     QTest::mouseClick(ui().Command4, Qt::LeftButton);
@@ -101,8 +101,18 @@ void TstForm1Wire::lostDeviceCanBeOpenedAgain()
     QTRY_COMPARE(m_rig->cell(1, 2), "291");
     m_rig->pty->closeMaster();
     QTRY_VERIFY(!m_rig->comm().isOpen());
-    QVERIFY2(m_rig->comPanel().contains("lost"), qPrintable(m_rig->comPanel()));
+    QVERIFY2(m_rig->comPanel().startsWith("COM  1 lost, waiting for it: "), qPrintable(m_rig->comPanel()));
+    QCOMPARE(ui().Command4->text(), "Close Com");
+
+    // Close Com ends the waiting; Open Com then opens as ever.
+    QTest::mouseClick(ui().Command4, Qt::LeftButton);
     QCOMPARE(ui().Command4->text(), "Open Com");
+    QVERIFY2(m_rig->comPanel().startsWith("COM  1 lost: "), qPrintable(m_rig->comPanel()));
+    m_rig->plugIn();
+    QTest::mouseClick(ui().Command4, Qt::LeftButton);
+    QVERIFY(m_rig->comm().isOpen());
+    QCOMPARE(ui().Command4->text(), "Close Com");
+    QCOMPARE(m_rig->comPanel(), "COM  1   921600,N,8,1");
 }
 
 QTEST_MAIN(TstForm1Wire)

@@ -43,6 +43,7 @@ public:
     bool deviceBack() override { return false; }
     int commEvent() const override { return kEvReceive; }
     std::string input() override { return m_chunks[m_next++]; }
+    bool outputFits(size_t) const override { return true; }
     bool output(std::string_view) override { return true; }
 
 private:

@@ -58,10 +58,10 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_saveFolder(parts.saveFolder),
       m_label2Caption(m_ui.Label2),
       m_comPanel(panel(m_ui, kComPanelKey)),
+      m_noticePanel(panel(m_ui, kNoticePanelKey)),
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
       m_receive(parts.gridModel, m_label2Caption, parts.stamp, parts.list1, parts.list2),
-      m_noticePanel(panel(m_ui, kNoticePanelKey)),
       m_noticeToolTip(panel(m_ui, kNoticePanelKey)),
       m_notices(m_noticePanel, m_noticeToolTip),
       m_watch(parts.comm, m_watchTimer, m_wallClock, m_notices),
@@ -83,6 +83,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
+    letEnterPressButtons(*this);
     connectControls();
     load();
 }
@@ -97,8 +98,7 @@ void Form1::load()
     showPortDescriptions();
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
-    if (QLabel *filePath = panel(m_ui, kFilePathPanelKey))
-        filePath->setText(QDir::toNativeSeparators(m_saveFolder));
+    showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_saveFolder));
     m_receive.table().enableClear = [this] { m_ui.bClear->setEnabled(true); };
     m_receive.reset();
 }
@@ -130,6 +130,7 @@ void Form1::connectControls()
     connect(m_ui.cmdSave, &QPushButton::clicked, this, &Form1::onCmdSaveClicked);
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
+    connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -272,6 +273,11 @@ void Form1::onSmdSendCANMsgClicked()
 void Form1::onForm2Unloaded()
 {
     m_ui.smdSendCANMsg->setEnabled(true);
+}
+
+void Form1::onForm2SendNotice(const QString &notice)
+{
+    m_noticePanel.setCaption((notice.isEmpty() ? statusNoticeText() : notice).toStdString());
 }
 
 void Form1::onListCheckChanged()

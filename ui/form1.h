@@ -72,6 +72,7 @@ private:
     void onCmdSaveClicked();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
+    void onForm2SendNotice(const QString &notice);
     void onListCheckChanged();
     void onFilterChanged();
     void onCANIdTxtGotFocus(int index);
@@ -97,11 +98,11 @@ private:
 
     PerTickCaption m_label2Caption;
     LabelCaption m_comPanel;
+    PerTickCaption m_noticePanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;
 
     ReceivePath m_receive;
-    LabelCaption m_noticePanel;
     ToolTipCaption m_noticeToolTip;
     NoticeRecord m_notices;
     QtTickTimer m_watchTimer;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace orvessa {
 
@@ -46,7 +47,8 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidge
 
 Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
              TickTimer *timer, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    // A dialog-kind window, which window systems keep above its owner.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , m_feedback(feedback)
     , m_ownTimer(std::move(ownTimer))
@@ -59,6 +61,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
     // Controls without a font of their own take the window's, as the main window's do.
     setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
     m_ui = buildForm2Controls(this, screen()->logicalDotsPerInch());
+    letEnterPressButtons(*this);
     connectControls();
 }
 
@@ -90,11 +93,23 @@ void Form2::open()
     const bool loading = !m_loaded;
     if (loading)
         load();
+    keepAboveOwner();
     show();
     activateWindow();
     // The frame's size is known only once the window is shown.
     if (loading)
         centreOnScreen(*this);
+}
+
+void Form2::keepAboveOwner()
+{
+    // Owned, not a child: the window system keeps it above the owner, and
+    // the owner's objects own nothing of it.
+    QWindow *owner = m_owner ? m_owner->windowHandle() : nullptr;
+    if (!owner)
+        return;
+    create();
+    windowHandle()->setTransientParent(owner);
 }
 
 void Form2::load()
@@ -110,6 +125,7 @@ void Form2::load()
         field->setEnabled(true);
     m_ui.canChkBox->setChecked(true);
     m_ui.sendCanMsg->setEnabled(false);
+    forgetRefusals();
     m_sender.reset();
     m_ui.canPara[kIdField]->setFocus(Qt::OtherFocusReason);
 }
@@ -228,19 +244,39 @@ void Form2::onCANChkBoxClick()
 
 void Form2::onSendCmdClicked()
 {
+    sendOnce();
+}
+
+// One send, shown; false when the line was busy and the port refused it.
+bool Form2::sendOnce()
+{
+    const uint64_t refusedBefore = m_sender.refusedCount();
     const auto line = m_sender.send(m_ui.canChkBox->isChecked(), fieldTexts(),
                                     toWireBytes(m_ui.sendCanMsg->text()));
+    if (m_sender.refusedCount() != refusedBefore) {
+        emit sendNotice(QString::fromStdString(m_sender.refusedNotice()));
+        return false;
+    }
     if (!line)
-        return;
+        return true;
     m_ui.sendCanMsg->setText(QString::fromLatin1(*line));
     QPlainTextEdit *log = m_ui.sendCanMsgList;
     if (m_sender.log().empty()) {
         log->clear();
-        return;
+        return true;
     }
     log->moveCursor(QTextCursor::End);
     log->insertPlainText(QString::fromLatin1(*line) + QLatin1Char(' '));
     log->moveCursor(QTextCursor::End);
+    return true;
+}
+
+void Form2::forgetRefusals()
+{
+    if (m_sender.refusedCount() == 0)
+        return;
+    m_sender.resetRefused();
+    emit sendNotice(QString());
 }
 
 void Form2::onClearCmdClicked()
@@ -268,6 +304,7 @@ void Form2::onAutoCmdClicked()
         return;
     }
     m_ui.txtTimeStart->setText(nowText());
+    forgetRefusals();
     setRunning(true);
 }
 
@@ -285,8 +322,9 @@ void Form2::onIntervalValChange()
 
 void Form2::onTimer1Timer()
 {
-    onSendCmdClicked();
-    m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
+    // A tick whose line the busy port refused sent nothing, so it is not counted.
+    if (sendOnce())
+        m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
 }
 
 } // namespace orvessa

@@ -26,7 +26,10 @@ public:
     Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidget *parent = nullptr);
     ~Form2() override;
 
-    // Loads the window if it is not loaded, then shows it.
+    // The main window this one stays above while both are open. Both stay
+    // usable: the owner is not blocked.
+    void setOwner(QWidget &owner) { m_owner = &owner; }
+    // Loads the window if it is not loaded, then shows it above its owner.
     void open();
     // Stops the timer, tells the main window, hides the window.
     void unload();
@@ -34,6 +37,9 @@ public:
 
 signals:
     void unloaded();
+    // What the main window's notice panel is to say of refused sends;
+    // empty when there are none (any more) to tell of.
+    void sendNotice(const QString &notice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -44,10 +50,13 @@ private:
           TickTimer *timer, QWidget *parent);
 
     void load();
+    void keepAboveOwner();
     void connectControls();
     int fieldIndex(const QObject *object) const;
     FieldTexts fieldTexts() const;
     void setRunning(bool running);
+    bool sendOnce();
+    void forgetRefusals();
 
     void onCANParaChange(int index);
     bool onCANParaKeyPress(int index, QKeyEvent *event);
@@ -69,6 +78,7 @@ private:
     PeriodicSender m_periodic;
     ZeroPad m_zeroPad;
     Form2Controls m_ui;
+    QWidget *m_owner = nullptr;
     bool m_loaded = false;
     int m_enteredField = -1; // the field the user is in, across visits to other windows
 

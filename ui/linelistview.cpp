@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvessa {
 
@@ -111,14 +112,21 @@ void LineListView::reset()
 {
     m_contentWidth = 0;
     m_firstChangedRow = INT_MAX;
+    m_followEnd = false;
     QListView::reset();
 }
 
 void LineListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
-    if (parent == rootIndex())
-        rowsChanged(start);
+    if (parent != rootIndex())
+        return;
+    // Like a terminal: a view at the end follows rows added there, until the
+    // user scrolls away; rows added on top show there anyway. The range may
+    // lag behind, so this is the end as the view last showed it.
+    const QScrollBar *rows = verticalScrollBar();
+    m_followEnd = end + 1 == rowCount() && rows->value() >= rows->maximum();
+    rowsChanged(start);
 }
 
 void LineListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
@@ -139,7 +147,9 @@ void LineListView::rowsChanged(int first)
     if (m_tickTimer.isActive() && first >= m_firstChangedRow)
         return;
     m_firstChangedRow = std::min(m_firstChangedRow, first);
-    const bool inView = first <= topRow() + pageRows();
+    // Following the end scrolls, which repaints everything in view: that
+    // waits for the scroll range's pace.
+    const bool inView = !m_followEnd && first <= topRow() + pageRows();
     int withinMs = kScreenTickMs;
     if (!inView && m_sinceRange.isValid())
         withinMs = int(std::max<qint64>(kScreenTickMs, kRangeMs - m_sinceRange.elapsed()));
@@ -253,9 +263,13 @@ QRegion LineListView::visualRegionForSelection(const QItemSelection &selection) 
 void LineListView::updateGeometries()
 {
     const int page = pageRows();
-    verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, rowCount() - page));
+    QScrollBar *rows = verticalScrollBar();
+    const bool follow = std::exchange(m_followEnd, false) && rows->value() >= rows->maximum();
+    rows->setSingleStep(1);
+    rows->setPageStep(page);
+    rows->setRange(0, std::max(0, rowCount() - page));
+    if (follow)
+        rows->setValue(rows->maximum());
     const int width = viewport()->width();
     horizontalScrollBar()->setSingleStep(std::max(1, m_rowHeight));
     horizontalScrollBar()->setPageStep(std::max(1, width));

@@ -13,7 +13,8 @@ namespace orvessa {
 // rows share one height, so its geometry is arithmetic and nothing is laid
 // out per row; it catches up with rows inserted in view once a screen
 // tick and with rows inserted out of view a few times a second, and it
-// paints only the rows in view, each cut to the characters in view.
+// paints only the rows in view, each cut to the characters in view. Left
+// at the end, it follows the rows added there.
 // It keeps QListView's interface but replaces its layout, painting and hit
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
@@ -80,6 +81,7 @@ private:
     QTimer m_tickTimer;
     QElapsedTimer m_sinceRange;
     int m_firstChangedRow = INT_MAX; // since the last catch-up
+    bool m_followEnd = false;        // rows were added at the end while the view was there
     int m_rowHeight = 1;
     int m_textMargin = 0;
     int m_contentWidth = 0;

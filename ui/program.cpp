@@ -10,6 +10,7 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       form2(comm, feedback),
       form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
 {
+    form2.setOwner(form1);
 }
 
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder)

@@ -19,6 +19,10 @@ QString statusNoticeText();
 // "COM", "FilePath" and the notice, as they read before start-up.
 QStatusBar *buildStatusBar1(QWidget &form, double logicalDpi);
 
+// Shows a folder in the "FilePath" panel, drawn with an ellipsis in the
+// middle when the panel is too short for it, and whole as its tooltip.
+void showFilePath(const QStatusBar &bar, const QString &path);
+
 // The panel with the given key, or nullptr when the bar has none.
 QLabel *statusPanel(const QStatusBar &bar, const QString &key);
 

@@ -32,8 +32,9 @@ private:
     QWidget *m_widget = nullptr;
 };
 
-// A label's caption that the logic may set for every received line: the
-// label shows the latest text at most once a screen tick.
+// A label's caption that the logic may set for every received line or
+// sent tick: the label shows the latest (UTF-8) text at most once a
+// screen tick.
 class PerTickCaption final : public CaptionView {
 public:
     explicit PerTickCaption(QLabel *label);

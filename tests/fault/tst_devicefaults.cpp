@@ -31,15 +31,6 @@ std::string bytesShown(const ListStore &list1, int base)
     return bytes;
 }
 
-// The counts at the start of the List1 items.
-size_t bytesCounted(const ListStore &list1)
-{
-    size_t total = 0;
-    for (size_t i = 0; i < list1.count(); ++i)
-        total += std::stoul(std::string(list1.item(i)));
-    return total;
-}
-
 // A grid stamp, "1.234567", in seconds.
 double stampSeconds(QString text)
 {
@@ -78,7 +69,7 @@ void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
     rig.unplug();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.comm().isOpen(), kWait);
     QVERIFY2(rig.comPanel().startsWith("COM  1 lost, waiting for it"), qPrintable(rig.comPanel()));
-    QVERIFY2(rig.noticePanel().startsWith("COM 1 lost at "), qPrintable(rig.noticePanel()));
+    QTRY_VERIFY2(rig.noticePanel().startsWith("COM 1 lost at "), qPrintable(rig.noticePanel()));
     // Still in use as far as the user is concerned: one click ends the waiting.
     QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Close Com");
 
@@ -94,7 +85,7 @@ void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
     QVERIFY2(rig.feedback.messages.empty(), rig.feedback.messages.empty() ? "" : rig.feedback.messages[0].c_str());
     QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Close Com");
     QCOMPARE(rig.comPanel(), "COM  1   921600,N,8,1");
-    QVERIFY2(QRegularExpression("^COM 1 back at \\d\\d:\\d\\d:\\d\\d after 1\\.\\d s$").match(rig.noticePanel()).hasMatch(),
+    QTRY_VERIFY2(QRegularExpression("^COM 1 back at \\d\\d:\\d\\d:\\d\\d after 1\\.\\d s$").match(rig.noticePanel()).hasMatch(),
              qPrintable(rig.noticePanel()));
     QVERIFY(rig.pty->writeAll("t6781AA\r"));
     QTRY_COMPARE(rig.list2().count(), size_t(2));

@@ -4,10 +4,14 @@
 #include "tests/support/linkviews.h"
 #include "tests/support/recorders.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
@@ -134,7 +138,13 @@ private slots:
     void settingsOnTheDevice_data();
     void settingsOnTheDevice();
     void refusedSettingsWhileOpenStayInForce();
+    void openFailureNamesPathAndReason_data();
     void openFailureNamesPathAndReason();
+    void outputStaysWithinTheBound();
+    void deviceTakesTheRestOfAText();
+    void closeLetsTheDeviceTakeTheQueue_data();
+    void closeLetsTheDeviceTakeTheQueue();
+    void closeHandsOnWhatWasRead();
     void busyDeviceIsReported();
     void busyDeviceNamesTheOtherProgram();
     void permissionNamesGroupAndCommand_data();
@@ -254,10 +264,51 @@ void TstSerialPortComm::refusedSettingsWhileOpenStayInForce()
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "4800,N,5,2");
 }
 
+void TstSerialPortComm::openFailureNamesPathAndReason_data()
+{
+    // Paths starting with "tmp:" are made in a fresh folder.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("reason"); // each must be in the message; %1 stands for the path
+    const QStringList notAPort = {"%1 is not a serial port", "ORVESSA_COM2"};
+    QTest::addRow("missing device") << "/dev/orvessa-no-such-device"
+                                    << QStringList {"No such file or directory", "does not exist"};
+    QTest::addRow("regular file") << "tmp:file" << (notAPort + QStringList {"regular file"});
+    QTest::addRow("folder") << "tmp:folder" << (notAPort + QStringList {"folder"});
+    QTest::addRow("named pipe") << "tmp:fifo" << (notAPort + QStringList {"named pipe"});
+    QTest::addRow("/dev/null") << "/dev/null" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/zero") << "/dev/zero" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/urandom") << "/dev/urandom" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/ptmx") << "/dev/ptmx" << (notAPort + QStringList {"pseudo-terminal"});
+    QTest::addRow("missing 250-character name") << "/dev/" + QString(245, 'x')
+                                                << QStringList {"No such file or directory"};
+    QTest::addRow("name too long to lock") << "tmp:long-link"
+                                           << QStringList {"File name too long", "at most 250 characters"};
+    QTest::addRow("name past the system's limit") << "/dev/" + QString(300, 'x')
+                                                  << QStringList {"File name too long"};
+}
+
 void TstSerialPortComm::openFailureNamesPathAndReason()
 {
-    const QByteArray missing = "/dev/orvessa-no-such-device";
-    qputenv("ORVESSA_COM2", missing);
+    QFETCH(QString, path);
+    QFETCH(QStringList, reason);
+    QTemporaryDir folder;
+    sim::PtyPair pty; // a real terminal for the long name to point at
+    if (path == "tmp:file") {
+        QFile file(folder.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        path = file.fileName();
+    } else if (path == "tmp:folder") {
+        path = folder.filePath("folder");
+        QVERIFY(QDir().mkdir(path));
+    } else if (path == "tmp:fifo") {
+        path = folder.filePath("fifo");
+        QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    } else if (path == "tmp:long-link") {
+        path = folder.path() + '/';
+        path += QString(251 - path.size(), 'x');
+        QVERIFY(QFile::link(QString::fromStdString(pty.slavePath()), path));
+    }
+    qputenv("ORVESSA_COM2", path.toLocal8Bit());
     SerialPortComm comm;
     PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     SteadyCounterClock clock;
@@ -273,10 +324,146 @@ void TstSerialPortComm::openFailureNamesPathAndReason()
 
     QCOMPARE(feedback.messages.size(), size_t(1));
     const QString message = QString::fromStdString(feedback.messages[0]);
-    QVERIFY2(message.contains(missing) && message.contains("No such file or directory"), qPrintable(message));
+    QVERIFY2(message.startsWith("Cannot open COM 2 (" + path + "): "), qPrintable(message));
+    for (const QString &part : reason)
+        QVERIFY2(message.contains(QString(part).replace("%1", path)), qPrintable(message));
     QCOMPARE(QString::fromStdString(panel.text), "Open COM 2 Error !");
     QCOMPARE(QString::fromStdString(command4.text), "Open Com");
     QVERIFY(!comm.isOpen());
+}
+
+// At 9600 baud the line carries 960 bytes a second: a quarter second of it
+// (240 bytes) may wait, so a burst of 27-byte frames is cut off after 8 or
+// 9 of them, and nothing refused reaches the wire.
+void TstSerialPortComm::outputStaysWithinTheBound()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.setSettings("9600,N,8,1").ok());
+    QVERIFY(!rig.comm.outputFits(1)); // closed
+    QVERIFY(rig.comm.open().ok());
+
+    const std::string frame = "e1FFFFFFF81122334455667788\r";
+    int accepted = 0;
+    while (accepted < 100 && rig.comm.output(frame))
+        ++accepted;
+    QVERIFY2(accepted >= 8 && accepted <= 9, qPrintable(QString::number(accepted)));
+    QVERIFY(!rig.comm.outputFits(frame.size()));
+    QVERIFY(!rig.comm.output(frame));
+
+    std::string atMaster;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted) * frame.size(), kWait);
+    // Once the line has carried them, frames go again.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(frame.size()), kWait);
+    QVERIFY(rig.comm.output(frame));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted + 1) * frame.size(), kWait);
+    for (int i = 0; i <= accepted; ++i)
+        QVERIFY(atMaster.compare(size_t(i) * frame.size(), frame.size(), frame) == 0);
+}
+
+// A text longer than the terminal holds: the device takes the rest as the
+// far end reads, and nothing else joins until it has.
+void TstSerialPortComm::deviceTakesTheRestOfAText()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const std::string text = pattern(100'000, 3);
+
+    QVERIFY(rig.comm.output(text)); // an idle line takes a text longer than the bound
+    QVERIFY(!rig.comm.outputFits(6));
+    QVERIFY(!rig.comm.output("t0000\r"));
+
+    std::string atMaster;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), text.size(), kWait);
+    QVERIFY(atMaster == text);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(6), kWait);
+}
+
+void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue_data()
+{
+    QTest::addColumn<bool>("farEndReads");
+    QTest::addRow("far end reads while the port closes") << true;
+    QTest::addRow("far end never reads") << false;
+}
+
+// A close first lets the device take what waits for it. A device that
+// takes nothing keeps the close waiting no longer than the line needs for
+// it; what the device took by then is on the wire.
+void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue()
+{
+    QFETCH(bool, farEndReads);
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const std::string text = pattern(100'000, 9);
+    QVERIFY(rig.comm.output(text));
+
+    std::string atMaster;
+    {
+        std::jthread reader;
+        if (farEndReads)
+            reader = std::jthread([&](std::stop_token stop) {
+                while (!stop.stop_requested())
+                    rig.pair.readSome(atMaster, 20ms);
+            });
+        rig.comm.close();
+    }
+    QVERIFY(!rig.comm.isOpen());
+    QDeadlineTimer deadline(farEndReads ? kWait : 200);
+    while (atMaster.size() < text.size() && !deadline.hasExpired())
+        rig.pair.readSome(atMaster, 20ms);
+    if (farEndReads) {
+        QCOMPARE(atMaster.size(), text.size());
+    } else {
+        QVERIFY(!atMaster.empty() && atMaster.size() < text.size());
+    }
+    QVERIFY(text.compare(0, atMaster.size(), atMaster) == 0);
+}
+
+// Bytes the port has read but not yet handed on go through onComm before
+// the close; those it has not read stay with the device.
+void TstSerialPortComm::closeHandsOnWhatWasRead()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    rig.pair.holdSlave();
+    QVERIFY(rig.comm.open().ok());
+    const std::string sent = pattern(8000, 11);
+    QVERIFY(rig.pair.writeAll(sent));
+
+    bool closing = false;
+    const auto take = rig.comm.onComm;
+    rig.comm.onComm = [&] {
+        take();
+        if (!closing) {
+            closing = true;
+            QTimer::singleShot(0, &rig.comm, [&] { rig.comm.close(); });
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(closing && !rig.comm.isOpen(), kWait);
+    QVERIFY2(rig.received.size() > size_t(CommControl::kInputBufferSize), qPrintable(QString::number(rig.received.size())));
+    for (size_t size : rig.chunkSizes)
+        QVERIFY(size <= size_t(CommControl::kInputBufferSize));
+
+    std::string rest;
+    const int slave = ::open(rig.pair.slavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(slave >= 0);
+    for (int quiet = 0; quiet < 5;) {
+        char buf[4096];
+        const ssize_t n = ::read(slave, buf, sizeof buf);
+        if (n > 0) {
+            rest.append(buf, size_t(n));
+            quiet = 0;
+        } else {
+            ++quiet;
+            pollfd p {slave, POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+    }
+    ::close(slave);
+    QCOMPARE(rig.received.size() + rest.size(), sent.size());
+    QVERIFY(rig.received + rest == sent);
 }
 
 void TstSerialPortComm::busyDeviceIsReported()
@@ -488,7 +675,7 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
 
 void TstSerialPortComm::lostDeviceIsKnownWhenBack_data()
 {
-    QTest::addColumn<bool>("namedByLink"); // else found by discovery
+    QTest::addColumn<QString>("named"); // "link", "pty" (its own path), or "" when found by discovery
     QTest::addColumn<SerialDevice>("before");
     QTest::addColumn<SerialDevice>("after"); // path ignored: the new device's
     QTest::addColumn<bool>("plugged");       // the new device is there at all
@@ -496,17 +683,19 @@ void TstSerialPortComm::lostDeviceIsKnownWhenBack_data()
     const SerialDevice byId {"", "usb-Test_Converter_7-if00", "Test Converter", "Test", "7", true};
     const SerialDevice serialOnly {"", "", "Test Converter", "Test", "7", true};
     const SerialDevice other {"", "usb-Test_Converter_9-if00", "Test Converter", "Test", "9", true};
-    QTest::addRow("named by a link: the link names a device again") << true << SerialDevice {} << SerialDevice {} << true << true;
-    QTest::addRow("named by a link: nothing behind it yet") << true << SerialDevice {} << SerialDevice {} << false << false;
-    QTest::addRow("discovered: the same by-id name under another path") << false << byId << byId << true << true;
-    QTest::addRow("discovered: the same serial number, no by-id name") << false << serialOnly << serialOnly << true << true;
-    QTest::addRow("discovered: another converter, not the lost one") << false << byId << other << true << false;
-    QTest::addRow("discovered: still unplugged") << false << byId << byId << false << false;
+    const SerialDevice none;
+    QTest::addRow("named by a link: the link names a device again") << "link" << none << none << true << true;
+    QTest::addRow("named by a link: nothing behind it yet") << "link" << none << none << false << false;
+    QTest::addRow("discovered: the same by-id name under another path") << "" << byId << byId << true << true;
+    QTest::addRow("discovered: the same serial number, no by-id name") << "" << serialOnly << serialOnly << true << true;
+    QTest::addRow("discovered: another converter, not the lost one") << "" << byId << other << true << false;
+    QTest::addRow("discovered: still unplugged") << "" << byId << byId << false << false;
 }
 
 void TstSerialPortComm::lostDeviceIsKnownWhenBack()
 {
-    QFETCH(bool, namedByLink);
+    QFETCH(QString, named);
+    const bool namedByLink = named == "link";
     QFETCH(SerialDevice, before);
     QFETCH(SerialDevice, after);
     QFETCH(bool, plugged);
@@ -518,12 +707,16 @@ void TstSerialPortComm::lostDeviceIsKnownWhenBack()
     std::vector<SerialDevice> present;
     if (namedByLink) {
         QVERIFY(QFile::link(QString::fromStdString(first->slavePath()), link));
-    } else {
+    } else if (named.isEmpty()) {
         before.path = first->slavePath();
         present = {before};
     }
-    PortDevices ports(namedByLink ? PortOverrides {{1, link.toStdString()}} : PortOverrides {},
-                      [&] { return present; });
+    PortOverrides overrides;
+    if (named == "link")
+        overrides[1] = link.toStdString();
+    else if (named == "pty")
+        overrides[1] = first->slavePath();
+    PortDevices ports(overrides, [&] { return present; });
     SerialPortComm comm(ports);
     std::string received;
     int losses = 0;
@@ -547,7 +740,7 @@ void TstSerialPortComm::lostDeviceIsKnownWhenBack()
     QVERIFY2(second.isValid(), second.error().c_str());
     if (plugged && namedByLink) {
         QVERIFY(QFile::link(QString::fromStdString(second.slavePath()), link));
-    } else if (plugged) {
+    } else if (plugged && named.isEmpty()) {
         after.path = second.slavePath();
         present = {after};
     }

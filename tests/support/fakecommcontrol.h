@@ -18,6 +18,7 @@ public:
     std::optional<std::string> readBack;       // set: settings() reports this, as a port that normalises
     std::optional<std::string> openError;      // set: open fails with this text
     bool refuseOutput = false;
+    bool lineBusy = false;                     // set: output does not fit
     bool back = false; // the lost device is there again
     int rThreshold = 0;
     int inputMode = 0;
@@ -67,9 +68,10 @@ public:
         pending.erase(0, n);
         return chunk;
     }
+    bool outputFits(size_t) const override { return !lineBusy; }
     bool output(std::string_view text) override
     {
-        if (refuseOutput || !m_open)
+        if (refuseOutput || lineBusy || !m_open)
             return false;
         written.emplace_back(text);
         return true;

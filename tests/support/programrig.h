@@ -27,6 +27,15 @@ namespace orvessa {
 // Long enough for a megabyte through the sanitizer build; reached only when something is broken.
 constexpr int kWait = 60000;
 
+// The bytes List1 counted: the numbers that start its items.
+inline size_t bytesCounted(const ListStore &list1)
+{
+    size_t total = 0;
+    for (size_t i = 0; i < list1.count(); ++i)
+        total += std::stoul(std::string(list1.item(i)));
+    return total;
+}
+
 // The whole program on COM1, whose device is a pseudo-terminal that the
 // test plays the converter on. Controls are found by their names.
 class ProgramRig {

@@ -4,6 +4,7 @@
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +19,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 using namespace orvessa;
@@ -42,12 +45,31 @@ private slots:
     void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
     void dropDownFindsNewConverter();
+    void refusedSendsShowInNoticePanel();
+    void sendWindowStaysAboveTheMainWindow();
+    void tabVisitsEveryControlInTurn();
+    void tabLeavesTheGridArrowsMoveInIt();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 
 private:
     const Form1Layout &ui() const { return m_program->form1.controls(); }
     QString cell(int row, int col) const
     {
         return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString();
+    }
+    // The control that has the focus, through the inner editor of Combo1.
+    QString focusedControl() const
+    {
+        for (const QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+                return w->objectName();
+        return {};
+    }
+    bool focusWindow()
+    {
+        m_program->form1.activateWindow();
+        return QTest::qWaitForWindowActive(&m_program->form1);
     }
     void openPort()
     {
@@ -318,6 +340,119 @@ void TstForm1::dropDownFindsNewConverter()
     combo->hidePopup();
     QCOMPARE(combo->count(), 16);
     QCOMPARE(combo->itemText(1), "    COM 2");
+}
+
+// Sends the busy line refuses are told of in the notice panel, once per
+// screen frame at most; a new start of periodic sending restores the notice.
+void TstForm1::refusedSendsShowInNoticePanel()
+{
+    openPort();
+    QLabel *notice = statusPanel(*ui().StatusBar1, kNoticePanelKey);
+    QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+    Form2 &form2 = m_program->form2;
+    m_comm.lineBusy = true;
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(form2.findChild<QPushButton *>("SendCmd"), Qt::LeftButton);
+    QTRY_COMPARE(notice->text(), QString("Line busy: 3 sends refused"));
+    QVERIFY(m_comm.written.empty());
+
+    form2.findChild<QLineEdit *>("IntervalVal")->setText("100");
+    QTest::mouseClick(form2.findChild<QPushButton *>("AutoCmd"), Qt::LeftButton);
+    QTRY_COMPARE(notice->text(), statusNoticeText());
+    QVERIFY(m_feedback.messages.empty());
+}
+
+void TstForm1::sendWindowStaysAboveTheMainWindow()
+{
+    Form2 &form2 = m_program->form2;
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&form2));
+        QVERIFY(form2.windowHandle());
+        QCOMPARE(form2.windowHandle()->transientParent(), m_program->form1.windowHandle());
+        // The kind of window that window systems keep above the one it belongs to.
+        QCOMPARE(form2.windowType(), Qt::Dialog);
+        QCOMPARE(form2.windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        // The main window stays usable.
+        QTest::mouseClick(ui().Command4, Qt::LeftButton);
+        QCOMPARE(m_comm.isOpen(), opening == 0);
+        form2.close();
+        QVERIFY(!form2.isVisible());
+    }
+}
+
+void TstForm1::tabVisitsEveryControlInTurn()
+{
+    // The two options are one stop, the selected one; the arrow keys choose between them.
+    const QStringList order = {
+        "Combo1", "ComBaudText", "Command4", "Command3", "cmdSave", "Option2(0)", "chkCANIdTxt(0)", "CANIdTxt(0)", "chkCANIdTxt(1)", "CANIdTxt(1)", "chkAllId", "chkFixData",
+        "chkInsertDataOnTop", "chkTimeStamp", "smdSendCANMsg", "Grid1", "bClear", "bExit", "List1", "List2",
+        "Check1", "Command1", "Check2", "Command2", "Combo1"};
+    QVERIFY(focusWindow());
+    ui().Combo1->setFocus(Qt::TabFocusReason);
+    QStringList forward{focusedControl()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << focusedControl();
+    }
+    QCOMPARE(forward, order);
+
+    QStringList backward{focusedControl()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << focusedControl();
+    }
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, order);
+}
+
+void TstForm1::tabLeavesTheGridArrowsMoveInIt()
+{
+    QTableView *grid = ui().Grid1;
+    QVERIFY(focusWindow());
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(m_program->gridModel.index(5, 3));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex(), m_program->gridModel.index(6, 4));
+    QVERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(focusedControl(), "bClear");
+    QCOMPARE(grid->currentIndex(), m_program->gridModel.index(6, 4));
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focusedControl(), "smdSendCANMsg");
+}
+
+void TstForm1::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("repeats"); // auto-repeated presses while the key is held
+    QTest::addRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 0;
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0;
+    QTest::addRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 0;
+    QTest::addRow("Return held clicks once") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 5;
+}
+
+void TstForm1::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, repeats);
+    QPushButton *button = ui().Command4;
+    QVERIFY(focusWindow());
+    button->setFocus(Qt::TabFocusReason);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    QTest::keyPress(button, Qt::Key(key), modifiers);
+    for (int i = 0; i < repeats; ++i)
+        QTest::sendKeyEvent(QTest::KeyAction::Press, button, Qt::Key(key), QString(), modifiers, -1);
+    QTest::keyRelease(button, Qt::Key(key), modifiers);
+    QCOMPARE(clicks, 1);
+    QVERIFY(m_comm.isOpen());
+    QCOMPARE(button->text(), "Close Com");
 }
 
 QTEST_MAIN(TstForm1)

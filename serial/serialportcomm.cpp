@@ -89,6 +89,15 @@ bool isLoss(QSerialPort::SerialPortError error)
         || error == QSerialPort::ResourceError;
 }
 
+// A pseudo-terminal never comes back: a new one that gets the old one's
+// number is another program's terminal. Only a link (a simulator's, or a
+// test's) can name the next one.
+bool namesPseudoTerminal(const std::string &path)
+{
+    std::error_code error;
+    return path.rfind("/dev/pts/", 0) == 0 && !std::filesystem::is_symlink(path, error);
+}
+
 int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -257,7 +266,7 @@ bool SerialPortComm::deviceBack()
         const SerialDevice *now = m_ports.discovered(m_commPort);
         return now && m_opened->discovered->isSameDevice(*now);
     }
-    if (path != m_opened->path)
+    if (path != m_opened->path || namesPseudoTerminal(path))
         return false;
 #if defined(Q_OS_WIN)
     return !QSerialPortInfo(QString::fromStdString(path)).isNull();

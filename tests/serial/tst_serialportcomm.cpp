@@ -686,6 +686,7 @@ void TstSerialPortComm::lostDeviceIsKnownWhenBack_data()
     const SerialDevice none;
     QTest::addRow("named by a link: the link names a device again") << "link" << none << none << true << true;
     QTest::addRow("named by a link: nothing behind it yet") << "link" << none << none << false << false;
+    QTest::addRow("a pseudo-terminal by its own name: a new one is another") << "pty" << none << none << true << false;
     QTest::addRow("discovered: the same by-id name under another path") << "" << byId << byId << true << true;
     QTest::addRow("discovered: the same serial number, no by-id name") << "" << serialOnly << serialOnly << true << true;
     QTest::addRow("discovered: another converter, not the lost one") << "" << byId << other << true << false;

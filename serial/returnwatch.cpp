@@ -41,13 +41,15 @@ ReturnWatch::~ReturnWatch()
     m_timer.onTick = nullptr;
 }
 
-void ReturnWatch::begin(const std::string &reason)
+bool ReturnWatch::begin(const std::string &reason)
 {
-    m_watching = true;
     m_lostAt = m_clock.now();
     m_lastFailure.clear();
     m_notices.add(portName() + " lost at " + timeOfDay(m_lostAt) + " (" + reason + ")");
-    m_timer.start(kLookMs);
+    m_watching = m_comm.deviceCanComeBack();
+    if (m_watching)
+        m_timer.start(kLookMs);
+    return m_watching;
 }
 
 void ReturnWatch::stop()

@@ -28,8 +28,9 @@ public:
     ReturnWatch(const ReturnWatch &) = delete;
     ReturnWatch &operator=(const ReturnWatch &) = delete;
 
-    // The open port was lost for the reason given: notes it and starts looking.
-    void begin(const std::string &reason);
+    // The open port was lost for the reason given: notes it and starts
+    // looking, unless the device cannot come back. Returns whether it looks.
+    bool begin(const std::string &reason);
     // The user has taken the port in hand: looks no more.
     void stop();
     bool isWatching() const { return m_watching; }

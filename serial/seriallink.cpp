@@ -94,10 +94,12 @@ void SerialLink::onPortLost(const std::string &reason)
     if (m_clearLine)
         m_clearLine();
     m_lossReason = reason;
-    showLoss(true);
-    // Command4 keeps "Close Com": to the user the port is still in use, and
-    // one click ends the waiting.
-    m_watch.begin(reason);
+    const bool waiting = m_watch.begin(reason);
+    showLoss(waiting);
+    // While it is waited for, Command4 keeps "Close Com": to the user the
+    // port is still in use, and one click ends the waiting.
+    if (!waiting)
+        m_command4.setCaption(kOpenCaption);
 }
 
 bool SerialLink::letGo()

@@ -252,9 +252,14 @@ Status SerialPortComm::open()
     return {};
 }
 
+bool SerialPortComm::deviceCanComeBack() const
+{
+    return m_opened && (m_opened->discovered || !namesPseudoTerminal(m_opened->path));
+}
+
 bool SerialPortComm::deviceBack()
 {
-    if (m_port.isOpen() || !m_opened || m_opened->port != m_commPort)
+    if (m_port.isOpen() || !deviceCanComeBack() || m_opened->port != m_commPort)
         return false;
     m_ports.refresh();
     const std::string path = m_ports.devicePath(m_commPort);
@@ -266,7 +271,7 @@ bool SerialPortComm::deviceBack()
         const SerialDevice *now = m_ports.discovered(m_commPort);
         return now && m_opened->discovered->isSameDevice(*now);
     }
-    if (path != m_opened->path || namesPseudoTerminal(path))
+    if (path != m_opened->path)
         return false;
 #if defined(Q_OS_WIN)
     return !QSerialPortInfo(QString::fromStdString(path)).isNull();

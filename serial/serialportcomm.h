@@ -51,7 +51,9 @@ public:
     bool isOpen() const override { return m_port.isOpen(); }
     // A converter found by discovery is back when the port stands for the
     // same device again, under whatever path; a device named for the port is
-    // back when its path is there again.
+    // back when its path is there again. A pseudo-terminal named by its own
+    // path never comes back.
+    bool deviceCanComeBack() const override;
     bool deviceBack() override;
 
     int commEvent() const override { return kEvReceive; }

@@ -63,6 +63,7 @@ private slots:
     void userEndsTheWaiting_data();
     void userEndsTheWaiting();
     void failedReopenIsToldOnceAndTriedAgain();
+    void deviceThatCannotComeBackIsNotWaitedFor();
     void awayTexts_data();
     void awayTexts();
 };
@@ -457,6 +458,24 @@ void TstSerialLink::failedReopenIsToldOnceAndTriedAgain()
     QVERIFY(rig.comm.isOpen());
     QCOMPARE(rig.notice(), "COM 1 back at 03:12:08 after 2.5 s");
     QCOMPARE(rig.panelText(), "COM  1   921600,N,8,1");
+}
+
+void TstSerialLink::deviceThatCannotComeBackIsNotWaitedFor()
+{
+    Rig rig;
+    rig.link.onCombo1Click(0, "921600,N,8,1");
+    rig.link.onCommand4Click(0);
+    rig.comm.canComeBack = false;
+
+    rig.comm.loseDevice("the device hung up");
+
+    QVERIFY(!rig.views.watch.isWatching());
+    QVERIFY(!rig.views.watchTimer.running);
+    QCOMPARE(rig.panelText(), "COM  1 lost: the device hung up");
+    QCOMPARE(rig.c4(), "Open Com");
+    QCOMPARE(rig.notice(), "COM 1 lost at 03:12:06 (the device hung up)");
+    rig.link.onCommand4Click(0);
+    QVERIFY(rig.comm.isOpen());
 }
 
 void TstSerialLink::awayTexts_data()

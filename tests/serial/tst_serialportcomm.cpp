@@ -667,9 +667,10 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     QVERIFY(!rig.comm.isOpen());
     QVERIFY(!rig.comm.output("t1230\r"));
     QVERIFY(rig.received.compare(0, first.size(), first) == 0);
-    QCOMPARE(QString::fromStdString(panel.text), "COM  1 lost, waiting for it: the device hung up");
-    QCOMPARE(QString::fromStdString(command4.text), "Close Com");
-    QVERIFY(views.watch.isWatching());
+    // A pseudo-terminal named by its own path does not come back: not waited for.
+    QCOMPARE(QString::fromStdString(panel.text), "COM  1 lost: the device hung up");
+    QCOMPARE(QString::fromStdString(command4.text), "Open Com");
+    QVERIFY(!views.watch.isWatching());
     QVERIFY(feedback.messages.empty());
 }
 
@@ -736,6 +737,7 @@ void TstSerialPortComm::lostDeviceIsKnownWhenBack()
     QTRY_COMPARE_WITH_TIMEOUT(losses, 1, kWait);
     present.clear();
     QVERIFY(!comm.deviceBack());
+    QCOMPARE(comm.deviceCanComeBack(), named != "pty");
 
     sim::PtyPair second;
     QVERIFY2(second.isValid(), second.error().c_str());

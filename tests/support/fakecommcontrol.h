@@ -19,6 +19,7 @@ public:
     std::optional<std::string> openError;      // set: open fails with this text
     bool refuseOutput = false;
     bool lineBusy = false;                     // set: output does not fit
+    bool canComeBack = true;
     bool back = false; // the lost device is there again
     int rThreshold = 0;
     int inputMode = 0;
@@ -55,6 +56,7 @@ public:
         ++closeCount;
     }
     bool isOpen() const override { return m_open; }
+    bool deviceCanComeBack() const override { return canComeBack; }
     bool deviceBack() override
     {
         ++backLooks;

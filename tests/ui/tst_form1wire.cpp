@@ -95,12 +95,12 @@ void TstForm1Wire::missingDevice()
 
 void TstForm1Wire::lostDeviceIsWaitedForUntilCloseCom()
 {
-    m_rig->pty->holdSlave();
+    m_rig->nameByLink();
     QTest::mouseClick(ui().Command4, Qt::LeftButton);
     QVERIFY(m_rig->comm().isOpen());
     QVERIFY(m_rig->pty->writeAll("t1230\rt45"));
     QTRY_COMPARE(m_rig->cell(1, 2), "291");
-    m_rig->pty->closeMaster();
+    m_rig->unplug();
     QTRY_VERIFY(!m_rig->comm().isOpen());
     QVERIFY2(m_rig->comPanel().startsWith("COM  1 lost, waiting for it: "), qPrintable(m_rig->comPanel()));
     QCOMPARE(ui().Command4->text(), "Close Com");

@@ -66,7 +66,9 @@ int main(int argc, char *argv[])
     orvessa::SteadyCounterClock clock;
     orvessa::SerialPortComm comm(ports);
     orvessa::MessageBoxFeedback feedback;
-    orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports);
+    // The lists keep what they receive on disk, in the user's cache folder.
+    const orvessa::SpillSpace listSpace(orvessa::SpillSpace::userCacheFolder());
+    orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports, listSpace);
     program.form1.show();
     return app.exec();
 }

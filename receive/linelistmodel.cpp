@@ -2,7 +2,10 @@
 
 namespace orvessa {
 
-LineListModel::LineListModel(QObject *parent) : QAbstractListModel(parent) {}
+LineListModel::LineListModel(const SpillSpace &space, QObject *parent)
+    : QAbstractListModel(parent), m_space(space), m_items(space)
+{
+}
 
 int LineListModel::rowCount(const QModelIndex &parent) const
 {
@@ -19,6 +22,8 @@ QVariant LineListModel::data(const QModelIndex &index, int role) const
 
 void LineListModel::addBottom(std::string_view item)
 {
+    if (!roomFor(false, item.size()))
+        return;
     const int row = int(m_items.count());
     beginInsertRows({}, row, row);
     m_items.pushBack(item);
@@ -27,6 +32,8 @@ void LineListModel::addBottom(std::string_view item)
 
 void LineListModel::addTop(std::string_view item)
 {
+    if (!roomFor(true, item.size()))
+        return;
     beginInsertRows({}, 0, 0);
     m_items.pushFront(item);
     endInsertRows();
@@ -36,12 +43,40 @@ void LineListModel::clear()
 {
     beginResetModel();
     m_items.clear();
+    m_refusedSinceTry = kRetryAfterRefused;
     endResetModel();
 }
 
 std::string_view LineListModel::item(size_t index) const
 {
     return m_items.at(index);
+}
+
+bool LineListModel::roomFor(bool top, size_t size)
+{
+    if (m_stopped && m_space.releases() == m_releasesAtStop && m_refusedSinceTry < kRetryAfterRefused) {
+        ++m_refusedSinceTry;
+        return false;
+    }
+    const Status room = m_items.count() >= kMaxRows ? Failure{"it holds as many entries as a list can show"}
+                        : top                       ? m_items.makeRoomFront(size)
+                                                    : m_items.makeRoomBack(size);
+    if (!room.ok()) {
+        m_releasesAtStop = m_space.releases();
+        m_refusedSinceTry = 0;
+        if (!m_stopped) {
+            m_stopped = true;
+            if (stoppedGrowing)
+                stoppedGrowing(room.error());
+        }
+        return false;
+    }
+    if (m_stopped) {
+        m_stopped = false;
+        if (grewAgain)
+            grewAgain();
+    }
+    return true;
 }
 
 } // namespace orvessa

@@ -2,17 +2,30 @@
 
 #include "receive/itemarena.h"
 #include "receive/liststore.h"
+#include "receive/spillspace.h"
 
 #include <QAbstractListModel>
+#include <QDir>
+
+#include <climits>
 
 namespace orvessa {
 
 // A receive list (List1, List2) for a list view: items kept compactly as
-// the bytes that arrived; a row's Latin-1 text is made only when asked for.
+// the bytes that arrived, in blocks that spill to a file; a row's Latin-1
+// text is made only when asked for. When the spill space has no room left
+// the list stops growing and keeps what it holds.
 class LineListModel : public QAbstractListModel, public ListStore {
     Q_OBJECT
 public:
-    explicit LineListModel(QObject *parent = nullptr);
+    // A view counts its rows in an int.
+    static constexpr size_t kMaxRows = INT_MAX;
+    // A stopped list tries again once the space gave bytes back, once it was
+    // cleared, and after this many refused items, in case the disk found
+    // room by other means.
+    static constexpr uint32_t kRetryAfterRefused = 4096;
+
+    explicit LineListModel(const SpillSpace &space = SpillSpace(QDir::tempPath()), QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -21,11 +34,20 @@ public:
     void addTop(std::string_view item) override;
     void clear() override;
     size_t count() const override { return m_items.count(); }
-    // An index past the end gives an empty item.
+    // An index past the end gives an empty item; valid until the next call.
     std::string_view item(size_t index) const override;
+    std::unique_ptr<ListSnapshot> snapshot() const override { return m_items.snapshot(); }
+
+    bool isStopped() const { return m_stopped; }
 
 private:
+    bool roomFor(bool top, size_t size);
+
+    SpillSpace m_space;
     ItemDeque m_items;
+    bool m_stopped = false;
+    uint64_t m_releasesAtStop = 0;
+    uint32_t m_refusedSinceTry = 0;
 };
 
 } // namespace orvessa

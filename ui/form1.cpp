@@ -6,9 +6,10 @@
 #include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/fonts.h"
-#include "ui/gridview.h"
+#include "receive/listnotices.h"
 #include "receive/listsaver.h"
 #include "receive/savefolder.h"
+#include "ui/gridview.h"
 #include "ui/statusbar.h"
 #include "ui/windowbasics.h"
 #include "ui/windowicon.h"
@@ -131,6 +132,15 @@ void Form1::connectControls()
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
     connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
+
+    m_saveJob.progressed = [this](const SaveProgress &progress) { setNotice(savingNotice(progress)); };
+    m_saveJob.finished = [this](const SaveProgress &progress, const Result<Done, ListSaveError> &saved) {
+        onSaveFinished(progress, saved);
+    };
+    m_list1.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
+    m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
+    m_list1.grewAgain = [this] { onListGrewAgain(0); };
+    m_list2.grewAgain = [this] { onListGrewAgain(1); };
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -259,9 +269,42 @@ void Form1::onCmdSaveClicked()
         m_feedback.messageBox(error->toStdString());
         return;
     }
-    const ListSaver saver(m_saveFolder);
-    if (const auto saved = saver.save(m_list2, QDateTime::currentDateTime()); !saved.ok())
-        m_feedback.messageBox(saved.error().message().toStdString());
+    // The list as it stands at the click; reception goes on while it is written.
+    if (!m_saveJob.start(ListSaver(m_saveFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
+        setNotice(stillSavingNotice(m_saveJob.progress()));
+}
+
+void Form1::onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved)
+{
+    if (saved.ok()) {
+        setNotice(savedNotice(progress));
+        return;
+    }
+    setNotice(statusNoticeText());
+    m_feedback.messageBox(saved.error().message().toStdString());
+}
+
+void Form1::onListStoppedGrowing(int list, const std::string &why)
+{
+    const ListStore &store = list == 0 ? m_list1 : m_list2;
+    m_stops[list] = stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why);
+    setNotice(m_stops[list]);
+}
+
+void Form1::onListGrewAgain(int list)
+{
+    m_stops[list].clear();
+    setNotice(statusNoticeText());
+}
+
+void Form1::setNotice(const QString &text)
+{
+    if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
+        const QString shown = noticeWithStops(text, m_stops);
+        notice->setText(shown);
+        // The panel is narrow; the whole text is a hover away.
+        notice->setToolTip(shown);
+    }
 }
 
 void Form1::onSmdSendCANMsgClicked()

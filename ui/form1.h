@@ -1,9 +1,10 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
+#include "common/noticerecord.h"
 #include "common/portnumbers.h"
 #include "receive/receivepath.h"
-#include "common/noticerecord.h"
+#include "receive/listsavejob.h"
 #include "serial/returnwatch.h"
 #include "serial/seriallink.h"
 #include "serial/wallclock.h"
@@ -70,6 +71,10 @@ private:
     void onCommand1Clicked();
     void onCommand2Clicked();
     void onCmdSaveClicked();
+    void onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved);
+    void onListStoppedGrowing(int list, const std::string &why);
+    void onListGrewAgain(int list);
+    void setNotice(const QString &text);
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
@@ -109,6 +114,9 @@ private:
     SystemWallClock m_wallClock;
     ReturnWatch m_watch;
     SerialLink m_link;
+    ListSaveJob m_saveJob;
+    // Why List1 and List2 stopped growing, empty while they grow.
+    QStringList m_stops{QString(), QString()};
 };
 
 } // namespace orvessa

@@ -12,13 +12,15 @@ namespace orvessa {
 
 // Every object of a running program, made in their order: the stamps, the
 // models, the send window and the main window around them. The port, the
-// counter, the user feedback and the devices behind the port numbers come
-// from outside so tests can choose them; List2 is saved into saveFolder.
+// counter, the user feedback, the devices behind the port numbers and where
+// the lists spill to come from outside so tests can choose them; List2 is
+// saved into saveFolder.
 struct Program {
     Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-            PortDevices &ports);
+            PortDevices &ports, const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
     // The port list describes the devices the system offers.
-    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder);
+    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
+            const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
 
     PortDevices systemPorts; // the ports of the constructor without them
     ElapsedStamp stamp;

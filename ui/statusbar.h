@@ -12,7 +12,7 @@ inline constexpr const char *kComPanelKey = "COM";
 inline constexpr const char *kFilePathPanelKey = "FilePath";
 inline constexpr const char *kNoticePanelKey = "Notice";
 
-// The fixed text of the third panel.
+// The third panel's text while it has no news to tell.
 QString statusNoticeText();
 
 // StatusBar1 along the bottom edge of the main window, with the panels

@@ -69,7 +69,7 @@ void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
     rig.unplug();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.comm().isOpen(), kWait);
     QVERIFY2(rig.comPanel().startsWith("COM  1 lost, waiting for it"), qPrintable(rig.comPanel()));
-    QTRY_VERIFY2(rig.noticePanel().startsWith("COM 1 lost at "), qPrintable(rig.noticePanel()));
+    QTRY_VERIFY2(rig.notice().startsWith("COM 1 lost at "), qPrintable(rig.notice()));
     // Still in use as far as the user is concerned: one click ends the waiting.
     QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Close Com");
 
@@ -85,8 +85,8 @@ void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
     QVERIFY2(rig.feedback.messages.empty(), rig.feedback.messages.empty() ? "" : rig.feedback.messages[0].c_str());
     QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Close Com");
     QCOMPARE(rig.comPanel(), "COM  1   921600,N,8,1");
-    QTRY_VERIFY2(QRegularExpression("^COM 1 back at \\d\\d:\\d\\d:\\d\\d after 1\\.\\d s$").match(rig.noticePanel()).hasMatch(),
-             qPrintable(rig.noticePanel()));
+    QTRY_VERIFY2(QRegularExpression("^COM 1 back at \\d\\d:\\d\\d:\\d\\d after 1\\.\\d s$").match(rig.notice()).hasMatch(),
+             qPrintable(rig.notice()));
     QVERIFY(rig.pty->writeAll("t6781AA\r"));
     QTRY_COMPARE(rig.list2().count(), size_t(2));
     // The line the old device broke off is not glued to the new device's first line.
@@ -220,6 +220,7 @@ void TstDeviceFaults::bytesOutsideAscii()
     QTRY_COMPARE(rig.control<QLabel>("Label2")->text(), "1");
 
     rig.click("cmdSave");
+    QTRY_VERIFY(rig.notice().startsWith("Saved "));
     QVERIFY(rig.feedback.messages.empty());
     const QStringList saved = QDir(folder.path()).entryList({"*.txt"});
     QCOMPARE(saved.size(), 1);

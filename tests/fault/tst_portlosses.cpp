@@ -194,7 +194,7 @@ private:
     // The sends the notice panel says were refused.
     static int refusalsShown(ProgramRig &rig)
     {
-        const QString notice = rig.noticePanel();
+        const QString notice = rig.notice();
         return notice.startsWith("Line busy: ") ? notice.section(' ', 2, 2).toInt() : 0;
     }
 };
@@ -228,7 +228,7 @@ void TstPortLosses::slowLineStopsWithinItsQueue()
     for (int i = 0; i < shown; ++i)
         expected += frame;
     QVERIFY(farEnd.wire() == expected);
-    QTRY_VERIFY2_WITH_TIMEOUT(refusalsShown(rig) > 0, qPrintable(rig.noticePanel()), kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(refusalsShown(rig) > 0, qPrintable(rig.notice()), kWait);
     QVERIFY(rig.feedback.messages.empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvessa;
@@ -12,6 +13,8 @@ private slots:
     void insertsAtBothEnds();
     void keepsBytesExactly();
     void clearResets();
+    void fullSpaceStopsAndClearResumes_data();
+    void fullSpaceStopsAndClearResumes();
 };
 
 void TstLineListModel::insertsAtBothEnds()
@@ -56,6 +59,61 @@ void TstLineListModel::clearResets()
     QCOMPARE(resets.count(), 1);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.count(), size_t(0));
+}
+
+void TstLineListModel::fullSpaceStopsAndClearResumes_data()
+{
+    QTest::addColumn<bool>("onTop");
+    QTest::addColumn<bool>("clearOther"); // else the list itself is cleared
+    QTest::addRow("added at the bottom, list cleared") << false << false;
+    QTest::addRow("added at the top, list cleared") << true << false;
+    QTest::addRow("added at the bottom, the other list of the space cleared") << false << true;
+}
+
+// Two lists share a space with room for a few blocks: the one that finds
+// it full keeps every item it took, says so once, and takes items again
+// once room is given back.
+void TstLineListModel::fullSpaceStopsAndClearResumes()
+{
+    QFETCH(bool, onTop);
+    QFETCH(bool, clearOther);
+    QTemporaryDir dir;
+    const SpillSpace space(dir.path(), SpillLimits{.quotaBytes = 4096, .blockBytes = 512});
+    LineListModel other(space);
+    LineListModel model(space);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    std::vector<std::string> stops;
+    int resumes = 0;
+    model.stoppedGrowing = [&](const std::string &why) { stops.push_back(why); };
+    model.grewAgain = [&] { ++resumes; };
+    const auto add = [&](LineListModel &list, const std::string &item) {
+        if (onTop)
+            list.addTop(item);
+        else
+            list.addBottom(item);
+    };
+    for (int i = 0; i < 40; ++i)
+        other.addBottom(std::string(40, 'o'));
+
+    for (int i = 0; i < 400; ++i)
+        add(model, "line " + std::to_string(i));
+
+    QCOMPARE(stops, std::vector<std::string>{"the lists may keep no more than 4096 bytes in "
+                                             + QDir::toNativeSeparators(dir.path()).toStdString()});
+    QVERIFY(model.isStopped());
+    const int held = model.rowCount();
+    QVERIFY(held > 100 && held < 400);
+    for (int i = 0; i < held; ++i)
+        QCOMPARE(model.item(size_t(onTop ? held - 1 - i : i)), "line " + std::to_string(i));
+    QCOMPARE(resumes, 0);
+
+    (clearOther ? other : model).clear();
+    add(model, "after");
+    QCOMPARE(resumes, 1);
+    QVERIFY(!model.isStopped());
+    QCOMPARE(model.rowCount(), clearOther ? held + 1 : 1);
+    QCOMPARE(model.item(onTop ? 0 : size_t(model.rowCount() - 1)), "after");
+    QCOMPARE(stops.size(), size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TstLineListModel)

@@ -41,6 +41,7 @@ private slots:
     void exitClosesSendWindowFirst_data();
     void exitClosesSendWindowFirst();
     void saveWritesList2();
+    void saveWhileSaving();
     void saveFailureSaysWhy();
     void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
@@ -58,6 +59,7 @@ private:
     {
         return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString();
     }
+    QString notice() const { return statusPanel(*ui().StatusBar1, kNoticePanelKey)->text(); }
     // The control that has the focus, through the inner editor of Combo1.
     QString focusedControl() const
     {
@@ -266,14 +268,39 @@ void TstForm1::saveWritesList2()
     ui().Check2->click();
     m_comm.feed(std::string("t1\"2\r\nx\xE9\r\r", 10));
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(m_feedback.messages.empty());
     const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(files.first()).hasMatch());
+    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder.path()));
     QFile file(m_folder.filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1\"2\"\r\n\"\nx\xE9\"\r\n\"\"\r\n"));
     QCOMPARE(m_program->list2.count(), size_t(3));
+}
+
+// A click while a save is still being written starts no second save: the
+// first goes on with the list as it stood at its click, and the panel says so.
+void TstForm1::saveWhileSaving()
+{
+    openPort();
+    ui().Check2->click();
+    m_comm.feed("t1230\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    m_comm.feed("t4560\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QVERIFY2(notice().startsWith("List2 is still being saved to "), qPrintable(notice()));
+    QVERIFY(notice().endsWith("; save again when it is done"));
+
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY(notice().startsWith("Saved 1 line to "));
+    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 1);
+    QFile file(m_folder.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\"t1230\"\r\n"));
+    QVERIFY(m_feedback.messages.empty());
 }
 
 void TstForm1::saveFailureSaysWhy()
@@ -288,9 +315,11 @@ void TstForm1::saveFailureSaysWhy()
     openPort();
     ui().Check2->click();
     m_comm.feed("t0000\r");
+    const QString noticeBefore = notice();
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
-    QCOMPARE(m_feedback.messages.size(), size_t(1));
+    QTRY_COMPARE(m_feedback.messages.size(), size_t(1));
     QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains(notAFolder), m_feedback.messages[0].c_str());
+    QCOMPARE(notice(), noticeBefore);
     QCOMPARE(m_program->list2.count(), size_t(1));
 }
 
@@ -306,6 +335,7 @@ void TstForm1::saveMakesTheUsersFolder()
     ui().Check2->click();
     m_comm.feed("t0000\r");
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY2(m_feedback.messages.empty(), m_feedback.messages.empty() ? "" : m_feedback.messages[0].c_str());
     QCOMPARE(QDir(perUser).entryList({"*_*.txt"}, QDir::Files).size(), 1);
 }

@@ -107,11 +107,17 @@ int64_t nowNs()
 
 } // namespace
 
-SerialPortComm::SerialPortComm(QObject *parent) : SerialPortComm(m_ownPorts, parent)
+SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent), m_ports(m_ownPorts)
 {
+    setUpPort();
 }
 
 SerialPortComm::SerialPortComm(PortDevices &ports, QObject *parent) : QObject(parent), m_ports(ports)
+{
+    setUpPort();
+}
+
+void SerialPortComm::setUpPort()
 {
     // The chunks handed out are cut from what has been read. Bounded, so
     // all of it can be handed on when the port closes or is lost.

@@ -62,6 +62,7 @@ public:
     bool output(std::string_view text) override;
 
 private:
+    void setUpPort();
     void deliver();
     void deliverBacklog();
     // Bytes the device took of data, 0 when it takes none now, -1 on a failure.

@@ -17,8 +17,13 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
 
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
                  const SpillSpace &listSpace)
-    : Program(comm, clock, feedback, saveFolder, systemPorts, listSpace)
+    : stamp(clock, systemDecimalPoint()),
+      list1(listSpace),
+      list2(listSpace),
+      form2(comm, feedback),
+      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts, saveFolder})
 {
+    form2.setOwner(form1);
 }
 
 char systemDecimalPoint()

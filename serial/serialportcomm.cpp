@@ -304,6 +304,7 @@ void SerialPortComm::closePort()
 {
     m_writeNotifier.reset();
     m_unsent.clear();
+    m_deviceFull = false;
     m_budget.reset();
     m_port.close();
 }
@@ -321,7 +322,7 @@ bool SerialPortComm::outputFits(size_t bytes) const
 {
     // Nothing joins text the device has not fully taken: what waits here
     // stays the tail of one text, and the order on the wire is kept.
-    if (!m_port.isOpen() || !m_unsent.empty())
+    if (!m_port.isOpen() || !m_unsent.empty() || m_deviceFull)
         return false;
     return m_budget.admits(bytes, driverQueued(), nowNs());
 }
@@ -334,15 +335,18 @@ bool SerialPortComm::output(std::string_view text)
         return true;
     const int64_t now = nowNs();
     const qint64 taken = writeToDevice(text);
-    if (taken <= 0)
+    if (taken < 0)
         return false;
-    m_budget.handedOver(text.size(), now);
-    if (size_t(taken) < text.size()) {
+    if (taken == 0) {
+        // Busy like a line with output of its own, until the device has room.
+        m_deviceFull = true;
+    } else {
+        m_budget.handedOver(text.size(), now);
         m_unsent.assign(text.substr(size_t(taken)));
-        if (m_writeNotifier)
-            m_writeNotifier->setEnabled(true);
     }
-    return true;
+    if ((m_deviceFull || !m_unsent.empty()) && m_writeNotifier)
+        m_writeNotifier->setEnabled(true);
+    return taken > 0;
 }
 
 qint64 SerialPortComm::writeToDevice(std::string_view data)
@@ -367,7 +371,8 @@ qint64 SerialPortComm::writeToDevice(std::string_view data)
 
 void SerialPortComm::writeUnsent()
 {
-    const qint64 taken = writeToDevice(m_unsent);
+    m_deviceFull = false;
+    const qint64 taken = m_unsent.empty() ? 0 : writeToDevice(m_unsent);
     if (taken > 0)
         m_unsent.erase(0, size_t(taken));
     // A device that fails a write is being lost; the read side reports it.
@@ -403,7 +408,7 @@ void SerialPortComm::drainOutput()
         if (!m_unsent.empty()) {
             pollfd p {int(m_port.handle()), POLLOUT, 0};
             ::poll(&p, 1, int(std::min<qint64>(stalled.remainingTime(), 20)));
-            if (p.revents & (POLLERR | POLLNVAL))
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
                 return;
             writeUnsent();
         } else {

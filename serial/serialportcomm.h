@@ -99,6 +99,7 @@ private:
     bool m_closing = false;
     OutputBudget m_budget {m_settings};
     std::string m_unsent; // the part of the latest text the device has not taken yet
+    bool m_deviceFull = false; // took nothing of the latest text; no room until it says so
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
 };
 

@@ -27,12 +27,17 @@ std::optional<std::string> FrameSender::send(bool fieldMode, const FieldTexts &f
     if (!line)
         return std::nullopt;
     const std::string wire = *line + '\r';
+    // Asked before the write, as the line may have room a moment later, and
+    // after a failed one, as a device can turn out to be full only then.
     if (!m_comm.outputFits(wire.size())) {
         ++m_refused;
         return std::nullopt;
     }
-    if (!m_comm.output(wire))
+    if (!m_comm.output(wire)) {
+        if (!m_comm.outputFits(wire.size()))
+            ++m_refused;
         return std::nullopt;
+    }
     m_log += *line;
     m_log += ' ';
     if (m_log.size() > kLogLimit)

@@ -3,6 +3,7 @@
 #include "common/elapsedstamp.h"
 #include "common/noticerecord.h"
 #include "common/portnumbers.h"
+#include "common/screentick.h"
 #include "receive/receivepath.h"
 #include "receive/listsavejob.h"
 #include "serial/returnwatch.h"
@@ -12,6 +13,7 @@
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -75,6 +77,7 @@ private:
     void onListStoppedGrowing(int list, const std::string &why);
     void onListGrewAgain(int list);
     void setNotice(const QString &text);
+    void showSendNotice();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
@@ -103,11 +106,11 @@ private:
 
     PerTickCaption m_label2Caption;
     LabelCaption m_comPanel;
-    PerTickCaption m_noticePanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;
 
     ReceivePath m_receive;
+    FunctionCaption m_noticeCaption;
     ToolTipCaption m_noticeToolTip;
     NoticeRecord m_notices;
     QtTickTimer m_watchTimer;
@@ -117,6 +120,10 @@ private:
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.
     QStringList m_stops{QString(), QString()};
+    // Refused sends, as the send window last told of them.
+    QString m_sendNotice;
+    QTimer m_sendNoticeTick;
+    bool m_showingSendNotice = false;
 };
 
 } // namespace orvessa

@@ -41,7 +41,7 @@ void PerTickCaption::flush()
     if (m_text == m_shown)
         return;
     m_shown = m_text;
-    m_label->setText(QString::fromUtf8(m_shown));
+    m_label->setText(QString::fromLatin1(m_shown));
 }
 
 void ButtonCaption::setCaption(const std::string &text)

@@ -5,6 +5,9 @@
 
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -32,9 +35,19 @@ private:
     QWidget *m_widget = nullptr;
 };
 
-// A label's caption that the logic may set for every received line or
-// sent tick: the label shows the latest (UTF-8) text at most once a
-// screen tick.
+// A caption that a function of the window shows, for a panel that more
+// than one part of the program writes to.
+class FunctionCaption final : public CaptionView {
+public:
+    explicit FunctionCaption(std::function<void(const std::string &)> show) : m_show(std::move(show)) {}
+    void setCaption(const std::string &text) override { m_show(text); }
+
+private:
+    std::function<void(const std::string &)> m_show;
+};
+
+// A label's caption that the logic may set for every received line: the
+// label shows the latest text at most once a screen tick.
 class PerTickCaption final : public CaptionView {
 public:
     explicit PerTickCaption(QLabel *label);

@@ -142,6 +142,7 @@ private slots:
     void openFailureNamesPathAndReason();
     void outputStaysWithinTheBound();
     void deviceTakesTheRestOfAText();
+    void fullDeviceIsBusyUntilItHasRoom();
     void closeLetsTheDeviceTakeTheQueue_data();
     void closeLetsTheDeviceTakeTheQueue();
     void closeHandsOnWhatWasRead();
@@ -378,6 +379,33 @@ void TstSerialPortComm::deviceTakesTheRestOfAText()
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), text.size(), kWait);
     QVERIFY(atMaster == text);
     QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(6), kWait);
+}
+
+// A device already full (here by another writer on the same terminal)
+// takes nothing of a text: the text is refused whole, and the line counts
+// as busy until the device has room again.
+void TstSerialPortComm::fullDeviceIsBusyUntilItHasRoom()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const int other = ::open(rig.pair.slavePath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(other >= 0);
+    const std::string filler(4096, 'f');
+    size_t filled = 0;
+    for (ssize_t n; (n = ::write(other, filler.data(), filler.size())) > 0;)
+        filled += size_t(n);
+    ::close(other);
+
+    QVERIFY(rig.comm.outputFits(6));
+    QVERIFY(!rig.comm.output("t0000\r"));
+    QVERIFY(!rig.comm.outputFits(6));
+
+    std::string atMaster;
+    QTRY_VERIFY_WITH_TIMEOUT((rig.drainMaster(atMaster), rig.comm.outputFits(6)), kWait);
+    QVERIFY(rig.comm.output("t1230\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), filled + 6, kWait);
+    QVERIFY(atMaster == std::string(filled, 'f') + "t1230\r");
 }
 
 void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue_data()

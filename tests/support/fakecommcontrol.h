@@ -19,6 +19,7 @@ public:
     std::optional<std::string> openError;      // set: open fails with this text
     bool refuseOutput = false;
     bool lineBusy = false;                     // set: output does not fit
+    mutable int busyAnswers = 0;               // so many more questions (fits or output) find the line busy
     bool canComeBack = true;
     bool back = false; // the lost device is there again
     int rThreshold = 0;
@@ -70,10 +71,10 @@ public:
         pending.erase(0, n);
         return chunk;
     }
-    bool outputFits(size_t) const override { return !lineBusy; }
+    bool outputFits(size_t) const override { return !busy(); }
     bool output(std::string_view text) override
     {
-        if (refuseOutput || lineBusy || !m_open)
+        if (refuseOutput || busy() || !m_open)
             return false;
         written.emplace_back(text);
         return true;
@@ -99,6 +100,15 @@ public:
     }
 
 private:
+    bool busy() const
+    {
+        if (busyAnswers > 0) {
+            --busyAnswers;
+            return true;
+        }
+        return lineBusy;
+    }
+
     int m_port = 1;
     bool m_open = false;
 };

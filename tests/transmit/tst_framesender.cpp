@@ -240,6 +240,13 @@ void TstFrameSender::busyLineRefusalsAreCounted()
     QCOMPARE(w.sender.log(), std::string("t0000 "));
     QCOMPARE(w.comm.written, std::vector<std::string> {"t0000\r"});
 
+    // A line that has room again by the time it is asked a second time
+    // still refused the send that found it busy.
+    w.comm.busyAnswers = 1;
+    QVERIFY(!w.sendFields());
+    QCOMPARE(w.sender.refusedCount(), uint64_t(3));
+    QCOMPARE(w.comm.written.size(), size_t(1));
+
     w.sender.resetRefused();
     QCOMPARE(w.sender.refusedNotice(), std::string());
     w.comm.lineBusy = true;

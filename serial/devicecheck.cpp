@@ -55,28 +55,27 @@ DevicePathCheck checkDevicePath(const std::string &path)
     return {};
 }
 
-std::optional<std::string> whyNoTerminal(const std::string &path)
+std::optional<std::string> whyNoSerialPort(const std::string &path)
 {
-    // Only reached for a character device that failed to open as a port,
-    // so this opening cannot disturb a working line.
+    // Only reached for a device that failed to open as a port: one another
+    // program holds, or none at all, so this opening disturbs no line.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
-    const bool terminal = ::isatty(fd) == 1;
+    std::optional<std::string> why = whyNoSerialLine(fd);
     ::close(fd);
-    if (terminal)
-        return std::nullopt;
-    return "a device that is no terminal";
+    return why;
 }
 
 std::optional<std::string> whyNoSerialLine(int fd)
 {
+    if (::isatty(fd) != 1)
+        return "a device that is no terminal";
 #ifdef TIOCGPTN
     unsigned int number = 0;
     if (::ioctl(fd, TIOCGPTN, &number) == 0)
         return "the master side of a pseudo-terminal";
 #endif
-    (void)fd;
     return std::nullopt;
 }
 
@@ -87,7 +86,7 @@ DevicePathCheck checkDevicePath(const std::string &)
     return {};
 }
 
-std::optional<std::string> whyNoTerminal(const std::string &)
+std::optional<std::string> whyNoSerialPort(const std::string &)
 {
     return std::nullopt;
 }

@@ -20,11 +20,11 @@ DevicePathCheck checkDevicePath(const std::string &path);
 inline constexpr size_t kLockableNameLength = 250;
 
 // Why a character device that would not open as a port is none, or
-// nothing when it is a terminal (the failure then has another cause).
-std::optional<std::string> whyNoTerminal(const std::string &path);
+// nothing when it is a serial line (the failure then has another cause).
+std::optional<std::string> whyNoSerialPort(const std::string &path);
 
-// What an open terminal is instead of a serial port: the master side of a
-// pseudo-terminal, as /dev/ptmx hands out, has no line behind it.
+// The same for an open device: the master side of a pseudo-terminal, as
+// /dev/ptmx hands out, is a terminal but has no line behind it.
 std::optional<std::string> whyNoSerialLine(int fd);
 
 } // namespace orvessa

@@ -17,6 +17,7 @@
 #if defined(Q_OS_WIN)
 #include <QSerialPortInfo>
 #endif
+
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -193,15 +194,6 @@ Status SerialPortComm::open()
     }
 
     m_devicePath = path;
-    const std::string n = std::to_string(m_commPort);
-    const std::string fixIt = " Name the device for COM " + n + " with  orvessa --port " + n
-        + "=DEVICE  or the variable ORVESSA_COM" + n + ".";
-    const auto cannotOpen = [this](const std::string &why, const std::string &hint = {}) {
-        return Failure{"Cannot open " + portLabel() + ": " + why + "." + hint};
-    };
-    const auto notAPort = [&](const std::string &what) {
-        return cannotOpen(path + " is not a serial port (" + what + ")", fixIt);
-    };
     // Checked first, as the port's lock is taken before the device is
     // opened and would hide the reason behind a locking failure.
     const DevicePathCheck check = checkDevicePath(path);
@@ -209,14 +201,16 @@ Status SerialPortComm::open()
     case DevicePathCheck::Problem::None:
         break;
     case DevicePathCheck::Problem::Missing:
-        return Failure{missingDevice(check.reason)};
+        return Failure{openFailure(QSerialPort::DeviceNotFoundError, check.reason)};
     case DevicePathCheck::Problem::NameTooLong:
-        return cannotOpen(check.reason + "; a device's name can have at most "
-                          + std::to_string(kLockableNameLength) + " characters, a leading /dev/ not counted");
+        return Failure{openFailure(QSerialPort::UnknownError,
+                                   check.reason + "; a device's name can have at most "
+                                       + std::to_string(kLockableNameLength)
+                                       + " characters, a leading /dev/ not counted")};
     case DevicePathCheck::Problem::NotASerialPort:
-        return notAPort(check.reason);
+        return Failure{notASerialPort(check.reason)};
     case DevicePathCheck::Problem::Other:
-        return cannotOpen(check.reason);
+        return Failure{openFailure(QSerialPort::UnknownError, check.reason)};
     }
 
     m_port.setPortName(QString::fromStdString(path));
@@ -234,18 +228,21 @@ Status SerialPortComm::open()
 
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = m_port.error();
-        if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError)
-            if (const auto what = whyNoTerminal(path))
-                return notAPort(*what);
-        return Failure{openFailure()};
+        // A failed lock too: the lock file is named after the device, so
+        // whoever else opens the same no-port meanwhile holds it.
+        if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError
+            || error == QSerialPort::PermissionError)
+            if (const auto what = whyNoSerialPort(path))
+                return Failure{notASerialPort(*what)};
+        return Failure{openFailure(error, m_port.errorString().toStdString())};
     }
     if (const auto what = whyNoSerialLine(int(m_port.handle()))) {
         m_port.close();
-        return notAPort(*what);
+        return Failure{notASerialPort(*what)};
     }
     if (const Status applied = applyToOpenPort(m_settings); !applied.ok()) {
         m_port.close();
-        return cannotOpen(applied.error());
+        return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
     const SerialDevice *discovered = m_ports.discovered(m_commPort);
     m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt};
@@ -500,21 +497,17 @@ std::string SerialPortComm::portLabel() const
     return "COM " + std::to_string(m_commPort) + " (" + m_devicePath + ")";
 }
 
-std::string SerialPortComm::missingDevice(const std::string &why) const
+std::string SerialPortComm::openFailure(QSerialPort::SerialPortError error, const std::string &reason) const
 {
-    const std::string source = m_ports.overrideSource(m_commPort);
-    return "Cannot open " + portLabel() + ": " + why + ".\n"
-        + missingAdvice(m_commPort,
-                        source.empty() ? "The device does not exist." : "The device " + source + " names does not exist.",
-                        m_ports.present());
-}
-
-std::string SerialPortComm::openFailure() const
-{
-    const std::string text = "Cannot open " + portLabel() + ": " + m_port.errorString().toStdString() + ".\n";
-    switch (m_port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return missingDevice(m_port.errorString().toStdString());
+    const std::string text = "Cannot open " + portLabel() + ": " + reason + ".\n";
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError: {
+        const std::string source = m_ports.overrideSource(m_commPort);
+        return text
+            + missingAdvice(m_commPort,
+                            source.empty() ? "The device is not there." : "The device " + source + " names is not there.",
+                            m_ports.present());
+    }
     case QSerialPort::PermissionError:
         // Qt reports a device locked by another program, one opened for
         // exclusive use and one this user may not open all alike.
@@ -524,6 +517,12 @@ std::string SerialPortComm::openFailure() const
     default:
         return text;
     }
+}
+
+std::string SerialPortComm::notASerialPort(const std::string &what) const
+{
+    return "Cannot open " + portLabel() + ": " + m_devicePath + " is not a serial port (" + what + ").\n"
+        + missingAdvice(m_commPort, "It cannot be the converter.", m_ports.present());
 }
 
 std::string SerialPortComm::lossReason() const

@@ -17,10 +17,9 @@ namespace orvessa {
 
 // The program's serial port over QSerialPort, on the thread that owns it.
 // Port numbers stand for the devices that ports names; without one given,
-// for those the system offers.
-//
-// Output goes to the device at once; only what the device does not take
-// at once waits here, and while it waits no new text is accepted.
+// for those the system offers. Output goes to the device at once; only what
+// the device does not take at once waits here, and while it waits no new
+// text is accepted.
 class SerialPortComm : public QObject, public CommControl {
     Q_OBJECT
 public:
@@ -76,8 +75,9 @@ private:
     void onPortError(QSerialPort::SerialPortError error);
     Status applyToOpenPort(const LineSettings &settings);
     std::string portLabel() const;
-    std::string openFailure() const;
-    std::string missingDevice(const std::string &why) const;
+    // What failed, with advice for the kind of failure.
+    std::string openFailure(QSerialPort::SerialPortError error, const std::string &reason) const;
+    std::string notASerialPort(const std::string &what) const;
     std::string lossReason() const;
 
     PortDevices m_ownPorts;

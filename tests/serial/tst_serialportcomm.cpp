@@ -272,7 +272,7 @@ void TstSerialPortComm::openFailureNamesPathAndReason_data()
     QTest::addColumn<QStringList>("reason"); // each must be in the message; %1 stands for the path
     const QStringList notAPort = {"%1 is not a serial port", "ORVESSA_COM2"};
     QTest::addRow("missing device") << "/dev/orvessa-no-such-device"
-                                    << QStringList {"No such file or directory", "does not exist"};
+                                    << QStringList {"No such file or directory", "is not there"};
     QTest::addRow("regular file") << "tmp:file" << (notAPort + QStringList {"regular file"});
     QTest::addRow("folder") << "tmp:folder" << (notAPort + QStringList {"folder"});
     QTest::addRow("named pipe") << "tmp:fifo" << (notAPort + QStringList {"named pipe"});
@@ -393,8 +393,11 @@ void TstSerialPortComm::fullDeviceIsBusyUntilItHasRoom()
     QVERIFY(other >= 0);
     const std::string filler(4096, 'f');
     size_t filled = 0;
-    for (ssize_t n; (n = ::write(other, filler.data(), filler.size())) > 0;)
-        filled += size_t(n);
+    // Full once it stays unwritable: the terminal frees room of its own
+    // accord for a moment after each write.
+    for (pollfd p {other, POLLOUT, 0}; ::poll(&p, 1, 200) > 0; p.revents = 0)
+        for (ssize_t n; (n = ::write(other, filler.data(), filler.size())) > 0;)
+            filled += size_t(n);
     ::close(other);
 
     QVERIFY(rig.comm.outputFits(6));

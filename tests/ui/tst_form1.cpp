@@ -46,8 +46,8 @@ private slots:
     void saveFailureSaysWhy();
     void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
-    void dropDownFindsNewConverter();
     void refusedSendsShowInNoticePanel();
+    void dropDownFindsNewConverter();
     void sendWindowStaysAboveTheMainWindow();
     void tabVisitsEveryControlInTurn();
     void tabLeavesTheGridArrowsMoveInIt();
@@ -93,9 +93,9 @@ void TstForm1::init()
 {
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
-    m_folder.emplace();
     m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
                                "A1", true}};
+    m_folder.emplace();
     m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder->path(), m_ports);
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
@@ -355,25 +355,6 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(ui().Command4->text(), "Open Com");
 }
 
-void TstForm1::dropDownFindsNewConverter()
-{
-    QComboBox *combo = ui().Combo1;
-    m_devices.insert(m_devices.begin(), SerialDevice {"/dev/ttyACM0", "", "CAN Adapter", "", "", true});
-    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
-    combo->showPopup();
-    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
-    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyACM0 (CAN Adapter)");
-    combo->hidePopup();
-
-    m_devices.erase(m_devices.begin() + 1);
-    combo->showPopup();
-    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(),
-             "no device: /dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1) is unplugged");
-    combo->hidePopup();
-    QCOMPARE(combo->count(), 16);
-    QCOMPARE(combo->itemText(1), "    COM 2");
-}
-
 // Sends the busy line refuses are told of in the notice panel, once a
 // screen tick at most. A new start of periodic sending takes the news back,
 // unless the panel has given other news since.
@@ -404,6 +385,25 @@ void TstForm1::refusedSendsShowInNoticePanel()
     clickForm2("AutoCmd");
     QCOMPARE(notice(), saved);
     QVERIFY(m_feedback.messages.empty());
+}
+
+void TstForm1::dropDownFindsNewConverter()
+{
+    QComboBox *combo = ui().Combo1;
+    m_devices.insert(m_devices.begin(), SerialDevice {"/dev/ttyACM0", "", "CAN Adapter", "", "", true});
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyACM0 (CAN Adapter)");
+    combo->hidePopup();
+
+    m_devices.erase(m_devices.begin() + 1);
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(),
+             "no device: /dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1) is unplugged");
+    combo->hidePopup();
+    QCOMPARE(combo->count(), 16);
+    QCOMPARE(combo->itemText(1), "    COM 2");
 }
 
 void TstForm1::sendWindowStaysAboveTheMainWindow()

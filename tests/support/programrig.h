@@ -7,11 +7,13 @@
 #include "ui/statusbar.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +95,15 @@ public:
         return m_program->form1.findChild<T *>(name);
     }
     void click(const QString &name) const { control<QAbstractButton>(name)->click(); }
+    // Types the settings into ComBaudText and picks the first port, as a user
+    // choosing the port again does.
+    void selectPort(const QString &settings) const
+    {
+        control<QLineEdit>("ComBaudText")->setText(settings);
+        auto *combo = control<QComboBox>("Combo1");
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+    }
     QString comPanel() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kComPanelKey)->text(); }
     QString notice() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kNoticePanelKey)->text(); }
     QString cell(int row, int col) const { return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString(); }

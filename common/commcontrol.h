@@ -39,6 +39,11 @@ public:
     // closes.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // After a loss: whether the device the port lost can come back at all,
+    // and whether it is there again for the port number in force, so that
+    // open() would reach it; the latter looks afresh at each call.
+    virtual bool deviceCanComeBack() const = 0;
+    virtual bool deviceBack() = 0;
 
     // The code of the event being reported to onComm.
     virtual int commEvent() const = 0;

@@ -12,6 +12,12 @@
 #include <chrono>
 #include <thread>
 
+#include <filesystem>
+
+#if defined(Q_OS_WIN)
+#include <QSerialPortInfo>
+#endif
+
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -82,6 +88,15 @@ bool isLoss(QSerialPort::SerialPortError error)
 {
     return error == QSerialPort::ReadError || error == QSerialPort::WriteError
         || error == QSerialPort::ResourceError;
+}
+
+// A pseudo-terminal never comes back: a new one that gets the old one's
+// number is another program's terminal. Only a link (a simulator's, or a
+// test's) can name the next one.
+bool namesPseudoTerminal(const std::string &path)
+{
+    std::error_code error;
+    return path.rfind("/dev/pts/", 0) == 0 && !std::filesystem::is_symlink(path, error);
 }
 
 int64_t nowNs()
@@ -229,6 +244,8 @@ Status SerialPortComm::open()
         m_port.close();
         return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
+    const SerialDevice *discovered = m_ports.discovered(m_commPort);
+    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt};
 #ifdef Q_OS_UNIX
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_port.handle(), QSocketNotifier::Write);
     m_writeNotifier->setEnabled(false);
@@ -236,6 +253,37 @@ Status SerialPortComm::open()
 #endif
     m_budget.reset();
     return {};
+}
+
+bool SerialPortComm::deviceCanComeBack() const
+{
+    return m_opened && (m_opened->discovered || !namesPseudoTerminal(m_opened->path));
+}
+
+bool SerialPortComm::deviceBack()
+{
+    if (m_port.isOpen() || !deviceCanComeBack() || m_opened->port != m_commPort)
+        return false;
+    m_ports.refresh();
+    const std::string path = m_ports.devicePath(m_commPort);
+    if (path.empty())
+        return false;
+    if (m_opened->discovered) {
+        // With every port taken, a port of an unplugged device can go to
+        // another one: that one is not the device that was lost.
+        const SerialDevice *now = m_ports.discovered(m_commPort);
+        return now && m_opened->discovered->isSameDevice(*now);
+    }
+    if (path != m_opened->path)
+        return false;
+#if defined(Q_OS_WIN)
+    return !QSerialPortInfo(QString::fromStdString(path)).isNull();
+#else
+    // Through a symbolic link, as /dev/serial/by-id names are: there when
+    // what it points at is.
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+#endif
 }
 
 void SerialPortComm::close()

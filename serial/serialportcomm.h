@@ -9,6 +9,7 @@
 #include <QSerialPort>
 
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -47,6 +48,12 @@ public:
     Status open() override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
+    // A converter found by discovery is back when the port stands for the
+    // same device again, under whatever path; a device named for the port is
+    // back when its path is there again. A pseudo-terminal named by its own
+    // path never comes back.
+    bool deviceCanComeBack() const override;
+    bool deviceBack() override;
 
     int commEvent() const override { return kEvReceive; }
     std::string input() override;
@@ -78,6 +85,13 @@ private:
     QSerialPort m_port;
     int m_commPort = 1;
     std::string m_devicePath; // of the latest opening
+    // What the latest successful opening reached, for telling when it is back.
+    struct Opened {
+        int port = 0;
+        std::string path;
+        std::optional<SerialDevice> discovered; // none: a device named for the port
+    };
+    std::optional<Opened> m_opened;
     LineSettings m_settings; // applied at the next open while closed
     int m_rThreshold = 0;
     bool m_deliveryQueued = false;

@@ -62,8 +62,12 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
       m_receive(parts.gridModel, m_label2Caption, parts.stamp, parts.list1, parts.list2),
+      m_noticeCaption([this](const std::string &text) { setNotice(QString::fromStdString(text)); }),
+      m_noticeToolTip(panel(m_ui, kNoticePanelKey)),
+      m_notices(m_noticeCaption, m_noticeToolTip),
+      m_watch(parts.comm, m_watchTimer, m_wallClock, m_notices),
       m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_receive.assembler().clearLine(); },
-             m_command4Caption, m_command3Caption, m_comPanel, parts.feedback)
+             m_command4Caption, m_command3Caption, m_comPanel, parts.feedback, m_watch)
 {
     setObjectName("Form1");
     setWindowTitle("Orvessa v1.02");

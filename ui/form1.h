@@ -1,11 +1,15 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
+#include "common/noticerecord.h"
 #include "common/portnumbers.h"
 #include "common/screentick.h"
 #include "receive/receivepath.h"
 #include "receive/listsavejob.h"
+#include "serial/returnwatch.h"
 #include "serial/seriallink.h"
+#include "serial/wallclock.h"
+#include "transmit/qtticktimer.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
@@ -106,6 +110,12 @@ private:
     ButtonCaption m_command3Caption;
 
     ReceivePath m_receive;
+    FunctionCaption m_noticeCaption;
+    ToolTipCaption m_noticeToolTip;
+    NoticeRecord m_notices;
+    QtTickTimer m_watchTimer;
+    SystemWallClock m_wallClock;
+    ReturnWatch m_watch;
     SerialLink m_link;
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.

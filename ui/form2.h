@@ -8,7 +8,7 @@
 #include "ui/sentlogview.h"
 #include "transmit/framesender.h"
 #include "transmit/periodicsender.h"
-#include "transmit/ticktimer.h"
+#include "common/ticktimer.h"
 
 #include <QWidget>
 

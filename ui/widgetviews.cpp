@@ -14,6 +14,11 @@ void LabelCaption::setCaption(const std::string &text)
     m_label->setText(QString::fromLatin1(text));
 }
 
+void ToolTipCaption::setCaption(const std::string &text)
+{
+    m_widget->setToolTip(QString::fromStdString(text));
+}
+
 PerTickCaption::PerTickCaption(QLabel *label) : m_label(label)
 {
     m_tickTimer.setSingleShot(true);

@@ -175,13 +175,6 @@ private slots:
     void closeInBacklogProcessesWhatWasRead();
 
 private:
-    static void selectPort(ProgramRig &rig, const QString &settings)
-    {
-        rig.control<QLineEdit>("ComBaudText")->setText(settings);
-        auto *combo = rig.control<QComboBox>("Combo1");
-        combo->setCurrentIndex(0);
-        emit combo->activated(0);
-    }
     static QLineEdit *form2Edit(ProgramRig &rig, const QString &name)
     {
         return rig.program().form2.findChild<QLineEdit *>(name);
@@ -206,7 +199,7 @@ private:
 void TstPortLosses::slowLineStopsWithinItsQueue()
 {
     ProgramRig rig;
-    selectPort(rig, "9600,N,8,1");
+    rig.selectPort("9600,N,8,1");
     rig.click("Command4");
     rig.click("smdSendCANMsg");
     form2Edit(rig, "CANPara(1)")->setText("1");
@@ -269,7 +262,7 @@ void TstPortLosses::closeDeliversEveryShownLine()
         if (farEndReads)
             farEnd.emplace(*rig.pty, 0.0);
         if (way == "Combo1")
-            selectPort(rig, "921600,N,8,1");
+            rig.selectPort("921600,N,8,1");
         else
             rig.click(way);
         QVERIFY(!rig.comm().isOpen());
@@ -340,7 +333,7 @@ void TstPortLosses::closeInBacklogProcessesWhatWasRead()
     QTRY_VERIFY_WITH_TIMEOUT(bytesCounted(rig.list1()) >= 100'000, kWait);
 
     if (way == "Combo1")
-        selectPort(rig, "921600,N,8,1");
+        rig.selectPort("921600,N,8,1");
     else
         rig.click(way);
     QVERIFY(!rig.comm().isOpen());

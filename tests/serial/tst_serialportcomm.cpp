@@ -1,6 +1,7 @@
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "tests/support/linkviews.h"
 #include "tests/support/recorders.h"
 
 #include <QDeadlineTimer>
@@ -126,6 +127,8 @@ std::string inChildProcess(const std::function<std::string()> &work)
 
 } // namespace
 
+Q_DECLARE_METATYPE(SerialDevice)
+
 class TstSerialPortComm : public QObject {
     Q_OBJECT
 private slots:
@@ -150,6 +153,8 @@ private slots:
     void discoveredDeviceOpens();
     void closeAndReopen();
     void vanishedDeviceClosesThePortOnce();
+    void lostDeviceIsKnownWhenBack_data();
+    void lostDeviceIsKnownWhenBack();
 };
 
 void TstSerialPortComm::receivesEveryByteInOrder_data()
@@ -309,9 +314,10 @@ void TstSerialPortComm::openFailureNamesPathAndReason()
     PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     SteadyCounterClock clock;
     ElapsedStamp stamp(clock, '.');
-    RecordingCaption command4("Open Com"), command3("Pause"), panel("Not Setting");
-    RecordingFeedback feedback(&panel);
-    SerialLink link(comm, ports, stamp, [] {}, command4, command3, panel, feedback);
+    LinkViews views(comm, "Open Com", "Pause");
+    RecordingCaption &command4 = views.command4, &panel = views.panel;
+    RecordingFeedback &feedback = views.feedback;
+    SerialLink link(comm, ports, stamp, [] {}, command4, views.command3, panel, feedback, views.watch);
 
     link.onCombo1Click(1, "921600,N,8,1");
     link.onCommand4Click(1);
@@ -661,9 +667,10 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     SteadyCounterClock clock;
     ElapsedStamp stamp(clock, '.');
-    RecordingCaption command4, command3, panel;
-    RecordingFeedback feedback(&panel);
-    SerialLink link(rig.comm, ports, stamp, [] {}, command4, command3, panel, feedback);
+    LinkViews views(rig.comm);
+    RecordingCaption &command4 = views.command4, &panel = views.panel;
+    RecordingFeedback &feedback = views.feedback;
+    SerialLink link(rig.comm, ports, stamp, [] {}, command4, views.command3, panel, feedback, views.watch);
     int losses = 0;
     auto linkLost = rig.comm.onLost;
     rig.comm.onLost = [&](const std::string &reason) {
@@ -691,9 +698,95 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     QVERIFY(!rig.comm.isOpen());
     QVERIFY(!rig.comm.output("t1230\r"));
     QVERIFY(rig.received.compare(0, first.size(), first) == 0);
+    // A pseudo-terminal named by its own path does not come back: not waited for.
     QCOMPARE(QString::fromStdString(panel.text), "COM  1 lost: the device hung up");
     QCOMPARE(QString::fromStdString(command4.text), "Open Com");
+    QVERIFY(!views.watch.isWatching());
     QVERIFY(feedback.messages.empty());
+}
+
+void TstSerialPortComm::lostDeviceIsKnownWhenBack_data()
+{
+    QTest::addColumn<QString>("named"); // "link", "pty" (its own path), or "" when found by discovery
+    QTest::addColumn<SerialDevice>("before");
+    QTest::addColumn<SerialDevice>("after"); // path ignored: the new device's
+    QTest::addColumn<bool>("plugged");       // the new device is there at all
+    QTest::addColumn<bool>("back");
+    const SerialDevice byId {"", "usb-Test_Converter_7-if00", "Test Converter", "Test", "7", true};
+    const SerialDevice serialOnly {"", "", "Test Converter", "Test", "7", true};
+    const SerialDevice other {"", "usb-Test_Converter_9-if00", "Test Converter", "Test", "9", true};
+    const SerialDevice none;
+    QTest::addRow("named by a link: the link names a device again") << "link" << none << none << true << true;
+    QTest::addRow("named by a link: nothing behind it yet") << "link" << none << none << false << false;
+    QTest::addRow("a pseudo-terminal by its own name: a new one is another") << "pty" << none << none << true << false;
+    QTest::addRow("discovered: the same by-id name under another path") << "" << byId << byId << true << true;
+    QTest::addRow("discovered: the same serial number, no by-id name") << "" << serialOnly << serialOnly << true << true;
+    QTest::addRow("discovered: another converter, not the lost one") << "" << byId << other << true << false;
+    QTest::addRow("discovered: still unplugged") << "" << byId << byId << false << false;
+}
+
+void TstSerialPortComm::lostDeviceIsKnownWhenBack()
+{
+    QFETCH(QString, named);
+    const bool namedByLink = named == "link";
+    QFETCH(SerialDevice, before);
+    QFETCH(SerialDevice, after);
+    QFETCH(bool, plugged);
+    QFETCH(bool, back);
+    auto first = std::make_unique<sim::PtyPair>();
+    QVERIFY2(first->isValid(), first->error().c_str());
+    QTemporaryDir folder;
+    const QString link = folder.filePath("converter");
+    std::vector<SerialDevice> present;
+    if (namedByLink) {
+        QVERIFY(QFile::link(QString::fromStdString(first->slavePath()), link));
+    } else if (named.isEmpty()) {
+        before.path = first->slavePath();
+        present = {before};
+    }
+    PortOverrides overrides;
+    if (named == "link")
+        overrides[1] = link.toStdString();
+    else if (named == "pty")
+        overrides[1] = first->slavePath();
+    PortDevices ports(overrides, [&] { return present; });
+    SerialPortComm comm(ports);
+    std::string received;
+    int losses = 0;
+    comm.setRThreshold(1);
+    comm.onComm = [&] { received += comm.input(); };
+    comm.onLost = [&](const std::string &) { ++losses; };
+    comm.setCommPort(1);
+    const Status opened = comm.open();
+    QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
+
+    // Gone with its link, as udev removes it: a link left behind would name
+    // whatever pseudo-terminal gets the old one's number next.
+    first.reset();
+    if (namedByLink)
+        QVERIFY(QFile::remove(link));
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, kWait);
+    present.clear();
+    QVERIFY(!comm.deviceBack());
+    QCOMPARE(comm.deviceCanComeBack(), named != "pty");
+
+    sim::PtyPair second;
+    QVERIFY2(second.isValid(), second.error().c_str());
+    if (plugged && namedByLink) {
+        QVERIFY(QFile::link(QString::fromStdString(second.slavePath()), link));
+    } else if (plugged && named.isEmpty()) {
+        after.path = second.slavePath();
+        present = {after};
+    }
+    QCOMPARE(comm.deviceBack(), back);
+    if (!back)
+        return;
+    // What the port stands for now is the device that came back.
+    const Status reopened = comm.open();
+    QVERIFY2(reopened.ok(), reopened.ok() ? "" : reopened.error().c_str());
+    QVERIFY(!comm.deviceBack());
+    QVERIFY(second.writeAll("t1230\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(received), "t1230\r", kWait);
 }
 
 QTEST_GUILESS_MAIN(TstSerialPortComm)

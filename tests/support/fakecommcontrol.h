@@ -20,6 +20,8 @@ public:
     bool refuseOutput = false;
     bool lineBusy = false;                     // set: output does not fit
     mutable int busyAnswers = 0;               // so many more questions (fits or output) find the line busy
+    bool canComeBack = true;
+    bool back = false; // the lost device is there again
     int rThreshold = 0;
     int inputMode = 0;
     int event = kEvReceive;
@@ -27,6 +29,7 @@ public:
     std::vector<std::string> written;
     int openCount = 0;
     int closeCount = 0;
+    int backLooks = 0;
 
     void setCommPort(int port) override { m_port = port; }
     int commPort() const override { return m_port; }
@@ -54,6 +57,12 @@ public:
         ++closeCount;
     }
     bool isOpen() const override { return m_open; }
+    bool deviceCanComeBack() const override { return canComeBack; }
+    bool deviceBack() override
+    {
+        ++backLooks;
+        return !m_open && back;
+    }
     int commEvent() const override { return event; }
     std::string input() override
     {
@@ -85,6 +94,7 @@ public:
         if (!m_open)
             return;
         m_open = false;
+        back = false;
         if (onLost)
             onLost(reason);
     }

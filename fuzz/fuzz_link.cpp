@@ -1,10 +1,10 @@
 // The main window's port handling in any order: port selections with any
-// settings text, Open/Close, Pause/Enable, lost devices and the window's
-// closing, over a port whose opening, settings and counter can fail. A model
-// of the buttons' table, kept apart from SerialLink, says after each event
-// whether the port is open, what both captions and the "COM" panel read,
-// which messages came up, the timestamp origin and when the partly received
-// line was dropped.
+// settings text, Open/Close, Pause/Enable, lost devices that may come back,
+// and the window's closing, over a port whose opening, settings and counter
+// can fail. A model of the buttons' table, kept apart from SerialLink, says
+// after each event whether the port is open or waited for, what both
+// captions, the "COM" panel and the "Notice" panel read, which messages came
+// up, the timestamp origin and when the partly received line was dropped.
 //
 // Input: records of an operation byte and its arguments until the input
 // ends; see LLVMFuzzerTestOneInput.
@@ -12,7 +12,7 @@
 #include "fuzz/fuzzsupport.h"
 #include "serial/seriallink.h"
 #include "tests/support/fakecommcontrol.h"
-#include "tests/support/recorders.h"
+#include "tests/support/linkviews.h"
 #include "tests/support/testclock.h"
 
 #include <string>
@@ -26,10 +26,16 @@ namespace {
 // What the buttons' table says, worked out from the events alone.
 struct LinkModel {
     bool open = false;
+    // A lost port whose device is looked for; it counts as open for the
+    // buttons, the selection and the window's closing, which end the wait.
+    bool waiting = false;
     std::string command4 = "Open Com";
     std::string command3 = "Pause";
     std::string panel = "Not Setting";
     bool panelShowsLoss = false;
+    std::string lossReason;
+    std::string notice;
+    std::string lastReturnFailure;
     int port = 1;
     std::string settings = "9600,N,8,1";
     int64_t counterStart = 0;
@@ -39,7 +45,30 @@ struct LinkModel {
 
     std::string configuration() const { return "COM  " + std::to_string(port) + "   " + settings; }
     std::string openFailure(int shownPort) const { return "Open COM " + std::to_string(shownPort) + " Error !"; }
+    std::string loss(bool waitingNow) const
+    {
+        return "COM  " + std::to_string(port) + (waitingNow ? " lost, waiting for it: " : " lost: ") + lossReason;
+    }
+    // Closes the port or ends the wait; false when there was neither.
+    bool letGo()
+    {
+        if (open) {
+            open = false;
+            return true;
+        }
+        if (!waiting)
+            return false;
+        waiting = false;
+        panel = loss(false);
+        return true;
+    }
 };
+
+// The Notice panel shows the first line of the latest entry.
+std::string firstLine(const std::string &entry)
+{
+    return entry.substr(0, entry.find('\n'));
+}
 
 // A port table that is not the identity, so an index used as a port number shows.
 PortNumbers reversedPorts()
@@ -67,10 +96,12 @@ bool contains(const std::string &text, const std::string &part)
 //      entry), settings text (length byte, bytes); refused by the port when op & 8
 //   1  Open/Close (Command4), with the list index as above; the opening fails when op & 8
 //   2  Pause/Enable (Command3); the opening fails when op & 8
-//   3  the device is lost while the port is open, with a reason text
+//   3  the device is lost while the port is open, with a reason text; it
+//      cannot come back when op & 8
 //   4  the window closes (Form1's Unload)
 //   5  the counter fails every reading from now on when op & 8, else it works
-//   6  Open/Close with the entry selected last;  7  Pause/Enable as 2
+//   6  Open/Close with the entry selected last
+//   7  the lost device is back and the watch looks; opening it fails when op & 8
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const PortNumbers ports = reversedPorts();
@@ -79,13 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A counter that moves on at every reading, unless it fails them.
     TestClock clock(7'777);
     ElapsedStamp stamp(clock, '.');
-    RecordingCaption command4("Open Com"), command3("Pause"), panel("Not Setting");
-    RecordingFeedback feedback;
+    LinkViews views(comm, "Open Com", "Pause");
+    const RecordingFeedback &feedback = views.feedback;
     int lineDrops = 0;
-    SerialLink link(comm, ports, stamp, [&lineDrops] { ++lineDrops; }, command4, command3, panel, feedback);
+    SerialLink link(comm, ports, stamp, [&lineDrops] { ++lineDrops; }, views.command4, views.command3, views.panel,
+                    views.feedback, views.watch);
     LinkModel model;
     int selected = 0;
     std::string trace;
+    const auto portName = [&model] { return "COM " + std::to_string(model.port); };
+    const std::string now = views.wallClock.time.toString(QStringLiteral("HH:mm:ss")).toStdString();
 
     const auto select = [&](int index, const std::string &text, bool refused) {
         trace += " select " + std::to_string(index) + " \"" + printable(text) + "\"" + (refused ? " refused" : "");
@@ -97,10 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (index < 0 || index >= kPortCount)
             return;
         selected = index;
-        if (model.open) {
-            model.open = false;
+        if (model.letGo())
             model.command4 = "Open Com";
-        }
         model.port = ports[size_t(index)];
         if (refused) {
             ++model.messages;
@@ -131,10 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     const auto check = [&] {
         FUZZ_CHECK(comm.isOpen() == model.open, trace + ": port open " + std::to_string(comm.isOpen()));
-        FUZZ_CHECK(command4.text == model.command4, trace + ": Command4 reads " + command4.text);
-        FUZZ_CHECK(command3.text == model.command3, trace + ": Command3 reads " + command3.text);
-        FUZZ_CHECK(panel.text == model.panel, trace + ": panel \"" + printable(panel.text) + "\", expected \""
-                                                  + printable(model.panel) + "\"");
+        FUZZ_CHECK(views.watch.isWatching() == model.waiting, trace + ": waiting for the device");
+        FUZZ_CHECK(views.command4.text == model.command4, trace + ": Command4 reads " + views.command4.text);
+        FUZZ_CHECK(views.command3.text == model.command3, trace + ": Command3 reads " + views.command3.text);
+        FUZZ_CHECK(views.panel.text == model.panel, trace + ": panel \"" + printable(views.panel.text)
+                                                        + "\", expected \"" + printable(model.panel) + "\"");
+        FUZZ_CHECK(views.notice.text == firstLine(model.notice), trace + ": notice \"" + printable(views.notice.text)
+                                                                     + "\", expected \"" + printable(model.notice) + "\"");
         FUZZ_CHECK(comm.commPort() == model.port && comm.settings() == model.settings, trace + ": port or settings");
         FUZZ_CHECK(feedback.messages.size() == model.messages, trace + ": messages");
         FUZZ_CHECK(stamp.counterStart() == model.counterStart && stamp.counterFreq() == model.counterFreq,
@@ -165,8 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 comm.openError.reset();
             const int64_t startBefore = stamp.counterStart();
             link.onCommand4Click(index);
-            if (model.open) {
-                model.open = false;
+            if (model.letGo()) {
                 model.command4 = "Open Com";
                 break;
             }
@@ -188,7 +222,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         }
         case 2:
-        case 7:
             trace += std::string(" Command3") + (fails ? " failing" : "");
             if (fails)
                 comm.openError = "device busy";
@@ -196,8 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 comm.openError.reset();
             link.onCommand3Click();
             FUZZ_CHECK(comm.rThreshold == 1, trace + ": receive threshold not restored");
-            if (model.open) {
-                model.open = false;
+            if (model.letGo()) {
                 ++model.lineDrops;
                 model.command3 = "Enable";
                 break;
@@ -213,26 +245,56 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         case 3: {
             const std::string reason = in.text(16);
-            trace += " lost \"" + printable(reason) + "\"";
+            trace += " lost \"" + printable(reason) + "\"" + (fails ? " for good" : "");
+            comm.canComeBack = !fails;
             comm.loseDevice(reason);
             if (!model.open)
                 break;
             // Unlike a close, a loss breaks the line off.
             model.open = false;
             ++model.lineDrops;
-            model.panel = "COM  " + std::to_string(model.port) + " lost: " + reason;
+            model.lossReason = reason;
+            model.lastReturnFailure.clear();
+            model.notice = portName() + " lost at " + now + " (" + reason + ")";
+            model.waiting = !fails;
+            model.panel = model.loss(model.waiting);
             model.panelShowsLoss = true;
-            model.command4 = "Open Com";
+            // While the device is waited for, the port is still in use to the user.
+            if (!model.waiting)
+                model.command4 = "Open Com";
             break;
         }
         case 4:
             trace += " unload";
             link.onForm1Unload();
-            model.open = false;
+            model.letGo();
             break;
-        default:
+        case 5:
             clock.ok = !fails;
             trace += fails ? " counter fails" : " counter works";
+            break;
+        default:
+            trace += std::string(" back") + (fails ? " but not opened" : "");
+            if (fails)
+                comm.openError = "still settling";
+            else
+                comm.openError.reset();
+            comm.back = true;
+            views.watchTimer.tick();
+            if (!model.waiting || model.open)
+                break;
+            if (fails) {
+                if (*comm.openError != model.lastReturnFailure) {
+                    model.lastReturnFailure = *comm.openError;
+                    model.notice = portName() + " back at " + now + " but not opened, still trying: " + *comm.openError;
+                }
+                break;
+            }
+            model.open = true;
+            model.waiting = false;
+            model.notice = portName() + " back at " + now + " after 0.0 s";
+            model.panel = model.configuration();
+            model.panelShowsLoss = false;
             break;
         }
         check();

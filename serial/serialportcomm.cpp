@@ -181,6 +181,7 @@ std::string SerialPortComm::input()
     if (!m_port.isOpen())
         return {};
     const QByteArray chunk = m_port.read(kInputBufferSize);
+    m_pacer.taken(chunk.size());
     return std::string(chunk.constData(), size_t(chunk.size()));
 }
 
@@ -202,6 +203,8 @@ void SerialPortComm::deliver()
     // new bytes arrive.
     if (m_inputTaken && m_port.isOpen() && m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
         queueDelivery();
+    else if (m_inputTaken && m_port.bytesAvailable() == 0)
+        m_pacer.drained();
 }
 
 void SerialPortComm::deliverQueued()

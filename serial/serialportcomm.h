@@ -2,6 +2,7 @@
 
 #include "serial/commcontrol.h"
 #include "serial/linesettings.h"
+#include "serial/readpacer.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -42,6 +43,7 @@ private:
     std::string lossReason() const;
 
     QSerialPort m_port;
+    ReadPacer m_pacer{m_port};
     int m_commPort = 1;
     std::string m_devicePath; // of the latest opening
     LineSettings m_settings; // applied at the next open while closed

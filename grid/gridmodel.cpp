@@ -1,22 +1,24 @@
 #include "grid/gridmodel.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <cstring>
 
 namespace orvessa {
 
-GridModel::GridModel(int defaultColWidth, QObject *parent)
+GridModel::GridModel(int defaultColWidth, QObject *parent) : GridModel(*new FrameBeat, defaultColWidth, parent)
+{
+    m_ownBeat.reset(&m_beat);
+}
+
+GridModel::GridModel(FrameBeat &beat, int defaultColWidth, QObject *parent)
     : QAbstractTableModel(parent),
       m_cells(size_t(kRows) * kCols),
       m_rowUsed(kRows, false),
+      m_beat(beat),
       m_dirtyRows(kRows, false)
 {
     m_widths.fill(defaultColWidth);
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
-    connect(&m_frameTimer, &QTimer::timeout, this, &GridModel::flushChanges);
+    connect(&m_beat, &FrameBeat::beat, this, &GridModel::onBeat);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -165,12 +167,20 @@ void GridModel::markDirty(int row, int firstCol, int lastCol)
     scheduleFrame();
 }
 
+// Without an event loop (a batch tool, a fuzzer) no beat comes; changes are
+// then announced when flushChanges is called.
 void GridModel::scheduleFrame()
 {
-    // A thread without an event loop (a batch tool, a fuzzer) can run no
-    // timer; its changes are announced when flushChanges is called.
-    if (m_redraw && !m_frameTimer.isActive() && thread()->eventDispatcher())
-        m_frameTimer.start();
+    if (!m_redraw)
+        return;
+    m_framePending = true;
+    m_beat.request();
+}
+
+void GridModel::onBeat()
+{
+    if (m_framePending)
+        flushChanges();
 }
 
 // The pending changes are taken over before emitting, so a slot that writes
@@ -179,7 +189,7 @@ void GridModel::flushChanges()
 {
     if (!m_redraw)
         return;
-    m_frameTimer.stop();
+    m_framePending = false;
     if (m_topRowPending) {
         m_topRowPending = false;
         emit topRowChanged(m_topRow);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "common/framebeat.h"
 #include "grid/gridcontrol.h"
 
 #include <QAbstractTableModel>
-#include <QTimer>
-
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,7 +14,7 @@ namespace orvessa {
 
 // The message table's cells for a table view: a fixed 4095 x 14 grid whose
 // row 0 is the header row, changed in place. Cells and the top row change at
-// once; views hear of it at most once per screen frame.
+// once; views hear of it at most once per frame, at the beat they share.
 class GridModel : public QAbstractTableModel, public GridControl {
     Q_OBJECT
 public:
@@ -22,9 +22,10 @@ public:
     // 60 pixels at 96 DPI: the start-up widths derived from it fill the
     // 7425-twip grid less a vertical scroll bar.
     static constexpr int kDefaultColWidth = 900;
-    static constexpr int kFrameMs = 16;
 
+    // Keeps a beat of its own.
     explicit GridModel(int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
+    explicit GridModel(FrameBeat &beat, int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -71,6 +72,7 @@ private:
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol);
     void scheduleFrame();
+    void onBeat();
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
@@ -80,7 +82,9 @@ private:
     int m_topRow = 1;
     bool m_redraw = true;
     bool m_topRowPending = false;
-    QTimer m_frameTimer;
+    std::unique_ptr<FrameBeat> m_ownBeat;
+    FrameBeat &m_beat;
+    bool m_framePending = false;
 
     std::vector<bool> m_dirtyRows;
     int m_dirtyFirstRow = kRows;

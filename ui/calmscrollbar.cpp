@@ -1,5 +1,6 @@
 #include "ui/calmscrollbar.h"
 
+#include <QPaintEvent>
 #include <QStyleOptionSlider>
 
 namespace orvessa {
@@ -7,6 +8,7 @@ namespace orvessa {
 CalmScrollBar::CalmScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
 {
     m_repaintTimer.setSingleShot(true);
+    m_repaintTimer.setInterval(kRepaintMs);
     connect(&m_repaintTimer, &QTimer::timeout, this, &CalmScrollBar::repaintThumb);
 }
 
@@ -19,26 +21,39 @@ QRect CalmScrollBar::thumbRect() const
 
 void CalmScrollBar::sliderChange(SliderChange change)
 {
-    if (change != SliderValueChange || isSliderDown()) {
+    // Dragging, a turn, and a bar that gains or loses something to scroll
+    // (which the style may draw differently) go the ordinary way.
+    const bool empty = minimum() == maximum();
+    if (change == SliderOrientationChange || isSliderDown() || empty != m_paintedEmpty) {
         QScrollBar::sliderChange(change);
         return;
     }
-    if (m_repaintTimer.isActive() || thumbRect() == m_paintedThumb)
+    if (thumbRect() == m_paintedThumb)
         return;
-    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kRepaintMs;
-    m_repaintTimer.start(int(std::max<qint64>(0, kRepaintMs - since)));
+    if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kRepaintMs) {
+        m_repaintTimer.start();
+        return;
+    }
+    repaintThumb();
 }
 
 void CalmScrollBar::repaintThumb()
 {
-    if (thumbRect() != m_paintedThumb)
-        update();
+    m_repaintTimer.stop();
+    const QRect thumb = thumbRect();
+    if (thumb != m_paintedThumb)
+        update(thumb.united(m_paintedThumb));
 }
 
 void CalmScrollBar::paintEvent(QPaintEvent *event)
 {
-    m_paintedThumb = thumbRect();
-    m_sincePaint.start();
+    // A paint of another part, an arrow say, leaves the thumb where it was on screen.
+    const QRect thumb = thumbRect();
+    if ((QRegion(thumb.united(m_paintedThumb)) - event->region()).isEmpty()) {
+        m_paintedThumb = thumb;
+        m_paintedEmpty = minimum() == maximum();
+        m_sincePaint.start();
+    }
     QScrollBar::paintEvent(event);
 }
 

@@ -7,6 +7,7 @@
 #include "ui/form2.h"
 #include "ui/fonts.h"
 #include "ui/gridview.h"
+#include "ui/linelistview.h"
 #include "receive/listsaver.h"
 #include "ui/statusbar.h"
 #include "ui/windowicon.h"
@@ -52,7 +53,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_form2(parts.form2),
       m_feedback(parts.feedback),
       m_programFolder(parts.programFolder),
-      m_label2Caption(m_ui.Label2),
+      m_label2Caption(m_ui.Label2, parts.beat),
       m_comPanel(panel(m_ui, kComPanelKey)),
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
@@ -74,6 +75,9 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     attachGridModel(*m_ui.Grid1, &m_gridModel);
     m_ui.List1->setModel(&parts.list1Model);
     m_ui.List2->setModel(&parts.list2Model);
+    for (QListView *list : {m_ui.List1, m_ui.List2})
+        if (auto *lines = dynamic_cast<LineListView *>(list))
+            lines->setFrameBeat(parts.beat);
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 

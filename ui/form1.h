@@ -25,6 +25,7 @@ class ListStore;
 struct Form1Parts {
     CommControl &comm;
     ElapsedStamp &stamp;
+    FrameBeat &beat; // shared by the views of received data
     GridModel &grid;
     ListStore &list1;
     QAbstractItemModel &list1Model;

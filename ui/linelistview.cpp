@@ -1,26 +1,46 @@
 #include "ui/linelistview.h"
 
+#include "ui/calmscrollbar.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
 
 namespace orvessa {
 
+namespace {
+
+// The scroll area lays its children out again at every new range; with both
+// bars shown that restacks them, which repaints both whole at every frame.
+// So it hears only of a range that gains or loses something to scroll, or
+// that moves the bar's value.
+void setQuietRange(QScrollBar &bar, int maximum)
+{
+    const bool quiet = (bar.maximum() > 0) == (maximum > 0) && bar.value() <= maximum;
+    const QSignalBlocker blocker(quiet ? &bar : nullptr);
+    bar.setRange(0, maximum);
+}
+
+} // namespace
+
 LineListView::LineListView(QWidget *parent) : QListView(parent)
 {
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
+    // The scroll range grows with every frame while lines pour in.
+    setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new CalmScrollBar(Qt::Horizontal, this));
     // Scroll bars paint all of themselves; said so, they spare the widgets
     // beneath a repaint each time they change.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
         bar->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, &LineListView::catchUp);
+    m_beatConnection = connect(m_beat, &FrameBeat::beat, this, &LineListView::onBeat);
     measureFont();
 }
 
@@ -73,7 +93,7 @@ void LineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     if (!index.isValid() || index.parent() != rootIndex())
         return;
     // The scroll range may still lag behind inserted rows.
-    if (m_frameTimer.isActive())
+    if (m_catchUpPending)
         updateGeometries();
     const int row = index.row();
     const int page = pageRows();
@@ -133,26 +153,35 @@ void LineListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 
 void LineListView::rowsChanged(int first)
 {
-    // A catch-up is already due for an earlier row, so soon enough for this one.
-    if (m_frameTimer.isActive() && first >= m_firstChangedRow)
-        return;
     m_firstChangedRow = std::min(m_firstChangedRow, first);
-    const bool inView = first <= topRow() + pageRows();
-    int withinMs = kFrameMs;
-    if (!inView && m_sinceRange.isValid())
-        withinMs = int(std::max<qint64>(kFrameMs, kRangeMs - m_sinceRange.elapsed()));
-    scheduleCatchUp(withinMs);
+    scheduleCatchUp();
 }
 
-void LineListView::scheduleCatchUp(int withinMs)
+void LineListView::scheduleCatchUp()
 {
-    if (!m_frameTimer.isActive() || m_frameTimer.remainingTime() > withinMs)
-        m_frameTimer.start(withinMs);
+    m_catchUpPending = true;
+    m_beat->request();
+}
+
+void LineListView::setFrameBeat(FrameBeat &beat)
+{
+    disconnect(m_beatConnection);
+    m_beat = &beat;
+    m_beatConnection = connect(m_beat, &FrameBeat::beat, this, &LineListView::onBeat);
+    if (m_catchUpPending)
+        m_beat->request();
+}
+
+void LineListView::onBeat()
+{
+    if (m_catchUpPending)
+        catchUp();
 }
 
 void LineListView::catchUp()
 {
-    m_frameTimer.stop();
+    m_catchUpPending = false;
+    // The scroll bars repaint a new range at their own calm pace.
     updateGeometries();
     if (m_firstChangedRow <= topRow() + pageRows())
         viewport()->update();
@@ -253,12 +282,11 @@ void LineListView::updateGeometries()
     const int page = pageRows();
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, rowCount() - page));
+    setQuietRange(*verticalScrollBar(), std::max(0, rowCount() - page));
     const int width = viewport()->width();
     horizontalScrollBar()->setSingleStep(std::max(1, m_rowHeight));
     horizontalScrollBar()->setPageStep(std::max(1, width));
-    horizontalScrollBar()->setRange(0, std::max(0, m_contentWidth - width));
-    m_sinceRange.start();
+    setQuietRange(*horizontalScrollBar(), std::max(0, m_contentWidth - width));
     QAbstractItemView::updateGeometries();
 }
 
@@ -333,7 +361,7 @@ void LineListView::paintEvent(QPaintEvent *event)
         paintRow(painter, base, rowIndex(row), focus);
     // A wider row than any before widens the scroll range at the next frame.
     if (m_contentWidth > widestBefore)
-        scheduleCatchUp(kFrameMs);
+        scheduleCatchUp();
 }
 
 void LineListView::paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus)

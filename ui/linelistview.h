@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "common/framebeat.h"
+
 #include <QListView>
-#include <QTimer>
 
 #include <array>
 #include <climits>
@@ -11,19 +11,16 @@ namespace orvessa {
 
 // A list view for lists of millions of one-line items (List1, List2). All
 // rows share one height, so its geometry is arithmetic and nothing is laid
-// out per row; it catches up with rows inserted in view once per screen
-// frame and with rows inserted out of view a few times a second, and it
-// paints only the rows in view, each cut to the characters in view.
+// out per row; it catches up with inserted rows at the next beat, its scroll
+// bars repaint a few times a second, and it paints only the rows in view,
+// each cut to the characters in view.
 // It keeps QListView's interface but replaces its layout, painting and hit
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
 public:
-    static constexpr int kFrameMs = 16;
-    // A new scroll range repaints both scroll bars, which costs more than
-    // the rows in view.
-    static constexpr int kRangeMs = 100;
-
+    // Catches up at a beat of its own until given the one its window shares.
     explicit LineListView(QWidget *parent = nullptr);
+    void setFrameBeat(FrameBeat &beat);
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -68,18 +65,20 @@ private:
     int pageRows() const;
     int rowAtY(int y) const;
     QModelIndex rowIndex(int row) const;
-    // Rows from `first` on have changed; the view catches up soon if they
-    // are in view, else when the scroll range is due.
+    // Rows from `first` on have changed; the view catches up at the next beat.
     void rowsChanged(int first);
-    void scheduleCatchUp(int withinMs);
+    void scheduleCatchUp();
+    void onBeat();
     void catchUp();
     void measureFont();
     qreal advance(QChar c) const;
     TextCut cutToView(const QString &text, qreal textLeft) const;
     void paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus);
 
-    QTimer m_frameTimer;
-    QElapsedTimer m_sinceRange;
+    FrameBeat m_ownBeat;
+    FrameBeat *m_beat = &m_ownBeat;
+    QMetaObject::Connection m_beatConnection;
+    bool m_catchUpPending = false;
     int m_firstChangedRow = INT_MAX; // since the last catch-up
     int m_rowHeight = 1;
     int m_textMargin = 0;

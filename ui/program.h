@@ -2,6 +2,7 @@
 
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
+#include "common/framebeat.h"
 #include "grid/gridmodel.h"
 #include "receive/linelistmodel.h"
 #include "ui/form2.h"
@@ -10,12 +11,14 @@
 namespace orvessa {
 
 // Every object of a running program, made in their order: the stamps, the
-// models, the send window and the main window around them. The port, the
+// beat its views share, the models, the send window and the main window
+// around them. The port, the
 // counter and the user feedback come from outside so tests can choose them.
 struct Program {
     Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder);
 
     ElapsedStamp stamp;
+    FrameBeat beat;
     GridModel grid;
     LineListModel list1;
     LineListModel list2;

@@ -12,11 +12,9 @@ void LabelCaption::setCaption(const std::string &text)
     m_label->setText(QString::fromLatin1(text));
 }
 
-FrameCaption::FrameCaption(QLabel *label) : m_label(label)
+FrameCaption::FrameCaption(QLabel *label, FrameBeat &beat) : m_label(label), m_beat(beat)
 {
-    m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(kFrameMs);
-    QObject::connect(&m_frameTimer, &QTimer::timeout, m_label, [this] { flush(); });
+    QObject::connect(&m_beat, &FrameBeat::beat, m_label, [this] { flush(); });
 }
 
 void FrameCaption::setCaption(const std::string &text)
@@ -24,13 +22,11 @@ void FrameCaption::setCaption(const std::string &text)
     if (text == m_text)
         return;
     m_text = text;
-    if (!m_frameTimer.isActive())
-        m_frameTimer.start();
+    m_beat.request();
 }
 
 void FrameCaption::flush()
 {
-    m_frameTimer.stop();
     if (m_text == m_shown)
         return;
     m_shown = m_text;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "common/captionview.h"
+#include "common/framebeat.h"
 #include "common/userfeedback.h"
-
-#include <QTimer>
 
 class QAbstractButton;
 class QLabel;
@@ -22,21 +21,19 @@ private:
 };
 
 // A label's caption that the logic may set for every received line: the
-// label shows the latest text at most once per screen frame.
+// label shows the latest text at the next beat.
 class FrameCaption final : public CaptionView {
 public:
-    static constexpr int kFrameMs = 16;
-
-    explicit FrameCaption(QLabel *label);
+    FrameCaption(QLabel *label, FrameBeat &beat);
     void setCaption(const std::string &text) override;
     // Shows the latest text now.
     void flush();
 
 private:
     QLabel *m_label = nullptr;
+    FrameBeat &m_beat;
     std::string m_text;
     std::string m_shown;
-    QTimer m_frameTimer;
 };
 
 // A button's caption as the logic sets it.

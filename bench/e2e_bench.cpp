@@ -6,11 +6,14 @@
 //
 //   e2e_bench [--frames N] [--no-memory] [--paint-costs]
 //   e2e_bench --paced [--seconds S] [--paint-costs]
+#include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
 #include "common/counterclock.h"
+#include "common/lineformat.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "sim/traffic.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 
@@ -24,7 +27,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,32 +123,18 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
-double cpuSeconds(int who)
-{
-    rusage usage {};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void processEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 std::string listLine(uint64_t n)
 {
-    return bench::frameLine(n).substr(0, bench::kFrameLineBytes - 1);
+    return sim::formatFrameLine(sim::CountingTraffic::frame(n));
 }
 
-// The grid row that frame n (from 0) lands in: rows 1 to 4094 until the
-// first wrap, then rows 2 to 4094 on every round.
+// The grid row that frame n (from 0) lands in: rows 1 to kGridLastRow until
+// the first wrap, then rows 2 to kGridLastRow on every round.
 int gridRowOf(uint64_t n)
 {
+    constexpr uint64_t kLast = kGridLastRow, kRowsPerRound = kLast - 1;
     const uint64_t k = n + 1;
-    return int(k <= 4094 ? k : 2 + (k - 4095) % 4093);
+    return int(k <= kLast ? k : 2 + (k - kLast - 1) % kRowsPerRound);
 }
 
 // What the views show of the last frames, against what was sent; empty when right.
@@ -154,13 +142,14 @@ std::string checkLastFrames(const Program &program, uint64_t frames)
 {
     if (program.form1.controls().Label2->text() != QString::number(frames))
         return "Label2 shows " + program.form1.controls().Label2->text().toStdString();
-    const GridModel &grid = program.grid;
+    const GridModel &grid = program.gridModel;
     for (uint64_t n = frames - std::min(frames, kRowsChecked); n < frames; ++n) {
         const int row = gridRowOf(n);
-        bool right = grid.textMatrix(row, 0) == std::to_string(row - 1)
-            && grid.textMatrix(row, 2) == std::to_string(bench::frameId(n));
-        for (int i = 0; i < 8; ++i)
-            right = right && grid.textMatrix(row, 5 + i) == std::to_string((n >> (8 * (7 - i))) & 0xFF);
+        const sim::CanFrame frame = sim::CountingTraffic::frame(n);
+        bool right = grid.textMatrix(row, kNoCol) == std::to_string(row - 1)
+            && grid.textMatrix(row, kIdCol) == std::to_string(frame.id);
+        for (int i = 0; i < kMaxDlc; ++i)
+            right = right && grid.textMatrix(row, kFirstDataCol + i) == std::to_string(frame.data[size_t(i)]);
         if (!right)
             return "grid row " + std::to_string(row) + " does not show frame " + std::to_string(n);
         const std::string line = listLine(n) + "   ";
@@ -174,7 +163,7 @@ std::string checkLastFrames(const Program &program, uint64_t frames)
 // the list is emptied again for the run.
 void measureList2Memory(Program &program)
 {
-    processEventsFor(50);
+    bench::runEventsFor(50);
     const double before = residentMegabytes();
     QElapsedTimer timer;
     timer.start();
@@ -182,12 +171,12 @@ void measureList2Memory(Program &program)
     for (uint64_t n = 0; n < kMemoryItems; ++n)
         program.list2.addBottom(listLine(n) + stamp);
     const double addSeconds = double(timer.nsecsElapsed()) / 1e9;
-    processEventsFor(50);
+    bench::runEventsFor(50);
     const double added = residentMegabytes() - before;
     std::printf("memory: %d List2 items of %zu bytes add %.1f MB (%.0f bytes each); adding them took %.2f s\n",
                 kMemoryItems, listLine(0).size() + stamp.size(), added, added * 1e6 / kMemoryItems, addSeconds);
     program.form1.controls().Command2->click();
-    processEventsFor(50);
+    bench::runEventsFor(50);
 }
 
 Options parse(int argc, char *argv[])
@@ -242,7 +231,7 @@ int main(int argc, char *argv[])
     Program program(comm, clock, feedback, QDir::tempPath());
     program.form1.show();
     for (int i = 0; i < 200 && !(program.form1.windowHandle() && program.form1.windowHandle()->isExposed()); ++i)
-        processEventsFor(10);
+        bench::runEventsFor(10);
     if (options.memory)
         measureList2Memory(program);
 
@@ -283,8 +272,8 @@ int main(int argc, char *argv[])
     ClickProbe clicks(ui.Label1);
 
     app.restart();
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    const double mainCpuBefore = cpuSeconds(RUSAGE_THREAD);
+    const double cpuBefore = bench::processCpuSeconds();
+    const double mainCpuBefore = bench::threadCpuSeconds();
     feeder.start();
     lastTick = lastProgress = feeder.startTime();
     tick.start();
@@ -292,16 +281,16 @@ int main(int argc, char *argv[])
     loop.exec();
     tick.stop();
     clicks.stop();
-    const double mainCpu = cpuSeconds(RUSAGE_THREAD) - mainCpuBefore;
+    const double mainCpu = bench::threadCpuSeconds() - mainCpuBefore;
     feeder.join();
-    const double programCpu = cpuSeconds(RUSAGE_SELF) - cpuBefore - feeder.cpuSeconds();
+    const double programCpu = bench::processCpuSeconds() - cpuBefore - feeder.cpuSeconds();
     const double wall = std::chrono::duration<double>(end - feeder.startTime()).count();
     const Clock::duration longestEvent = app.longest();
     const std::string longestWhat = app.longestWhat();
     if (options.paintCosts)
         printPaintCosts(app, wall);
 
-    processEventsFor(100);
+    bench::runEventsFor(100);
     const uint64_t received = program.list2.count();
     const uint64_t lost = options.frames - std::min<uint64_t>(options.frames, received);
     const std::string wrong = lost ? std::string() : checkLastFrames(program, options.frames);

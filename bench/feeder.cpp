@@ -1,10 +1,11 @@
 #include "bench/feeder.h"
 
+#include "bench/benchsupport.h"
+#include "sim/traffic.h"
+
 #include <algorithm>
-#include <cstdio>
 
 #include <pthread.h>
-#include <sys/resource.h>
 
 namespace orvessa::bench {
 
@@ -15,18 +16,6 @@ constexpr uint64_t kBlockFrames = 65536 / kFrameLineBytes;
 constexpr auto kPaceTick = std::chrono::milliseconds(1);
 
 } // namespace
-
-std::string frameLine(uint64_t n)
-{
-    char line[kFrameLineBytes + 1];
-    std::snprintf(line, sizeof line, "t%03X8%016llX\r", frameId(n), static_cast<unsigned long long>(n));
-    return std::string(line, kFrameLineBytes);
-}
-
-unsigned frameId(uint64_t n)
-{
-    return unsigned(n % 0x800);
-}
 
 Feeder::Feeder(sim::PtyPair &pty, uint64_t count, Pace pace) : m_pty(pty), m_count(count), m_pace(pace) {}
 
@@ -64,17 +53,16 @@ void Feeder::run()
                 writeFrames(m_written.load(), due - m_written.load());
         }
     }
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    m_cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    m_cpuSeconds = threadCpuSeconds();
 }
 
 bool Feeder::writeFrames(uint64_t first, uint64_t count)
 {
     m_block.clear();
-    for (uint64_t n = first; n < first + count; ++n)
-        m_block += frameLine(n);
+    for (uint64_t n = first; n < first + count; ++n) {
+        m_block += sim::formatFrameLine(sim::CountingTraffic::frame(n));
+        m_block += '\r';
+    }
     if (!m_pty.writeAll(m_block)) {
         m_failed = true;
         return false;

@@ -10,18 +10,9 @@
 
 namespace orvessa::bench {
 
-// Standard 8-byte data frames of 22 bytes each: frame n has identifier
-// n mod 0x800 and data bytes n as 16 hexadecimal digits.
-inline constexpr int kFrameLineBytes = 22;
-// 921600 baud, 8N1: ten bits a byte.
-inline constexpr double kLineRateFrames = 921600.0 / 10 / kFrameLineBytes;
-
-std::string frameLine(uint64_t n);
-unsigned frameId(uint64_t n);
-
-// Plays the converter on a pseudo-terminal from its own thread: writes
-// frames 0 to count - 1 as fast as the terminal takes them, or at the
-// line rate.
+// Plays the converter on a pseudo-terminal from its own thread: writes the
+// simulator's counting frames 0 to count - 1 as fast as the terminal takes
+// them, or at the line rate.
 class Feeder {
 public:
     enum class Pace { AsFastAsTaken, LineRate };

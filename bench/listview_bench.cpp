@@ -1,21 +1,20 @@
 // Appends a million List2-like lines to three list views, a batch of a
-// thousand every screen frame, and prints the processor time each view took
+// thousand every screen tick, and prints the processor time each view took
 // to keep up: QListView re-lays out every row after each batch, a one-column
 // QTableView keeps a header section per row, LineListView does neither.
 //
 //   listview_bench [--items N] [--batch B]
+#include "bench/benchsupport.h"
+#include "common/screentick.h"
 #include "receive/itemarena.h"
+#include "sim/traffic.h"
 #include "ui/linelistview.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QListView>
 #include <QTableView>
-#include <QTimer>
-
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -43,10 +42,10 @@ public:
     void append(int first, int count)
     {
         beginInsertRows({}, rowCount(), rowCount() + count - 1);
-        char line[48];
+        char stamp[24];
         for (int n = first; n < first + count; ++n) {
-            const int size = std::snprintf(line, sizeof line, "t%03X8%016X   %d.%06d", n & 0x7FF, n, n / 4189, n % 1000000);
-            m_items.pushBack(std::string_view(line, size_t(size)));
+            std::snprintf(stamp, sizeof stamp, "   %d.%06d", int(n / bench::kLineRateFrames), n % 1000000);
+            m_items.pushBack(sim::formatFrameLine(sim::CountingTraffic::frame(uint64_t(n))) + stamp);
         }
         endInsertRows();
     }
@@ -55,21 +54,9 @@ private:
     ItemDeque m_items;
 };
 
-constexpr int kFrameMs = 16;
-
-double threadCpuSeconds()
+void runTick()
 {
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-void runFrame()
-{
-    QEventLoop loop;
-    QTimer::singleShot(kFrameMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    bench::runEventsFor(kScreenTickMs);
 }
 
 // Processor seconds the view and its model used, the model's own appends included.
@@ -79,15 +66,15 @@ double cpuSecondsToFollow(QAbstractItemView &view, int items, int batch)
     view.setModel(&model);
     view.resize(250, 134);
     view.show();
-    runFrame();
-    const double before = threadCpuSeconds();
+    runTick();
+    const double before = bench::threadCpuSeconds();
     for (int first = 0; first < items; first += batch) {
         model.append(first, std::min(batch, items - first));
-        runFrame();
+        runTick();
     }
     view.scrollToBottom();
-    runFrame();
-    const double seconds = threadCpuSeconds() - before;
+    runTick();
+    const double seconds = bench::threadCpuSeconds() - before;
     view.hide();
     view.setModel(nullptr);
     return seconds;

@@ -1,13 +1,13 @@
-// Feeds a generated converter stream through the whole receive side, with
+// Feeds the simulator's small bus through the whole receive side, with
 // both lists and time stamps on, and prints the frame rate it keeps up with.
+#include "bench/benchsupport.h"
+#include "common/commcontrol.h"
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
-#include "serial/commcontrol.h"
+#include "receive/receivepath.h"
+#include "sim/traffic.h"
 
 #include <QCoreApplication>
 
@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kFrames = 1'000'000;
 constexpr int kPasses = 3;
-// Frames per second at 921600 baud, 10 bits a byte, 22 bytes a standard 8-byte frame line.
-constexpr double kLineRateFrames = 4189.0;
 
 // Hands out prepared chunks, one per notification.
 class ReplayPort final : public CommControl {
@@ -35,11 +33,11 @@ public:
 
     void setCommPort(int) override {}
     int commPort() const override { return 1; }
-    std::optional<std::string> setSettings(const std::string &) override { return std::nullopt; }
+    Status setSettings(const std::string &) override { return {}; }
     std::string settings() const override { return "921600,N,8,1"; }
     void setRThreshold(int) override {}
     void setInputMode(int) override {}
-    std::optional<std::string> open() override { return std::nullopt; }
+    Status open() override { return {}; }
     void close() override {}
     bool isOpen() const override { return true; }
     int commEvent() const override { return kEvReceive; }
@@ -56,35 +54,15 @@ public:
     void setCaption(const std::string &) override {}
 };
 
-std::string frameLine(std::mt19937 &random)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto hex = [&](int digits) {
-        std::string text;
-        for (int i = 0; i < digits; ++i)
-            text.push_back(kHex[random() % 16]);
-        return text;
-    };
-    const unsigned kind = random() % 100;
-    const char letter = kind < 70 ? 't' : kind < 90 ? 'e' : kind < 95 ? 'T' : 'E';
-    const bool extended = letter == 'e' || letter == 'E';
-    const bool remote = letter == 'T' || letter == 'E';
-    const int dlc = random() % 10 < 8 ? 8 : int(random() % 8);
-    std::string line(1, letter);
-    line += extended ? "0" + hex(7) : std::string(1, kHex[random() % 8]) + hex(2);
-    line.push_back(char('0' + dlc));
-    if (!remote)
-        line += hex(2 * dlc);
-    line.push_back('\r');
-    return line;
-}
-
 std::vector<std::string> makeChunks()
 {
-    std::mt19937 random(921600);
+    sim::BusTraffic traffic;
     std::string stream;
-    for (int i = 0; i < kFrames; ++i)
-        stream += frameLine(random);
+    for (int i = 0; i < kFrames; ++i) {
+        stream += *traffic.nextLine();
+        stream += '\r';
+    }
+    std::mt19937 random(921600);
     std::vector<std::string> chunks;
     for (size_t at = 0; at < stream.size();) {
         const size_t size = 1 + random() % CommControl::kInputBufferSize;
@@ -103,23 +81,22 @@ double framesPerSecond(const std::vector<std::string> &chunks)
     stamp.setCounterStart(start);
     stamp.setCounterFreq(clock.frequency());
 
-    ReceiveOptions options{true, true, true, false, false, DisplayBase::Hex};
-    FilterSettings filter;
     NullCaption label2;
     GridModel model;
-    MessageGrid grid(model, label2, stamp, options.base);
-    grid.initMessageGrid();
-    CanLineProcessor processor(grid, filter);
     LineListModel list1, list2;
-    LineAssembler assembler(list1, list2, processor, stamp, options);
+    ReceivePath path(model, label2, stamp, list1, list2);
+    path.reset();
+    path.options() = {true, true, true, false, false, DisplayBase::Hex};
+    path.table().onOption2Click();
     ReplayPort port(chunks);
 
     const auto begin = std::chrono::steady_clock::now();
     while (port.more())
-        assembler.onComm(port);
+        path.onComm(port);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
-    if (grid.msgCount() != kFrames || list2.count() != size_t(kFrames))
-        std::fprintf(stderr, "lost frames: %d counted, %zu lines listed\n", grid.msgCount(), list2.count());
+    const int counted = path.table().msgCount();
+    if (counted != kFrames || list2.count() != size_t(kFrames))
+        std::fprintf(stderr, "lost frames: %d counted, %zu lines listed\n", counted, list2.count());
     return kFrames / seconds.count();
 }
 
@@ -127,7 +104,7 @@ double framesPerSecond(const std::vector<std::string> &chunks)
 
 int main(int argc, char *argv[])
 {
-    // The grid model's frame timer needs an application object; no event loop runs.
+    // The grid model's tick timer needs an application object; no event loop runs.
     QCoreApplication app(argc, argv);
     const std::vector<std::string> chunks = makeChunks();
     std::vector<double> rates;
@@ -137,6 +114,6 @@ int main(int argc, char *argv[])
     }
     std::sort(rates.begin(), rates.end());
     const double median = rates[rates.size() / 2];
-    std::printf("frames/s: %.0f ratio-to-921600-baud: %.1f\n", median, median / kLineRateFrames);
+    std::printf("frames/s: %.0f ratio-to-921600-baud: %.1f\n", median, median / bench::kLineRateFrames);
     return 0;
 }

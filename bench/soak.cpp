@@ -7,6 +7,7 @@
 //   soak [seconds]     (default 60)
 // Last line: frames in, frames shown, crashes and the growth of the heap
 // outside the lists.
+#include "bench/benchsupport.h"
 #include "bench/soakstream.h"
 #include "common/userfeedback.h"
 #include "serial/serialportcomm.h"
@@ -39,7 +40,6 @@ using namespace orvessa;
 
 namespace {
 
-constexpr int kLineBytesPerSecond = 921600 / 10;
 constexpr int kClearEverySeconds = 5;
 
 // What one run in a child process found.
@@ -112,7 +112,7 @@ Figures soak(int seconds)
     QTemporaryDir dir;
     const auto seed = uint32_t(std::time(nullptr));
     std::fprintf(stderr, "soak: stream seed %u\n", unsigned(seed));
-    const soak::SoakStream stream(size_t(seconds) * kLineBytesPerSecond, seed);
+    const soak::SoakStream stream(size_t(seconds * bench::kLineBytesPerSecond), seed);
     const QString replay = dir.filePath("stream.txt");
     QFile file(replay);
     if (!file.open(QIODevice::WriteOnly) || file.write(stream.text().data(), qint64(stream.text().size())) < 0) {
@@ -182,10 +182,8 @@ Figures soak(int seconds)
         fail(f, "the simulator had not finished its stream in time");
     }
     program.form2.findChild<QAbstractButton *>("StopCmd")->click();
-    // Label2 catches up once per screen frame.
-    QEventLoop settle;
-    QTimer::singleShot(200, &settle, &QEventLoop::quit);
-    settle.exec();
+    // Label2 catches up once a screen tick.
+    bench::runEventsFor(200);
 
     uint64_t received = 0;
     readSummary(sim.readAllStandardOutput(), f.linesIn, received);

@@ -6,7 +6,6 @@ namespace orvessa::soak {
 
 namespace {
 
-constexpr std::string_view kHex = "0123456789ABCDEFabcdef";
 constexpr std::string_view kLetters = "tTeE";
 
 } // namespace
@@ -17,7 +16,7 @@ bool startsWithFrameLetter(std::string_view line)
     return first != std::string_view::npos && kLetters.find(line[first]) != std::string_view::npos;
 }
 
-SoakStream::SoakStream(size_t bytes, uint32_t seed) : m_random(seed)
+SoakStream::SoakStream(size_t bytes, uint32_t seed) : m_random(seed), m_frames(seed)
 {
     while (m_text.size() < bytes) {
         const uint32_t pick = m_random() % 100;
@@ -47,16 +46,11 @@ size_t SoakStream::frameLinesIn(size_t n) const
 
 std::string SoakStream::frame()
 {
-    const char letter = kLetters[m_random() % 4];
-    const bool extended = letter == 'e' || letter == 'E';
-    const bool remote = letter == 'T' || letter == 'E';
-    std::string line(1, letter);
-    for (int i = extended ? 8 : 3; i > 0; --i)
-        line.push_back(kHex[m_random() % kHex.size()]);
-    const int dlc = int(m_random() % 9);
-    line.push_back(char('0' + dlc));
-    for (int i = remote ? 0 : 2 * dlc; i > 0; --i)
-        line.push_back(kHex[m_random() % kHex.size()]);
+    std::string line = *m_frames.nextLine();
+    for (size_t i = 1; i < line.size(); ++i) {
+        if (line[i] >= 'A' && line[i] <= 'F' && m_random() % 2)
+            line[i] = char(line[i] - 'A' + 'a');
+    }
     return line;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/traffic.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -9,8 +11,9 @@
 
 namespace orvessa::soak {
 
-// A converter's stream gone bad now and then: mostly frames of all four
-// kinds, with malformed frame lines, garbage (bytes 0 to 255 but the line
+// A converter's stream gone bad now and then: mostly the simulator's random
+// frames of all four kinds, their digits in either case, with malformed
+// frame lines, garbage (bytes 0 to 255 but the line
 // ends), empty lines and lines longer than the line buffer mixed in.
 class SoakStream {
 public:
@@ -31,6 +34,7 @@ private:
     std::string garbage(size_t length);
 
     std::mt19937 m_random;
+    sim::RandomTraffic m_frames;
     std::string m_text;
     std::vector<bool> m_frameLine;
     size_t m_garbage = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/lineformat.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,8 +15,8 @@ struct DecodedFrame {
     int16_t frameFormat = 0; // 0 standard (11-bit id), 1 extended (29-bit id)
     int16_t rtrFlag = 0;     // 0 data frame, 1 remote frame
     std::string idText;      // normalised upper-case hexadecimal, empty until a line gives one
-    int16_t dlc = 0;         // the length digit, 0 to 9
-    std::array<std::string, 9> dataText; // display texts of the data bytes, kept across rows
+    int16_t dlc = 0;         // the length digit, 0 to kMaxLengthDigit
+    std::array<std::string, kMaxLengthDigit> dataText; // display texts of the data bytes, kept across rows
 };
 
 } // namespace orvessa

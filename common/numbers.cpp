@@ -1,5 +1,7 @@
 #include "common/numbers.h"
 
+#include "common/blanks.h"
+
 #include <algorithm>
 #include <cfenv>
 #include <charconv>
@@ -105,10 +107,7 @@ double lenientReading(std::string_view text)
 
 std::optional<double> strictReading(std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    text = trimBlanks(text);
     if (text.empty() || numberPrefixLength(text) != text.size())
         return std::nullopt;
     const double value = parse(text);

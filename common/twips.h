@@ -12,9 +12,4 @@ inline int twipsToPixels(int twips, double logicalDpi = 96.0)
     return int(std::lround(twips * logicalDpi / kTwipsPerInch));
 }
 
-inline int pixelsToTwips(int pixels, double logicalDpi = 96.0)
-{
-    return int(std::lround(pixels * kTwipsPerInch / logicalDpi));
-}
-
 } // namespace orvessa

@@ -6,11 +6,12 @@
 // timer tick may meet). Odd: a session of focus moves, key presses, clicks
 // and ticks on fields that start as the window opens.
 #include "common/hex.h"
+#include "common/lineformat.h"
 #include "common/numbers.h"
 #include "fuzz/fuzzsupport.h"
 #include "receive/filterrules.h"
 #include "receive/framedecoder.h"
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
 #include "transmit/fieldrules.h"
 #include "transmit/framecomposer.h"
 #include "transmit/framesender.h"
@@ -43,8 +44,7 @@ void checkPrefix(const FieldTexts &fields, char prefix)
 {
     const bool extended = lenientReading(fields[kModeField]) == 1;
     const bool remote = lenientReading(fields[kRtrField]) != 0;
-    const char expected = extended ? (remote ? 'E' : 'e') : (remote ? 'T' : 't');
-    FUZZ_CHECK(prefix == expected, describe(fields));
+    FUZZ_CHECK(prefix == frameLetter(extended, remote), describe(fields));
 }
 
 // A line comes out exactly when the fields compose, and then it is made as
@@ -216,9 +216,9 @@ private:
         checkPrefix(m_fields, m_sender.framePrefix());
         const std::string &id = m_fields[kIdField];
         if (index == kIdField && lenientReading(m_fields[kModeField]) == 0)
-            FUZZ_CHECK(id.size() == 3 && lenientHexReading(id) <= 0x7FF, "standard identifier \"" + id + "\"");
+            FUZZ_CHECK(id.size() == kStandardIdDigits && lenientHexReading(id) <= kMaxStandardId, "standard identifier \"" + id + "\"");
         if ((index == kIdField || index == kModeField) && lenientReading(m_fields[kModeField]) == 1)
-            FUZZ_CHECK(id.size() == 8 && lenientHexReading(id) <= 0x1FFFFFFF, "extended identifier \"" + id + "\"");
+            FUZZ_CHECK(id.size() == kExtendedIdDigits && lenientHexReading(id) <= kMaxExtendedId, "extended identifier \"" + id + "\"");
     }
 
     // With every field left as the rules leave it, the line decodes back to the fields.

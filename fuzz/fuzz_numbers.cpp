@@ -3,6 +3,7 @@
 // while the timer runs.
 //
 // Input: the text to read; its first byte also picks the interval running before.
+#include "common/blanks.h"
 #include "common/hex.h"
 #include "common/numbers.h"
 #include "fuzz/fuzzsupport.h"
@@ -56,15 +57,6 @@ bool isDecimalNumber(std::string_view s)
             return false;
     }
     return i == s.size();
-}
-
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
 }
 
 void checkDecimal(const std::string &text)
@@ -127,13 +119,13 @@ void checkInterval(const std::string &text, uint8_t before)
     Timer timer;
     PeriodicSender periodic(timer);
     const int running = 1 + before * 100;
-    FUZZ_CHECK(!periodic.start(std::to_string(running)), "start");
+    FUZZ_CHECK(periodic.start(std::to_string(running)).ok(), "start");
     periodic.intervalTextChanged(text);
     const int now = reading.problem ? running : reading.ms;
     FUZZ_CHECK(periodic.isOn() && periodic.interval() == now, detail() + " while running");
     FUZZ_CHECK(now == 0 ? !timer.running : timer.running && timer.interval == now, detail() + " timer pace");
 
-    const bool started = !periodic.start(text);
+    const bool started = periodic.start(text).ok();
     FUZZ_CHECK(started == !reading.problem, detail() + " at Start");
 }
 

@@ -9,14 +9,11 @@
 #include "fuzz/fuzzsupport.h"
 #include "fuzz/receivemodel.h"
 #include "grid/gridmodel.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
-#include "serial/fakecommcontrol.h"
+#include "receive/receivepath.h"
+#include "tests/support/fakecommcontrol.h"
 
 #include <limits>
-#include <memory>
 #include <vector>
 
 using namespace orvessa;
@@ -25,8 +22,6 @@ using orvessa::fuzz::printable;
 using orvessa::fuzz::ReceiveModel;
 
 namespace {
-
-constexpr size_t kLineMax = ReceiveModel::kLineMax;
 
 // A counter that moves on at every reading and, when asked, fails every third one.
 class FuzzClock final : public CounterClock {
@@ -87,20 +82,42 @@ std::string byteTexts(std::string_view chunk, DisplayBase base)
     return out;
 }
 
+// The receive chain over its own table and lists, with a port and the model
+// beside it. Kept from input to input, as making the table and lists anew
+// would cost more than most inputs.
 struct Rig {
     explicit Rig(char point) : stamp(clock, point) {}
+
+    // Everything back to where a fresh rig starts.
+    void reset()
+    {
+        clock = FuzzClock();
+        stamp.setCounterStart(0);
+        stamp.setCounterFreq(0);
+        label2.text = "0";
+        model.clear();
+        model.setTopRow(1);
+        for (int col = 0; col < kGridCols; ++col)
+            model.setColWidth(col, GridModel::kDefaultColWidth);
+        list1.clear();
+        list2.clear();
+        path.reset();
+        comm = FakeCommControl();
+        comm.onComm = [this] { path.onComm(comm); };
+        expected = ReceiveModel();
+    }
 
     FuzzClock clock;
     ElapsedStamp stamp;
     Caption label2;
-    ReceiveOptions options;
-    FilterSettings filter;
     GridModel model;
-    MessageGrid grid{model, label2, stamp, options.base};
-    CanLineProcessor processor{grid, filter};
     LineListModel list1;
     LineListModel list2;
-    LineAssembler assembler{list1, list2, processor, stamp, options};
+    ReceivePath path{model, label2, stamp, list1, list2};
+    ReceiveOptions &options = path.options();
+    FilterSettings &filter = path.filter();
+    MessageGrid &table = path.table();
+    LineAssembler &assembler = path.assembler();
     FakeCommControl comm;
     ReceiveModel expected;
 
@@ -163,7 +180,7 @@ void checkCounters(Rig &r, const std::vector<std::string> &lines, const std::str
                    int topRowBefore)
 {
     if (!ReceiveModel::gateOpen(r.filter)) {
-        FUZZ_CHECK(r.grid.gridRow() == r.expected.gridRow && r.grid.msgCount() == r.expected.msgCount,
+        FUZZ_CHECK(r.table.gridRow() == r.expected.gridRow && r.table.msgCount() == r.expected.msgCount,
                    "closed gate counted");
         FUZZ_CHECK(r.label2.text == label2Before && r.model.topRow() == topRowBefore, "closed gate touched the grid");
         return;
@@ -171,44 +188,44 @@ void checkCounters(Rig &r, const std::vector<std::string> &lines, const std::str
     bool frames = false;
     for (const std::string &line : lines)
         frames = r.expected.processLine(line, r.filter, r.options.base) || frames;
-    FUZZ_CHECK(r.grid.gridRow() == r.expected.gridRow,
-               "GridRow " + std::to_string(r.grid.gridRow()) + ", expected " + std::to_string(r.expected.gridRow));
-    FUZZ_CHECK(r.grid.msgCount() == r.expected.msgCount,
-               "MsgCount " + std::to_string(r.grid.msgCount()) + ", expected " + std::to_string(r.expected.msgCount));
+    FUZZ_CHECK(r.table.gridRow() == r.expected.gridRow,
+               "GridRow " + std::to_string(r.table.gridRow()) + ", expected " + std::to_string(r.expected.gridRow));
+    FUZZ_CHECK(r.table.msgCount() == r.expected.msgCount,
+               "MsgCount " + std::to_string(r.table.msgCount()) + ", expected " + std::to_string(r.expected.msgCount));
     if (frames)
         FUZZ_CHECK(r.label2.text == std::to_string(r.expected.msgCount), "Label2 \"" + r.label2.text + "\"");
 }
 
 void checkHeader(const Rig &r)
 {
-    FUZZ_CHECK(r.cell(0, 0) == "No" && r.cell(0, 13) == "Timestamps (sec)", "header row");
-    const std::string id = r.cell(0, 2);
+    FUZZ_CHECK(r.cell(0, kNoCol) == "No" && r.cell(0, kStampCol) == "Timestamps (sec)", "header row");
+    const std::string id = r.cell(0, kIdCol);
     FUZZ_CHECK(id == "ID(Dec)" || id == "ID(hex)" || id == "ID(Hex)", "identifier header \"" + id + "\"");
 }
 
 // The row of the last accepted frame, and that nothing lies below it.
 void checkGrid(const Rig &r)
 {
-    const int row = r.grid.gridRow();
-    FUZZ_CHECK(row >= 0 && row <= MessageGrid::kLastRow, "GridRow " + std::to_string(row));
-    FUZZ_CHECK(r.grid.msgCount() >= 0, "MsgCount below 0");
-    FUZZ_CHECK(r.model.topRow() >= 1 && r.model.topRow() < GridModel::kRows, "TopRow out of the table");
+    const int row = r.table.gridRow();
+    FUZZ_CHECK(row >= 0 && row <= kGridLastRow, "GridRow " + std::to_string(row));
+    FUZZ_CHECK(r.table.msgCount() >= 0, "MsgCount below 0");
+    FUZZ_CHECK(r.model.topRow() >= 1 && r.model.topRow() < kGridRows, "TopRow out of the table");
     checkHeader(r);
-    const DecodedFrame &f = r.processor.frame();
-    FUZZ_CHECK(f.dlc >= 0 && f.dlc <= 9 && (f.frameFormat | f.rtrFlag) <= 1 && f.frameFormat >= 0 && f.rtrFlag >= 0,
+    const DecodedFrame &f = r.path.processor().frame();
+    FUZZ_CHECK(f.dlc >= 0 && f.dlc <= kMaxLengthDigit && (f.frameFormat | f.rtrFlag) <= 1 && f.frameFormat >= 0 && f.rtrFlag >= 0,
                "decoded frame fields");
-    FUZZ_CHECK(f.idText.empty() || isPlainHex(f.idText, 8), "IdText \"" + printable(f.idText) + "\"");
-    if (row + 1 < GridModel::kRows)
-        FUZZ_CHECK(r.cell(row + 1, 0).empty() && r.cell(row + 1, 13).empty(), "a row below GridRow is written");
+    FUZZ_CHECK(f.idText.empty() || isPlainHex(f.idText, kExtendedIdDigits), "IdText \"" + printable(f.idText) + "\"");
+    if (row + 1 < kGridRows)
+        FUZZ_CHECK(r.cell(row + 1, kNoCol).empty() && r.cell(row + 1, kStampCol).empty(), "a row below GridRow is written");
     if (!r.expected.lastRow) {
-        FUZZ_CHECK(row == 0 || (row == 1 && r.cell(1, 0).empty()), "a row written where none was expected");
+        FUZZ_CHECK(row == 0 || (row == 1 && r.cell(1, kNoCol).empty()), "a row written where none was expected");
         return;
     }
-    for (int col = 0; col < 13; ++col)
+    for (int col = 0; col < kStampCol; ++col)
         FUZZ_CHECK(r.cell(row, col) == (*r.expected.lastRow)[size_t(col)],
                    "row " + std::to_string(row) + " column " + std::to_string(col) + " \"" + printable(r.cell(row, col))
                        + "\", expected \"" + printable((*r.expected.lastRow)[size_t(col)]) + "\"");
-    FUZZ_CHECK(isStamp(r.cell(row, 13), r.stamp.decimalPoint()), "stamp cell \"" + printable(r.cell(row, 13)) + "\"");
+    FUZZ_CHECK(isStamp(r.cell(row, kStampCol), r.stamp.decimalPoint()), "stamp cell \"" + printable(r.cell(row, kStampCol)) + "\"");
 }
 
 // One receive event with the bytes waiting, checked against the model.
@@ -221,7 +238,7 @@ void deliver(Rig &r, std::string_view chunk)
     r.comm.feed(chunk);
     FUZZ_CHECK(r.comm.pending.empty(), "bytes left waiting");
     const std::vector<std::string> lines = r.expected.take(chunk);
-    FUZZ_CHECK(r.assembler.lineLen() >= 0 && size_t(r.assembler.lineLen()) <= kLineMax,
+    FUZZ_CHECK(r.assembler.lineLen() >= 0 && r.assembler.lineLen() <= kMaxLineLength,
                "LineLen " + std::to_string(r.assembler.lineLen()));
     FUZZ_CHECK(size_t(r.assembler.lineLen()) == r.expected.lineLength(), "LineLen differs from the model");
     checkList2(r, list2Before, lines);
@@ -258,17 +275,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
     const uint8_t setup = in.byte();
-    auto rig = std::make_unique<Rig>(setup & 1 ? ',' : '.');
-    Rig &r = *rig;
+    static Rig dotRig('.'), commaRig(',');
+    Rig &r = setup & 1 ? commaRig : dotRig;
+    r.reset();
     r.clock.failing = setup & 2;
     if (setup & 4) {
         r.stamp.setCounterStart(int64_t(in.word()) * 1000 - 30'000'000);
         r.stamp.setCounterFreq(setup & 8 ? 1 : r.clock.frequency());
     }
     r.filter.idText = {in.text(10), in.text(10)};
-    r.assembler.clearLine();
-    r.grid.initMessageGrid();
-    r.comm.onComm = [&r] { r.assembler.onComm(r.comm); };
     r.comm.setRThreshold(1);
     r.comm.open();
 
@@ -281,14 +296,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const uint8_t op = in.byte();
         switch (op & 7) {
         case 4:
-            r.grid.onBClearClick();
+            r.table.onBClearClick();
             r.expected.clearTable();
-            FUZZ_CHECK(r.grid.gridRow() == 0 && r.grid.msgCount() == 0 && r.model.topRow() == 1, "Clear");
+            FUZZ_CHECK(r.table.gridRow() == 0 && r.table.msgCount() == 0 && r.model.topRow() == 1, "Clear");
             break;
         case 5:
             r.options.base = r.options.base == DisplayBase::Hex ? DisplayBase::Dec : DisplayBase::Hex;
-            r.grid.onOption2Click();
-            FUZZ_CHECK(r.cell(0, 2) == (r.options.base == DisplayBase::Hex ? "ID(hex)" : "ID(Dec)"), "base switch");
+            r.table.onOption2Click();
+            FUZZ_CHECK(r.cell(0, kIdCol) == (r.options.base == DisplayBase::Hex ? "ID(hex)" : "ID(Dec)"), "base switch");
             break;
         case 6:
             r.assembler.clearLine();
@@ -303,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 otherEvent(r, bytes, code >= CommControl::kEvReceive ? code + 1 : code);
             } else if (b & 2) {
                 r.expected.msgCount = std::numeric_limits<int32_t>::max() - (b >> 2);
-                r.grid.setMsgCount(r.expected.msgCount);
+                r.table.setMsgCount(r.expected.msgCount);
             } else if (b & 4) {
                 ListStore &list = b & 8 ? static_cast<ListStore &>(r.list2) : r.list1;
                 list.clear();

@@ -33,20 +33,24 @@ void checkReading(const std::string &text)
     const auto detail = [&]() -> std::string {
         return "\"" + printable(text) + "\"";
     };
-    const LineSettingsReading reading = readLineSettings(text);
-    if (!reading.settings) {
-        FUZZ_CHECK(!reading.error.empty(), detail());
+    const Result<LineSettings> reading = readLineSettings(text);
+    if (!reading.ok()) {
+        FUZZ_CHECK(!reading.error().empty(), detail());
         return;
     }
-    const LineSettings &s = *reading.settings;
+    const LineSettings &s = reading.value();
     FUZZ_CHECK(s.baud >= 1, detail());
     FUZZ_CHECK(std::string_view("NEOMS").find(s.parity) != std::string_view::npos, detail());
     FUZZ_CHECK(s.dataBits >= 5 && s.dataBits <= 8, detail());
+    const auto readsAsSame = [&s](const std::string &other) {
+        const Result<LineSettings> again = readLineSettings(other);
+        return again.ok() && again.value() == s;
+    };
     const std::string formatted = formatLineSettings(s);
-    FUZZ_CHECK(readLineSettings(formatted).settings == s, detail() + " formats as " + formatted);
-    FUZZ_CHECK(readLineSettings(" " + text + " ").settings == s, detail() + " with blanks around");
+    FUZZ_CHECK(readsAsSame(formatted), detail() + " formats as " + formatted);
+    FUZZ_CHECK(readsAsSame(" " + text + " "), detail() + " with blanks around");
     for (const char *garbage : {"x", "0", ",1", "\t", "."})
-        FUZZ_CHECK(!readLineSettings(text + garbage).settings, detail() + " followed by " + garbage);
+        FUZZ_CHECK(!readLineSettings(text + garbage).ok(), detail() + " followed by " + garbage);
 }
 
 } // namespace
@@ -81,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    "a selection of no entry did something");
         return 0;
     }
-    const LineSettingsReading reading = readLineSettings(text);
-    const std::string inForce = reading.settings ? formatLineSettings(*reading.settings) : before;
+    const Result<LineSettings> reading = readLineSettings(text);
+    const std::string inForce = reading.ok() ? formatLineSettings(reading.value()) : before;
     FUZZ_CHECK(comm.settings() == inForce, "settings in force " + comm.settings() + ", wanted " + inForce);
-    FUZZ_CHECK(feedback.messages.size() == (reading.settings ? 0u : 1u), "\"" + printable(text) + "\"");
+    FUZZ_CHECK(feedback.messages.size() == (reading.ok() ? 0u : 1u), "\"" + printable(text) + "\"");
     FUZZ_CHECK(panel.text == "COM " + portNumberText(index + 1) + "   " + inForce, "panel \"" + panel.text + "\"");
     return 0;
 }

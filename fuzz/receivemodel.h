@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/displaybase.h"
+#include "common/lineformat.h"
 #include "receive/receiveoptions.h"
 
 #include <array>
@@ -19,20 +20,18 @@ namespace orvessa::fuzz {
 // behind, the filter verdict, the counters and the cells of the last row.
 class ReceiveModel {
 public:
-    static constexpr size_t kLineMax = 4001;
-    static constexpr int kLastRow = 4094;
-    // Columns 0 to 12 of a frame row; the stamp column is checked apart.
-    using Row = std::array<std::string, 13>;
+    // The columns of a frame row before the stamp column, which is checked apart.
+    using Row = std::array<std::string, kStampCol>;
 
     // Feeds a chunk; returns the lines it completes.
     std::vector<std::string> take(std::string_view chunk)
     {
         std::vector<std::string> done;
         for (const char c : chunk) {
-            if (c == '\r') {
+            if (c == kLineEnd) {
                 done.push_back(m_line);
                 m_line.clear();
-            } else if (m_line.size() < kLineMax) {
+            } else if (m_line.size() < size_t(kMaxLineLength)) {
                 m_line.push_back(c);
             }
         }
@@ -49,7 +48,7 @@ public:
     // A line past the gate; returns whether it starts with a frame letter.
     bool processLine(std::string_view line, const FilterSettings &filter, DisplayBase base)
     {
-        if (gridRow == kLastRow) {
+        if (gridRow == kGridLastRow) {
             gridRow = 1;
             lastRow.reset();
         }
@@ -57,32 +56,33 @@ public:
             line.remove_prefix(1);
         while (!line.empty() && line.back() == ' ')
             line.remove_suffix(1);
-        if (line.empty() || std::string_view("tTeE").find(line.front()) == std::string_view::npos)
+        const auto kind = line.empty() ? std::nullopt : frameKind(line.front());
+        if (!kind)
             return false;
-        const bool extended = line.front() == 'e' || line.front() == 'E';
-        const bool remote = line.front() == 'T' || line.front() == 'E';
-        const size_t idDigits = extended ? 8 : 3;
-        if (const auto id = hexValue(line.substr(1, idDigits)))
+        const bool extended = kind->extended;
+        const bool remote = kind->remote;
+        if (const auto id = hexValue(line.substr(kIdPos, idDigits(extended))))
             m_idText = upperHex(*id);
-        if (idDigits + 1 < line.size() && line[idDigits + 1] >= '0' && line[idDigits + 1] <= '9')
-            m_dlc = line[idDigits + 1] - '0';
+        const size_t dlcAt = dlcPos(extended);
+        if (dlcAt < line.size() && line[dlcAt] >= '0' && line[dlcAt] <= '0' + kMaxLengthDigit)
+            m_dlc = line[dlcAt] - '0';
         if (!accepts(filter))
             return true;
         ++gridRow;
         msgCount = msgCount == std::numeric_limits<int32_t>::max() ? 0 : msgCount + 1;
         Row row;
-        row[0] = std::to_string(gridRow - 1);
-        row[1] = extended ? "1" : "0";
+        row[kNoCol] = std::to_string(gridRow - 1);
+        row[kModeCol] = extended ? "1" : "0";
         if (const auto id = hexValue(m_idText))
-            row[2] = base == DisplayBase::Hex ? upperHex(*id) : std::to_string(*id);
-        row[3] = remote ? "1" : "0";
-        row[4] = std::to_string(m_dlc);
+            row[kIdCol] = base == DisplayBase::Hex ? upperHex(*id) : std::to_string(*id);
+        row[kRtrCol] = remote ? "1" : "0";
+        row[kDlcCol] = std::to_string(m_dlc);
         for (int i = 0; !remote && i < m_dlc; ++i) {
-            const size_t at = (extended ? 10 : 5) + 2 * size_t(i);
-            if (const auto value = hexValue(at < line.size() ? line.substr(at, 2) : std::string_view()))
+            const size_t at = firstDataPos(extended) + kByteDigits * size_t(i);
+            if (const auto value = hexValue(at < line.size() ? line.substr(at, kByteDigits) : std::string_view()))
                 m_slots[size_t(i)] = base == DisplayBase::Hex ? upperHex(*value) : std::to_string(*value);
-            if (i < 8)
-                row[size_t(5 + i)] = m_slots[size_t(i)];
+            if (i < kMaxDlc)
+                row[size_t(kFirstDataCol + i)] = m_slots[size_t(i)];
         }
         lastRow = row;
         return true;
@@ -141,7 +141,7 @@ private:
     std::string m_line;
     std::string m_idText;
     int m_dlc = 0;
-    std::array<std::string, 9> m_slots;
+    std::array<std::string, kMaxLengthDigit> m_slots;
 };
 
 } // namespace orvessa::fuzz

@@ -5,37 +5,37 @@
 
 namespace orvessa {
 
-GridModel::GridModel(int defaultColWidth, QObject *parent) : GridModel(*new FrameBeat, defaultColWidth, parent)
+GridModel::GridModel(int defaultColWidth, QObject *parent) : GridModel(*new ScreenTicker, defaultColWidth, parent)
 {
-    m_ownBeat.reset(&m_beat);
+    m_ownTicker.reset(&m_ticker);
 }
 
-GridModel::GridModel(FrameBeat &beat, int defaultColWidth, QObject *parent)
+GridModel::GridModel(ScreenTicker &ticker, int defaultColWidth, QObject *parent)
     : QAbstractTableModel(parent),
-      m_cells(size_t(kRows) * kCols),
-      m_rowUsed(kRows, false),
-      m_beat(beat),
-      m_dirtyRows(kRows, false)
+      m_cells(size_t(kGridRows) * kGridCols),
+      m_rowUsed(kGridRows, false),
+      m_ticker(ticker),
+      m_dirtyRows(kGridRows, false)
 {
     m_widths.fill(defaultColWidth);
-    connect(&m_beat, &FrameBeat::beat, this, &GridModel::onBeat);
+    connect(&m_ticker, &ScreenTicker::tick, this, &GridModel::onTick);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kRows;
+    return parent.isValid() ? 0 : kGridRows;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kCols;
+    return parent.isValid() ? 0 : kGridCols;
 }
 
 std::string_view GridModel::cellText(int row, int col) const
 {
-    const Cell &cell = m_cells[size_t(row) * kCols + size_t(col)];
+    const Cell &cell = m_cells[size_t(row) * kGridCols + size_t(col)];
     if (cell.size == kLongText)
-        return m_longTexts.at(row * kCols + col);
+        return m_longTexts.at(row * kGridCols + col);
     return {cell.bytes, cell.size};
 }
 
@@ -63,7 +63,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (section < 0 || section >= kCols)
+    if (section < 0 || section >= kGridCols)
         return {};
     if (role == Qt::DisplayRole)
         return data(index(0, section), role);
@@ -74,13 +74,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void GridModel::clear()
 {
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < kGridRows; ++row) {
         if (!m_rowUsed[size_t(row)])
             continue;
-        const auto first = m_cells.begin() + ptrdiff_t(row) * kCols;
-        std::fill(first, first + kCols, Cell{});
+        const auto first = m_cells.begin() + ptrdiff_t(row) * kGridCols;
+        std::fill(first, first + kGridCols, Cell{});
         m_rowUsed[size_t(row)] = false;
-        markDirty(row, 0, kCols - 1);
+        markDirty(row, 0, kGridCols - 1);
     }
     m_longTexts.clear();
 }
@@ -89,7 +89,7 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
 {
     if (!inRange(row, col) || cellText(row, col) == text)
         return;
-    const int key = row * kCols + col;
+    const int key = row * kGridCols + col;
     Cell &cell = m_cells[size_t(key)];
     if (text.size() > size_t(kShortText)) {
         m_longTexts[key] = std::string(text);
@@ -115,18 +115,18 @@ std::string GridModel::textMatrix(int row, int col) const
 void GridModel::setTopRow(int row)
 {
     // Row 0 is the fixed header row; a row beyond the table cannot be shown first.
-    if (row < 1 || row >= kRows)
+    if (row < 1 || row >= kGridRows)
         return;
     m_topRow = row;
     m_topRowPending = true;
-    scheduleFrame();
+    scheduleTick();
 }
 
 void GridModel::setRedraw(bool on)
 {
     m_redraw = on;
     if (on && (m_topRowPending || m_dirtyLastRow >= 0))
-        scheduleFrame();
+        scheduleTick();
 }
 
 void GridModel::setColAlignment(int col, int alignment)
@@ -134,7 +134,7 @@ void GridModel::setColAlignment(int col, int alignment)
     if (!inRange(0, col) || m_alignments[size_t(col)] == alignment)
         return;
     m_alignments[size_t(col)] = alignment;
-    for (int row = 0; row < kRows; ++row)
+    for (int row = 0; row < kGridRows; ++row)
         if (m_rowUsed[size_t(row)])
             markDirty(row, col, col);
 }
@@ -164,41 +164,41 @@ void GridModel::markDirty(int row, int firstCol, int lastCol)
     m_dirtyLastRow = std::max(m_dirtyLastRow, row);
     m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
     m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
-    scheduleFrame();
+    scheduleTick();
 }
 
-// Without an event loop (a batch tool, a fuzzer) no beat comes; changes are
+// Without an event loop (a batch tool, a fuzzer) no tick comes; changes are
 // then announced when flushChanges is called.
-void GridModel::scheduleFrame()
+void GridModel::scheduleTick()
 {
     if (!m_redraw)
         return;
-    m_framePending = true;
-    m_beat.request();
+    m_tickPending = true;
+    m_ticker.request();
 }
 
-void GridModel::onBeat()
+void GridModel::onTick()
 {
-    if (m_framePending)
+    if (m_tickPending)
         flushChanges();
 }
 
 // The pending changes are taken over before emitting, so a slot that writes
-// again starts the next frame's.
+// again starts the next tick's.
 void GridModel::flushChanges()
 {
     if (!m_redraw)
         return;
-    m_framePending = false;
+    m_tickPending = false;
     if (m_topRowPending) {
         m_topRowPending = false;
         emit topRowChanged(m_topRow);
     }
     const int firstRow = m_dirtyFirstRow, lastRow = m_dirtyLastRow;
     const int firstCol = m_dirtyFirstCol, lastCol = m_dirtyLastCol;
-    m_dirtyFirstRow = kRows;
+    m_dirtyFirstRow = kGridRows;
     m_dirtyLastRow = -1;
-    m_dirtyFirstCol = kCols;
+    m_dirtyFirstCol = kGridCols;
     m_dirtyLastCol = -1;
     const bool header = firstRow == 0;
     if (lastRow < 0)

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "common/framebeat.h"
+#include "common/lineformat.h"
 #include "grid/gridcontrol.h"
+#include "grid/screenticker.h"
 
 #include <QAbstractTableModel>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -12,20 +14,19 @@
 
 namespace orvessa {
 
-// The message table's cells for a table view: a fixed 4095 x 14 grid whose
-// row 0 is the header row, changed in place. Cells and the top row change at
-// once; views hear of it at most once per frame, at the beat they share.
+// The message table's cells for a table view: a fixed kGridRows x kGridCols
+// grid whose row 0 is the header row, changed in place. Cells and the top row change at
+// once; views hear of it at most once a screen tick, at the ticker they share.
 class GridModel : public QAbstractTableModel, public GridControl {
     Q_OBJECT
 public:
-    static constexpr int kRows = 4095, kCols = 14;
     // 60 pixels at 96 DPI: the start-up widths derived from it fill the
     // 7425-twip grid less a vertical scroll bar.
     static constexpr int kDefaultColWidth = 900;
 
-    // Keeps a beat of its own.
+    // Keeps a ticker of its own.
     explicit GridModel(int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
-    explicit GridModel(FrameBeat &beat, int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
+    explicit GridModel(ScreenTicker &ticker, int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -33,14 +34,14 @@ public:
     // Horizontal sections show row 0, so a view can use it as its fixed header.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    int rows() const override { return kRows; }
-    int cols() const override { return kCols; }
+    int rows() const override { return kGridRows; }
+    int cols() const override { return kGridCols; }
     void clear() override;
     void setTextMatrix(int row, int col, std::string_view text) override;
     std::string textMatrix(int row, int col) const override;
     void setTopRow(int row) override;
     int topRow() const override { return m_topRow; }
-    // While off, nothing is announced, not even at a frame.
+    // While off, nothing is announced, not even at a tick.
     void setRedraw(bool on) override;
     bool redraw() const { return m_redraw; }
     void setColAlignment(int col, int alignment) override;
@@ -48,12 +49,12 @@ public:
     int colWidth(int col) const override;
     void setColWidth(int col, int twips) override;
 
-    // Announces what changed since the last frame now, unless redraw is off:
+    // Announces what changed since the last tick now, unless redraw is off:
     // the top row, then one dataChanged per run of adjacent written rows.
     void flushChanges();
 
 signals:
-    // The latest top row, once per frame in which it was set, also to the
+    // The latest top row, once a tick in which it was set, also to the
     // same row, so a view the user scrolled away follows again.
     void topRowChanged(int row);
     void colWidthChanged(int col, int twips);
@@ -67,29 +68,29 @@ private:
         char bytes[kShortText];
     };
 
-    static bool inRange(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }
+    static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol);
-    void scheduleFrame();
-    void onBeat();
+    void scheduleTick();
+    void onTick();
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
     std::vector<bool> m_rowUsed;
-    std::array<int, kCols> m_widths{};
-    std::array<int, kCols> m_alignments{};
+    std::array<int, kGridCols> m_widths{};
+    std::array<int, kGridCols> m_alignments{};
     int m_topRow = 1;
     bool m_redraw = true;
     bool m_topRowPending = false;
-    std::unique_ptr<FrameBeat> m_ownBeat;
-    FrameBeat &m_beat;
-    bool m_framePending = false;
+    std::unique_ptr<ScreenTicker> m_ownTicker;
+    ScreenTicker &m_ticker;
+    bool m_tickPending = false;
 
     std::vector<bool> m_dirtyRows;
-    int m_dirtyFirstRow = kRows;
+    int m_dirtyFirstRow = kGridRows;
     int m_dirtyLastRow = -1;
-    int m_dirtyFirstCol = kCols;
+    int m_dirtyFirstCol = kGridCols;
     int m_dirtyLastCol = -1;
 };
 

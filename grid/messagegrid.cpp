@@ -1,6 +1,7 @@
 #include "grid/messagegrid.h"
 
 #include "common/hex.h"
+#include "common/lineformat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,11 +13,8 @@ namespace orvessa {
 
 namespace {
 
-constexpr std::string_view kHeaders[MessageGrid::kCols] = {
+constexpr std::string_view kHeaders[kGridCols] = {
     "No", "MODE", "", "RTR", "DLC", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "Timestamps (sec)"};
-constexpr int kIdCol = 2;
-constexpr int kFirstDataCol = 5;
-constexpr int kStampCol = 13;
 
 // The wording at start-up, on Clear and on a base switch.
 std::string_view idHeader(DisplayBase base)
@@ -68,7 +66,7 @@ void MessageGrid::initMessageGrid()
 {
     m_grid.clear();
     m_grid.setRedraw(false);
-    for (int col = 0; col < kCols; ++col)
+    for (int col = 0; col < kGridCols; ++col)
         m_grid.setColAlignment(col, GridControl::kAlignCenterCenter);
     writeGridHeaders(idHeader(m_base));
     setInitialWidths();
@@ -86,12 +84,12 @@ void MessageGrid::setInitialWidths()
     const auto scale = [this](int col, double factor) {
         m_grid.setColWidth(col, roundHalfEven(m_grid.colWidth(col) * factor));
     };
-    scale(0, 0.6);
-    scale(1, 0.6);
-    scale(2, 1.0);
-    scale(3, 0.5);
-    scale(4, 0.5);
-    const int dataWidth = roundHalfEven(m_grid.colWidth(1) * 0.7);
+    scale(kNoCol, 0.6);
+    scale(kModeCol, 0.6);
+    scale(kIdCol, 1.0);
+    scale(kRtrCol, 0.5);
+    scale(kDlcCol, 0.5);
+    const int dataWidth = roundHalfEven(m_grid.colWidth(kModeCol) * 0.7);
     for (int col = kFirstDataCol; col < kStampCol; ++col)
         m_grid.setColWidth(col, dataWidth);
     scale(kStampCol, 1.4);
@@ -99,13 +97,13 @@ void MessageGrid::setInitialWidths()
 
 void MessageGrid::writeGridHeaders(std::string_view idText)
 {
-    for (int col = 0; col < kCols; ++col)
+    for (int col = 0; col < kGridCols; ++col)
         m_grid.setTextMatrix(0, col, col == kIdCol ? idText : kHeaders[col]);
 }
 
 void MessageGrid::prepareGridForLine()
 {
-    if (m_gridRow == kLastRow) {
+    if (m_gridRow == kGridLastRow) {
         m_gridRow = 1;
         m_grid.clear();
         writeGridHeaders(wrapIdHeader(m_base));
@@ -127,20 +125,21 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
         return;
     m_grid.setRedraw(false);
     const int row = m_gridRow;
-    m_grid.setTextMatrix(row, 0, Decimal(m_gridRow - 1).text());
-    m_grid.setTextMatrix(row, 1, Decimal(frame.frameFormat).text());
+    m_grid.setTextMatrix(row, kNoCol, Decimal(m_gridRow - 1).text());
+    m_grid.setTextMatrix(row, kModeCol, Decimal(frame.frameFormat).text());
     // An identifier that cannot be read leaves its cell empty.
     if (const auto id = readHex(frame.idText))
         m_grid.setTextMatrix(row, kIdCol, m_base == DisplayBase::Hex ? toHex(*id) : std::string(Decimal(*id).text()));
-    m_grid.setTextMatrix(row, 3, Decimal(frame.rtrFlag).text());
-    m_grid.setTextMatrix(row, 4, Decimal(frame.dlc).text());
+    m_grid.setTextMatrix(row, kRtrCol, Decimal(frame.rtrFlag).text());
+    m_grid.setTextMatrix(row, kDlcCol, Decimal(frame.dlc).text());
 
     if (frame.rtrFlag == 0) {
         const int count = std::clamp<int>(frame.dlc, 0, int(frame.dataText.size()));
-        const size_t firstByte = frame.frameFormat == 0 ? 5 : 10;
+        const size_t firstByte = firstDataPos(frame.frameFormat != 0);
         for (int i = 0; i < count; ++i) {
-            const size_t pos = firstByte + 2 * size_t(i);
-            const std::string_view digits = pos < lineText.size() ? lineText.substr(pos, 2) : std::string_view();
+            const size_t pos = firstByte + kByteDigits * size_t(i);
+            const std::string_view digits =
+                pos < lineText.size() ? lineText.substr(pos, kByteDigits) : std::string_view();
             // Unreadable digits keep the slot's text from an earlier row.
             if (const auto value = readHex(digits))
                 frame.dataText[size_t(i)] = byteText(*value, m_base);

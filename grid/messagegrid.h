@@ -16,7 +16,6 @@ namespace orvessa {
 // following the newest rows, and the cells of each accepted frame.
 class MessageGrid {
 public:
-    static constexpr int kRows = 4095, kCols = 14, kLastRow = 4094;
     // Rows kept in view above the next frame row.
     static constexpr int kFollowRows = 12;
 

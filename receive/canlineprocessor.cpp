@@ -1,21 +1,10 @@
 #include "receive/canlineprocessor.h"
 
+#include "common/blanks.h"
 #include "receive/filterrules.h"
 #include "receive/framedecoder.h"
 
 namespace orvessa {
-
-namespace {
-
-std::string_view trimBlanks(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-} // namespace
 
 CanLineProcessor::CanLineProcessor(MessageGrid &grid, const FilterSettings &filter)
     : m_grid(grid), m_filter(filter)

@@ -17,6 +17,8 @@ public:
 
     void processCanLine(std::string_view lineText) override;
     const DecodedFrame &frame() const { return m_frame; }
+    // Forgets every decoded field, as before the first line.
+    void clearFrame() { m_frame = {}; }
 
 private:
     MessageGrid &m_grid;

@@ -1,6 +1,7 @@
 #include "receive/filterrules.h"
 
 #include "common/hex.h"
+#include "common/keys.h"
 
 namespace orvessa {
 
@@ -41,12 +42,12 @@ bool filterAccepts(const FilterSettings &filter, int mode, std::string_view idTe
 
 KeyVerdict filterIdKeyPress(int keyCode)
 {
-    constexpr int kBackspace = 8, kEnter = 13;
-    if (keyCode >= 'a' && keyCode <= 'f')
-        return {keyCode - 'a' + 'A', false};
-    if ((keyCode >= '0' && keyCode <= '9') || (keyCode >= 'A' && keyCode <= 'F') || keyCode == kBackspace
-        || keyCode == kEnter)
+    // A negative code becomes one above every key, so it is refused.
+    const auto code = char32_t(keyCode);
+    if (isEditKey(code))
         return {keyCode, false};
+    if (const char32_t digit = hexDigitKey(code))
+        return {int(digit), false};
     return {0, true};
 }
 

@@ -1,33 +1,24 @@
 #include "receive/framedecoder.h"
 
 #include "common/hex.h"
+#include "common/lineformat.h"
 
 namespace orvessa {
-
-namespace {
-
-constexpr size_t kStandardIdDigits = 3;
-constexpr size_t kExtendedIdDigits = 8;
-
-} // namespace
 
 bool decodeFrameLine(std::string_view line, DecodedFrame &frame)
 {
     if (line.empty())
         return false;
-    switch (line.front()) {
-    case 't': frame.frameFormat = 0; frame.rtrFlag = 0; break;
-    case 'T': frame.frameFormat = 0; frame.rtrFlag = 1; break;
-    case 'e': frame.frameFormat = 1; frame.rtrFlag = 0; break;
-    case 'E': frame.frameFormat = 1; frame.rtrFlag = 1; break;
-    default: return false;
-    }
-    const size_t idDigits = frame.frameFormat == 0 ? kStandardIdDigits : kExtendedIdDigits;
-    if (auto id = normaliseHex(line.substr(1, idDigits)))
+    const auto kind = frameKind(line.front());
+    if (!kind)
+        return false;
+    frame.frameFormat = kind->extended ? 1 : 0;
+    frame.rtrFlag = kind->remote ? 1 : 0;
+    if (auto id = normaliseHex(line.substr(kIdPos, idDigits(kind->extended))))
         frame.idText = std::move(*id);
-    const size_t dlcPos = 1 + idDigits;
-    if (dlcPos < line.size() && line[dlcPos] >= '0' && line[dlcPos] <= '9')
-        frame.dlc = int16_t(line[dlcPos] - '0');
+    const size_t at = dlcPos(kind->extended);
+    if (at < line.size() && line[at] >= '0' && line[at] <= '0' + kMaxLengthDigit)
+        frame.dlc = int16_t(line[at] - '0');
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "receive/lineassembler.h"
 
-#include "serial/commcontrol.h"
+#include "common/commcontrol.h"
 
 #include <charconv>
 
@@ -8,7 +8,6 @@ namespace orvessa {
 
 namespace {
 
-constexpr char kCarriageReturn = 13;
 constexpr std::string_view kStampGap = "   ";
 
 } // namespace
@@ -35,9 +34,9 @@ void LineAssembler::receiveChunk(std::string_view chunk)
     m_list1Item += " =>";
     std::string chunkStamp;
     for (const char c : chunk) {
-        if (c == kCarriageReturn)
+        if (c == kLineEnd)
             endLine(chunkStamp);
-        else if (m_lineLen < kLineBufSize)
+        else if (m_lineLen < kMaxLineLength)
             m_lineBuf[size_t(m_lineLen++)] = c;
         if (m_options.list1View)
             appendByteText(uint8_t(c));

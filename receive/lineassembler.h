@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
+#include "common/lineformat.h"
 #include "receive/linesink.h"
 #include "receive/liststore.h"
 #include "receive/receiveoptions.h"
@@ -18,7 +19,6 @@ class CommControl;
 // shows every chunk in List1 and every line in List2, and hands each line on.
 class LineAssembler {
 public:
-    static constexpr int kLineBufSize = 4001;
 
     LineAssembler(ListStore &list1, ListStore &list2, LineSink &processor, ElapsedStamp &stamp,
                   const ReceiveOptions &options);
@@ -41,7 +41,7 @@ private:
     LineSink &m_processor;
     ElapsedStamp &m_stamp;
     const ReceiveOptions &m_options;
-    std::array<char, kLineBufSize> m_lineBuf{};
+    std::array<char, kMaxLineLength> m_lineBuf{};
     int16_t m_lineLen = 0;
     // Reused across events so building items allocates only when they grow.
     std::string m_list1Item;

@@ -27,12 +27,12 @@ QString ListSaver::filePath(const QDateTime &localNow) const
     return QDir(m_folder).filePath(fileName(localNow));
 }
 
-std::optional<ListSaveError> ListSaver::save(const ListStore &list, const QDateTime &localNow) const
+Result<Done, ListSaveError> ListSaver::save(const ListStore &list, const QDateTime &localNow) const
 {
     const QString path = filePath(localNow);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ListSaveError{path, file.errorString()};
+        return Failure{ListSaveError{path, file.errorString()}};
 
     std::string line;
     for (size_t i = 0, n = list.count(); i < n; ++i) {
@@ -46,8 +46,8 @@ std::optional<ListSaveError> ListSaver::save(const ListStore &list, const QDateT
             break;
     }
     if (!file.commit())
-        return ListSaveError{path, file.errorString()};
-    return std::nullopt;
+        return Failure{ListSaveError{path, file.errorString()}};
+    return {};
 }
 
 } // namespace orvessa

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QDateTime>
 #include <QString>
-
-#include <optional>
 
 namespace orvessa {
 
@@ -31,9 +31,7 @@ public:
     // Writes every entry, in list order, as '"' + its bytes + '"' CR LF, and
     // replaces a file of the same name. On failure nothing is left under
     // the file's name, and an existing file keeps its content.
-    std::optional<ListSaveError> save(const ListStore &list, const QDateTime &localNow) const;
-
-    const QString &folder() const { return m_folder; }
+    Result<Done, ListSaveError> save(const ListStore &list, const QDateTime &localNow) const;
 
 private:
     QString m_folder;

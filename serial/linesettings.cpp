@@ -1,27 +1,21 @@
 #include "serial/linesettings.h"
 
+#include "common/blanks.h"
+
 #include <cctype>
+#include <optional>
 #include <vector>
 
 namespace orvessa {
 
 namespace {
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 std::vector<std::string_view> fields(std::string_view text)
 {
     std::vector<std::string_view> out;
     for (;;) {
         const size_t comma = text.find(',');
-        out.push_back(trimmed(text.substr(0, comma)));
+        out.push_back(trimBlanks(text.substr(0, comma)));
         if (comma == std::string_view::npos)
             return out;
         text.remove_prefix(comma + 1);
@@ -45,11 +39,6 @@ std::optional<int32_t> readBaud(std::string_view s)
     return int32_t(value);
 }
 
-LineSettingsReading failure(std::string why)
-{
-    return {std::nullopt, std::move(why)};
-}
-
 std::string quoted(std::string_view s)
 {
     return "\"" + std::string(s) + "\"";
@@ -57,27 +46,27 @@ std::string quoted(std::string_view s)
 
 } // namespace
 
-LineSettingsReading readLineSettings(std::string_view text)
+Result<LineSettings> readLineSettings(std::string_view text)
 {
     const auto parts = fields(text);
     if (parts.size() != 4)
-        return failure("expected four fields \"baud,parity,data bits,stop bits\", for example \"921600,N,8,1\"");
+        return Failure{"expected four fields \"baud,parity,data bits,stop bits\", for example \"921600,N,8,1\""};
 
     LineSettings s;
     const auto baud = readBaud(parts[0]);
     if (!baud)
-        return failure("the baud rate " + quoted(parts[0]) + " is not a whole number from 1 to 2147483647");
+        return Failure{"the baud rate " + quoted(parts[0]) + " is not a whole number from 1 to 2147483647"};
     s.baud = *baud;
 
     const std::string_view parity = parts[1];
     const char p = parity.size() == 1 ? char(std::toupper(static_cast<unsigned char>(parity[0]))) : '\0';
     if (p != 'N' && p != 'E' && p != 'O' && p != 'M' && p != 'S')
-        return failure("the parity " + quoted(parity) + " is not one of N, E, O, M, S");
+        return Failure{"the parity " + quoted(parity) + " is not one of N, E, O, M, S"};
     s.parity = p;
 
     const std::string_view data = parts[2];
     if (data.size() != 1 || data[0] < '5' || data[0] > '8')
-        return failure("the data bits " + quoted(data) + " are not 5, 6, 7 or 8");
+        return Failure{"the data bits " + quoted(data) + " are not 5, 6, 7 or 8"};
     s.dataBits = data[0] - '0';
 
     const std::string_view stop = parts[3];
@@ -88,8 +77,8 @@ LineSettingsReading readLineSettings(std::string_view text)
     else if (stop == "2")
         s.stopBits = LineSettings::StopBits::Two;
     else
-        return failure("the stop bits " + quoted(stop) + " are not 1, 1.5 or 2");
-    return {s, {}};
+        return Failure{"the stop bits " + quoted(stop) + " are not 1, 1.5 or 2"};
+    return s;
 }
 
 std::string_view stopBitsText(LineSettings::StopBits stopBits)

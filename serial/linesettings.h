@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,15 +21,10 @@ struct LineSettings {
     bool operator==(const LineSettings &) const = default;
 };
 
-// A settings text read: the settings, or why the text names none.
-struct LineSettingsReading {
-    std::optional<LineSettings> settings;
-    std::string error;
-};
-
 // Reads "921600,N,8,1": four fields separated by commas, blanks around a
-// field ignored, the parity letter in either case.
-LineSettingsReading readLineSettings(std::string_view text);
+// field ignored, the parity letter in either case. Fails with why the text
+// names no settings.
+Result<LineSettings> readLineSettings(std::string_view text);
 
 // The settings in the form readLineSettings reads, upper-case parity, no blanks.
 std::string formatLineSettings(const LineSettings &settings);

@@ -28,9 +28,10 @@ void SerialLink::onCombo1Click(int listIndex, const std::string &comBaudText)
     }
     const int port = m_ports[size_t(listIndex)];
     m_comm.setCommPort(port);
-    if (const auto refused = m_comm.setSettings(comBaudText))
+    if (const Status applied = m_comm.setSettings(comBaudText); !applied.ok())
         m_feedback.messageBox("COM" + portNumberText(port) + " cannot use the settings \"" + comBaudText
-                              + "\": " + *refused + ". The settings in force stay " + m_comm.settings() + ".");
+                              + "\": " + applied.error() + ". The settings in force stay " + m_comm.settings()
+                              + ".");
     m_comm.setRThreshold(1);
     m_comm.setInputMode(1);
     showConfiguration();
@@ -43,9 +44,9 @@ void SerialLink::onCommand4Click(int selectedIndex)
         m_command4.setCaption(kOpenCaption);
         return;
     }
-    if (const auto failure = m_comm.open()) {
+    if (const Status opened = m_comm.open(); !opened.ok()) {
         const bool selected = selectedIndex >= 0 && selectedIndex < kPortCount;
-        showOpenFailure(*failure, selected ? m_ports[size_t(selectedIndex)] : m_comm.commPort());
+        showOpenFailure(opened.error(), selected ? m_ports[size_t(selectedIndex)] : m_comm.commPort());
         return;
     }
     m_command4.setCaption(kCloseCaption);
@@ -70,13 +71,13 @@ void SerialLink::onCommand3Click()
     }
     m_command3.setCaption(kPauseCaption);
     m_comm.setRThreshold(0);
-    const auto failure = m_comm.open();
+    const Status opened = m_comm.open();
     // Restored on failure too, or a later opening by Command4 would get no receive events.
     m_comm.setRThreshold(1);
-    if (failure) {
+    if (!opened.ok()) {
         // Reception did not resume: the button offers the resume again.
         m_command3.setCaption(kEnableCaption);
-        showOpenFailure(*failure, m_comm.commPort());
+        showOpenFailure(opened.error(), m_comm.commPort());
         return;
     }
     clearLossNotice();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "common/captionview.h"
+#include "common/commcontrol.h"
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
 #include "common/userfeedback.h"
-#include "serial/commcontrol.h"
 
 #include <functional>
 #include <string>

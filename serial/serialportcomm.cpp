@@ -96,19 +96,19 @@ void SerialPortComm::setCommPort(int port)
     m_commPort = port;
 }
 
-std::optional<std::string> SerialPortComm::setSettings(const std::string &text)
+Status SerialPortComm::setSettings(const std::string &text)
 {
-    const LineSettingsReading reading = readLineSettings(text);
-    if (!reading.settings)
-        return reading.error;
+    const Result<LineSettings> reading = readLineSettings(text);
+    if (!reading.ok())
+        return Failure{reading.error()};
     if (m_port.isOpen()) {
-        if (auto refused = applyToOpenPort(*reading.settings)) {
+        if (const Status applied = applyToOpenPort(reading.value()); !applied.ok()) {
             applyToOpenPort(m_settings);
-            return refused;
+            return applied;
         }
     }
-    m_settings = *reading.settings;
-    return std::nullopt;
+    m_settings = reading.value();
+    return {};
 }
 
 std::string SerialPortComm::settings() const
@@ -130,14 +130,14 @@ void SerialPortComm::setRThreshold(int threshold)
         queueDelivery();
 }
 
-std::optional<std::string> SerialPortComm::open()
+Status SerialPortComm::open()
 {
     if (m_port.isOpen())
-        return portLabel() + " is already open.";
+        return Failure{portLabel() + " is already open."};
     const std::string path = devicePathForPort(m_commPort);
     if (path.empty())
-        return "COM " + std::to_string(m_commPort) + " names no device; set ORVESSA_COM"
-            + std::to_string(m_commPort) + " to the device to use.";
+        return Failure{"COM " + std::to_string(m_commPort) + " names no device; set ORVESSA_COM"
+                       + std::to_string(m_commPort) + " to the device to use."};
 
     m_devicePath = path;
     m_port.setPortName(QString::fromStdString(path));
@@ -160,13 +160,13 @@ std::optional<std::string> SerialPortComm::open()
                 + " can name the device of this port.";
         else if (m_port.error() == QSerialPort::PermissionError)
             text += " Another program may be using the device, or this user may not open it.";
-        return text;
+        return Failure{text};
     }
-    if (auto refused = applyToOpenPort(m_settings)) {
+    if (const Status applied = applyToOpenPort(m_settings); !applied.ok()) {
         m_port.close();
-        return "Cannot open " + portLabel() + ": " + *refused + ".";
+        return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
-    return std::nullopt;
+    return {};
 }
 
 void SerialPortComm::close()
@@ -233,10 +233,10 @@ void SerialPortComm::onPortError(QSerialPort::SerialPortError error)
         onLost(reason);
 }
 
-std::optional<std::string> SerialPortComm::applyToOpenPort(const LineSettings &s)
+Status SerialPortComm::applyToOpenPort(const LineSettings &s)
 {
     const auto refused = [this](const std::string &what) {
-        return "the port refuses " + what + " (" + m_port.errorString().toStdString() + ")";
+        return Failure{"the port refuses " + what + " (" + m_port.errorString().toStdString() + ")"};
     };
     if (!m_port.setBaudRate(s.baud))
         return refused("the baud rate " + std::to_string(s.baud));
@@ -246,7 +246,7 @@ std::optional<std::string> SerialPortComm::applyToOpenPort(const LineSettings &s
         return refused(std::string("parity ") + s.parity);
     if (!m_port.setStopBits(toQtStopBits(s.stopBits)))
         return refused(std::string(stopBitsText(s.stopBits)) + " stop bits");
-    return std::nullopt;
+    return {};
 }
 
 std::string SerialPortComm::portLabel() const

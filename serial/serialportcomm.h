@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/commcontrol.h"
+#include "common/commcontrol.h"
 #include "serial/linesettings.h"
 #include "serial/readpacer.h"
 
@@ -19,13 +19,15 @@ public:
     void setCommPort(int port) override;
     int commPort() const override { return m_commPort; }
 
-    std::optional<std::string> setSettings(const std::string &text) override;
+    Status setSettings(const std::string &text) override;
     std::string settings() const override;
 
     void setRThreshold(int threshold) override;
-    void setInputMode(int mode) override { m_inputMode = mode; }
+    // Input is always handed over as the bytes that arrived, which is what
+    // mode 1 (binary) asks for, so there is nothing to keep.
+    void setInputMode(int) override {}
 
-    std::optional<std::string> open() override;
+    Status open() override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
 
@@ -38,7 +40,7 @@ private:
     void deliverQueued();
     void queueDelivery();
     void onPortError(QSerialPort::SerialPortError error);
-    std::optional<std::string> applyToOpenPort(const LineSettings &settings);
+    Status applyToOpenPort(const LineSettings &settings);
     std::string portLabel() const;
     std::string lossReason() const;
 
@@ -48,7 +50,6 @@ private:
     std::string m_devicePath; // of the latest opening
     LineSettings m_settings; // applied at the next open while closed
     int m_rThreshold = 0;
-    int m_inputMode = 0;
     bool m_deliveryQueued = false;
     bool m_inputTaken = false;
 };

@@ -22,9 +22,9 @@ std::optional<uint32_t> readHexField(std::string_view digits)
     return value;
 }
 
-void appendHex(std::string &out, uint32_t value, int width)
+void appendHex(std::string &out, uint32_t value, size_t width)
 {
-    for (int shift = (width - 1) * 4; shift >= 0; shift -= 4)
+    for (int shift = int(width - 1) * 4; shift >= 0; shift -= 4)
         out.push_back(kDigits[(value >> shift) & 0xF]);
 }
 
@@ -39,18 +39,15 @@ bool CanFrame::operator==(const CanFrame &other) const
 
 std::string formatFrameLine(const CanFrame &frame)
 {
-    const uint8_t dlc = std::min(frame.dlc, kMaxDlc);
+    const uint8_t dlc = std::min(frame.dlc, uint8_t(kMaxDlc));
     std::string line;
-    line.reserve(1 + 8 + 1 + 2 * kMaxDlc);
+    line.reserve(kLongestFrameLine);
     line.push_back(frame.letter());
-    if (frame.extended)
-        appendHex(line, frame.id & kMaxExtendedId, 8);
-    else
-        appendHex(line, frame.id & kMaxStandardId, 3);
+    appendHex(line, frame.id & maxId(frame.extended), idDigits(frame.extended));
     line.push_back(char('0' + dlc));
     if (!frame.remote) {
         for (int i = 0; i < dlc; ++i)
-            appendHex(line, frame.data[size_t(i)], 2);
+            appendHex(line, frame.data[size_t(i)], kByteDigits);
     }
     return line;
 }
@@ -59,30 +56,27 @@ std::optional<CanFrame> parseFrameLine(std::string_view line)
 {
     if (line.empty())
         return std::nullopt;
-    CanFrame frame;
-    switch (line.front()) {
-    case 't': break;
-    case 'T': frame.remote = true; break;
-    case 'e': frame.extended = true; break;
-    case 'E': frame.extended = frame.remote = true; break;
-    default: return std::nullopt;
-    }
-    const size_t idWidth = frame.extended ? 8 : 3;
-    if (line.size() < 1 + idWidth + 1)
+    const auto kind = frameKind(line.front());
+    if (!kind)
         return std::nullopt;
-    const auto id = readHexField(line.substr(1, idWidth));
-    if (!id || *id > (frame.extended ? kMaxExtendedId : kMaxStandardId))
+    CanFrame frame;
+    frame.extended = kind->extended;
+    frame.remote = kind->remote;
+    if (line.size() < firstDataPos(frame.extended))
+        return std::nullopt;
+    const auto id = readHexField(line.substr(kIdPos, idDigits(frame.extended)));
+    if (!id || *id > maxId(frame.extended))
         return std::nullopt;
     frame.id = *id;
-    const char dlc = line[1 + idWidth];
+    const char dlc = line[dlcPos(frame.extended)];
     if (dlc < '0' || dlc > char('0' + kMaxDlc))
         return std::nullopt;
     frame.dlc = uint8_t(dlc - '0');
-    const std::string_view rest = line.substr(2 + idWidth);
-    if (rest.size() != (frame.remote ? 0u : 2u * frame.dlc))
+    const std::string_view rest = line.substr(firstDataPos(frame.extended));
+    if (rest.size() != (frame.remote ? 0u : kByteDigits * frame.dlc))
         return std::nullopt;
-    for (size_t i = 0; i < rest.size() / 2; ++i) {
-        const auto byte = readHexField(rest.substr(2 * i, 2));
+    for (size_t i = 0; i < rest.size() / kByteDigits; ++i) {
+        const auto byte = readHexField(rest.substr(kByteDigits * i, kByteDigits));
         if (!byte)
             return std::nullopt;
         frame.data[i] = uint8_t(*byte);

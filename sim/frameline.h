@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/lineformat.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -8,20 +10,15 @@
 
 namespace orvessa::sim {
 
-inline constexpr uint32_t kMaxStandardId = 0x7FF;
-inline constexpr uint32_t kMaxExtendedId = 0x1FFFFFFF;
-inline constexpr uint8_t kMaxDlc = 8;
-
 // One CAN frame as the converter carries it.
 struct CanFrame {
     bool extended = false;
     bool remote = false;
     uint32_t id = 0;
     uint8_t dlc = 0;
-    std::array<uint8_t, 8> data {};
+    std::array<uint8_t, kMaxDlc> data {};
 
-    // 't', 'T', 'e' or 'E'.
-    char letter() const { return extended ? (remote ? 'E' : 'e') : (remote ? 'T' : 't'); }
+    char letter() const { return frameLetter(extended, remote); }
     bool operator==(const CanFrame &other) const;
 };
 

@@ -93,19 +93,6 @@ size_t PtyPair::readSome(std::string &out, std::chrono::milliseconds timeout)
     return size_t(n);
 }
 
-bool PtyPair::readAtLeast(std::string &out, size_t n, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (out.size() < n) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        readSome(out, left);
-    }
-    return true;
-}
-
 void PtyPair::closeMaster()
 {
     if (m_master >= 0) {

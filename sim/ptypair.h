@@ -31,8 +31,6 @@ public:
     // Appends what arrives on the master within the timeout to out; returns
     // the number of bytes read (0 on timeout).
     size_t readSome(std::string &out, std::chrono::milliseconds timeout);
-    // Reads until out holds at least n bytes or the timeout passes.
-    bool readAtLeast(std::string &out, size_t n, std::chrono::milliseconds timeout);
     // Closes the master: the slave side then sees a hang-up.
     void closeMaster();
     // Keeps the slave open from this side too, so the pair survives the

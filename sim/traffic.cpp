@@ -26,7 +26,7 @@ CanFrame RandomTraffic::nextFrame()
     CanFrame frame;
     frame.extended = (r & 1) != 0;
     frame.remote = (r & 2) != 0;
-    frame.id = uint32_t((r >> 8) % (uint64_t(frame.extended ? kMaxExtendedId : kMaxStandardId) + 1));
+    frame.id = uint32_t((r >> 8) % (uint64_t(maxId(frame.extended)) + 1));
     frame.dlc = uint8_t((r >> 40) % (kMaxDlc + 1));
     if (!frame.remote) {
         const uint64_t bytes = nextRandom();
@@ -98,6 +98,16 @@ double BusTraffic::nominalRate() const
     for (const Node &n : m_nodes)
         rate += 1000.0 / std::max<uint32_t>(n.periodMs, 1);
     return rate;
+}
+
+CanFrame CountingTraffic::frame(uint64_t n)
+{
+    CanFrame frame;
+    frame.id = uint32_t(n % (kMaxStandardId + 1));
+    frame.dlc = kMaxDlc;
+    for (size_t i = 0; i < frame.data.size(); ++i)
+        frame.data[i] = uint8_t(n >> (8 * (frame.data.size() - 1 - i)));
+    return frame;
 }
 
 std::optional<std::string> ReplayTraffic::nextLine()

@@ -61,6 +61,20 @@ private:
     std::vector<uint64_t> m_sent;
 };
 
+// Standard data frames of eight bytes that count, so a reader can tell from
+// what it shows which frame it is: frame n has identifier n mod 0x800 and
+// n in its data bytes, the most significant first. Every line is as long as
+// the longest standard frame's.
+class CountingTraffic final : public TrafficSource {
+public:
+    static CanFrame frame(uint64_t n);
+    CanFrame nextFrame() { return frame(m_next++); }
+    std::optional<std::string> nextLine() override { return formatFrameLine(nextFrame()); }
+
+private:
+    uint64_t m_next = 0;
+};
+
 // The lines of a file, sent in order, once.
 class ReplayTraffic final : public TrafficSource {
 public:

@@ -1,6 +1,8 @@
 #include "transmit/fieldrules.h"
 
 #include "common/hex.h"
+#include "common/keys.h"
+#include "common/lineformat.h"
 #include "common/numbers.h"
 
 #include <QList>
@@ -9,28 +11,17 @@ namespace orvessa {
 
 namespace {
 
-constexpr uint64_t kStandardIdLimit = 0x7FF;
-constexpr uint64_t kExtendedIdLimit = 0x1FFFFFFF;
-constexpr size_t kStandardIdWidth = 3;
-constexpr size_t kExtendedIdWidth = 8;
-
-constexpr char32_t kBackspace = 8;
-constexpr char32_t kEnter = 13;
-
 bool inRange(char32_t c, char32_t low, char32_t high) { return c >= low && c <= high; }
 
 LeaveChange leaveIdField(const FieldTexts &fields, const ZeroPad &zeroPad)
 {
     std::string id = fields[kIdField];
     const double mode = lenientReading(fields[kModeField]);
-    if (mode == 0) {
-        if (lenientHexReading(id) > kStandardIdLimit)
-            id = toHex(uint32_t(kStandardIdLimit));
-        id = zeroPad.apply(id, kStandardIdWidth);
-    } else if (mode == 1) {
-        if (lenientHexReading(id) > kExtendedIdLimit)
-            id = toHex(uint32_t(kExtendedIdLimit));
-        id = zeroPad.apply(id, kExtendedIdWidth);
+    if (mode == 0 || mode == 1) {
+        const bool extended = mode == 1;
+        if (lenientHexReading(id) > maxId(extended))
+            id = toHex(maxId(extended));
+        id = zeroPad.apply(id, idDigits(extended));
     }
     return {kIdField, id, std::nullopt};
 }
@@ -39,11 +30,11 @@ LeaveChange leaveModeField(const FieldTexts &fields, const ZeroPad &zeroPad)
 {
     const std::string &id = fields[kIdField];
     if (lenientReading(fields[kModeField]) == 1)
-        return {kIdField, zeroPad.apply(id, kExtendedIdWidth), int(kExtendedIdWidth)};
-    const std::string_view tail = id.size() > kStandardIdWidth
-        ? std::string_view(id).substr(id.size() - kStandardIdWidth)
+        return {kIdField, zeroPad.apply(id, kExtendedIdDigits), int(kExtendedIdDigits)};
+    const std::string_view tail = id.size() > kStandardIdDigits
+        ? std::string_view(id).substr(id.size() - kStandardIdDigits)
         : std::string_view(id);
-    return {kIdField, zeroPad.apply(tail, kStandardIdWidth), int(kStandardIdWidth)};
+    return {kIdField, zeroPad.apply(tail, kStandardIdDigits), int(kStandardIdDigits)};
 }
 
 } // namespace
@@ -64,18 +55,16 @@ std::string ZeroPad::apply(std::string_view text, size_t width) const
 
 char32_t filterKey(int index, char32_t code)
 {
-    if (code == kBackspace || code == kEnter)
+    if (isEditKey(code))
         return code;
     switch (index) {
     case kModeField:
     case kRtrField:
         return inRange(code, U'0', U'1') ? code : 0;
     case kDlcField:
-        return inRange(code, U'0', U'8') ? code : 0;
+        return inRange(code, U'0', U'0' + kMaxDlc) ? code : 0;
     default:
-        if (inRange(code, U'a', U'f'))
-            return code - U'a' + U'A';
-        return inRange(code, U'0', U'9') || inRange(code, U'A', U'F') ? code : 0;
+        return hexDigitKey(code);
     }
 }
 
@@ -101,7 +90,7 @@ LeaveChange normaliseOnLeave(int index, const FieldTexts &fields, const ZeroPad 
     if (index == kRtrField || index == kDlcField)
         return {index, fields[size_t(index)].empty() ? "0" : fields[size_t(index)], std::nullopt};
     if (index >= kFirstDataField && index < kFieldCount)
-        return {index, zeroPad.apply(fields[size_t(index)], 2), std::nullopt};
+        return {index, zeroPad.apply(fields[size_t(index)], kByteDigits), std::nullopt};
     return {};
 }
 

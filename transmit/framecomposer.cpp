@@ -1,5 +1,6 @@
 #include "transmit/framecomposer.h"
 
+#include "common/lineformat.h"
 #include "common/numbers.h"
 
 namespace orvessa {
@@ -18,10 +19,7 @@ std::string fitRight(std::string_view text, size_t width)
 
 char framePrefix(std::string_view mode, std::string_view rtr)
 {
-    const bool dataFrame = lenientReading(rtr) == 0;
-    if (lenientReading(mode) == 1)
-        return dataFrame ? 'e' : 'E';
-    return dataFrame ? 't' : 'T';
+    return frameLetter(lenientReading(mode) == 1, lenientReading(rtr) != 0);
 }
 
 std::optional<std::string> composeFieldLine(const FieldTexts &fields, char prefix)
@@ -32,16 +30,16 @@ std::optional<std::string> composeFieldLine(const FieldTexts &fields, char prefi
         return std::nullopt;
 
     std::string line(1, prefix);
-    line += fitRight(fields[kIdField], *mode == 0 ? 3 : 8);
+    line += fitRight(fields[kIdField], idDigits(*mode != 0));
     line += fields[kDlcField];
     if (*rtr != 0)
         return line;
 
     const auto dlc = strictWholeNumber(fields[kDlcField]);
-    if (!dlc || *dlc > kDataFieldCount)
+    if (!dlc || *dlc > kMaxDlc)
         return std::nullopt;
     for (int64_t i = 0; i < *dlc; ++i)
-        line += fitRight(fields[size_t(kFirstDataField + i)], 2);
+        line += fitRight(fields[size_t(kFirstDataField + i)], kByteDigits);
     return line;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/lineformat.h"
+
 #include <QStringView>
 
 #include <array>
@@ -14,7 +16,7 @@ constexpr int kModeField = 1;
 constexpr int kRtrField = 2;
 constexpr int kDlcField = 3;
 constexpr int kFirstDataField = 4;
-constexpr int kDataFieldCount = 8;
+constexpr int kDataFieldCount = kMaxDlc;
 
 using FieldTexts = std::array<std::string, kFieldCount>;
 

@@ -6,7 +6,7 @@ namespace orvessa {
 
 void FrameSender::reset()
 {
-    m_prefix = 't';
+    m_prefix = kStandardDataLetter;
     m_log.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "serial/commcontrol.h"
+#include "common/commcontrol.h"
+#include "common/lineformat.h"
 #include "transmit/framefields.h"
 
 #include <optional>
@@ -35,7 +36,7 @@ public:
 
 private:
     CommControl &m_comm;
-    char m_prefix = 't';
+    char m_prefix = kStandardDataLetter;
     std::string m_log;
 };
 

@@ -49,16 +49,16 @@ void PeriodicSender::reset()
     m_sendCount = 0;
 }
 
-std::optional<IntervalProblem> PeriodicSender::start(std::string_view intervalText)
+Result<Done, IntervalProblem> PeriodicSender::start(std::string_view intervalText)
 {
     const IntervalReading reading = readInterval(intervalText);
     if (reading.problem)
-        return reading.problem;
+        return Failure{*reading.problem};
     m_interval = reading.ms;
     m_on = true;
     m_sendCount = 0;
     pace();
-    return std::nullopt;
+    return {};
 }
 
 void PeriodicSender::stop()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/result.h"
 #include "transmit/ticktimer.h"
 
 #include <optional>
@@ -33,7 +34,7 @@ public:
     void reset();
     // Starts with the interval text; refuses, changing nothing, when the
     // text is no usable interval.
-    std::optional<IntervalProblem> start(std::string_view intervalText);
+    Result<Done, IntervalProblem> start(std::string_view intervalText);
     void stop();
     // A usable text re-paces a running timer at once; any other keeps the interval.
     void intervalTextChanged(std::string_view text);

@@ -13,7 +13,7 @@ namespace orvessa {
 
 // Draws the grid's cells: texts centred unless the model asks for another
 // alignment, and the cell's right and bottom grid line. The grid repaints a
-// screen of short texts every frame while frames pour in, so a text is put
+// screen of short texts every tick while frames pour in, so a text is put
 // together from the font's glyphs, not shaped and laid out anew each time,
 // and the lines are filled, not stroked.
 class CentredCellDelegate : public QStyledItemDelegate {

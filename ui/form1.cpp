@@ -10,6 +10,7 @@
 #include "ui/linelistview.h"
 #include "receive/listsaver.h"
 #include "ui/statusbar.h"
+#include "ui/windowbasics.h"
 #include "ui/windowicon.h"
 
 #include <QCheckBox>
@@ -47,21 +48,19 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_logicalDpi(screen()->logicalDotsPerInch()),
       m_ui(Form1Layout::build(*this, m_logicalDpi)),
       m_comm(parts.comm),
-      m_gridModel(parts.grid),
+      m_gridModel(parts.gridModel),
       m_list1(parts.list1),
       m_list2(parts.list2),
       m_form2(parts.form2),
       m_feedback(parts.feedback),
       m_programFolder(parts.programFolder),
-      m_label2Caption(m_ui.Label2, parts.beat),
+      m_label2Caption(m_ui.Label2, parts.ticker),
       m_comPanel(panel(m_ui, kComPanelKey)),
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
-      m_grid(parts.grid, m_label2Caption, parts.stamp, m_options.base),
-      m_processor(m_grid, m_filter),
-      m_assembler(parts.list1, parts.list2, m_processor, parts.stamp, m_options),
-      m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_assembler.clearLine(); }, m_command4Caption,
-             m_command3Caption, m_comPanel, parts.feedback)
+      m_receive(parts.gridModel, m_label2Caption, parts.stamp, parts.list1, parts.list2),
+      m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_receive.assembler().clearLine(); },
+             m_command4Caption, m_command3Caption, m_comPanel, parts.feedback)
 {
     setObjectName("Form1");
     setWindowTitle("Orvessa v1.02");
@@ -77,7 +76,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     m_ui.List2->setModel(&parts.list2Model);
     for (QListView *list : {m_ui.List1, m_ui.List2})
         if (auto *lines = dynamic_cast<LineListView *>(list))
-            lines->setFrameBeat(parts.beat);
+            lines->setScreenTicker(parts.ticker);
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
@@ -96,9 +95,8 @@ void Form1::load()
     onCombo1Click(0);
     if (QLabel *filePath = panel(m_ui, kFilePathPanelKey))
         filePath->setText(QDir::toNativeSeparators(m_programFolder));
-    m_assembler.clearLine();
-    m_grid.enableClear = [this] { m_ui.bClear->setEnabled(true); };
-    m_grid.initMessageGrid();
+    m_receive.table().enableClear = [this] { m_ui.bClear->setEnabled(true); };
+    m_receive.reset();
 }
 
 void Form1::connectControls()
@@ -162,16 +160,9 @@ void Form1::showEvent(QShowEvent *event)
     // Placed on the first show, when the platform window exists and can tell its frame.
     if (!m_placed) {
         m_placed = true;
-        centreOnScreen();
+        centreOnScreen(*this);
     }
     QWidget::showEvent(event);
-}
-
-void Form1::centreOnScreen()
-{
-    const QRect area = screen()->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void Form1::closeEvent(QCloseEvent *event)
@@ -191,7 +182,7 @@ int Form1::selectedPortIndex() const
 
 void Form1::onMSComm1OnComm()
 {
-    m_assembler.onComm(m_comm);
+    m_receive.onComm(m_comm);
 }
 
 void Form1::onCombo1Click(int index)
@@ -211,13 +202,13 @@ void Form1::onCommand3Clicked()
 
 void Form1::onOption2Clicked()
 {
-    m_options.base = m_ui.Option2[1]->isChecked() ? DisplayBase::Hex : DisplayBase::Dec;
-    m_grid.onOption2Click();
+    m_receive.options().base = m_ui.Option2[1]->isChecked() ? DisplayBase::Hex : DisplayBase::Dec;
+    m_receive.table().onOption2Click();
 }
 
 void Form1::onBClearClicked()
 {
-    m_grid.onBClearClick();
+    m_receive.table().onBClearClick();
 }
 
 void Form1::onBExitClicked()
@@ -240,8 +231,8 @@ void Form1::onCommand2Clicked()
 void Form1::onCmdSaveClicked()
 {
     const ListSaver saver(m_programFolder);
-    if (const auto error = saver.save(m_list2, QDateTime::currentDateTime()))
-        m_feedback.messageBox(error->message().toStdString());
+    if (const auto saved = saver.save(m_list2, QDateTime::currentDateTime()); !saved.ok())
+        m_feedback.messageBox(saved.error().message().toStdString());
 }
 
 void Form1::onSmdSendCANMsgClicked()
@@ -257,19 +248,21 @@ void Form1::onForm2Unloaded()
 
 void Form1::onListCheckChanged()
 {
-    m_options.list1View = m_ui.Check1->isChecked();
-    m_options.list2View = m_ui.Check2->isChecked();
-    m_options.timeStamp = m_ui.chkTimeStamp->isChecked();
-    m_options.insertOnTop = m_ui.chkInsertDataOnTop->isChecked();
-    m_options.fixData = m_ui.chkFixData->isChecked();
+    ReceiveOptions &options = m_receive.options();
+    options.list1View = m_ui.Check1->isChecked();
+    options.list2View = m_ui.Check2->isChecked();
+    options.timeStamp = m_ui.chkTimeStamp->isChecked();
+    options.insertOnTop = m_ui.chkInsertDataOnTop->isChecked();
+    options.fixData = m_ui.chkFixData->isChecked();
 }
 
 void Form1::onFilterChanged()
 {
-    m_filter.allId = m_ui.chkAllId->isChecked();
+    FilterSettings &filter = m_receive.filter();
+    filter.allId = m_ui.chkAllId->isChecked();
     for (size_t k = 0; k < 2; ++k) {
-        m_filter.idChecked[k] = m_ui.chkCANIdTxt[k]->isChecked();
-        m_filter.idText[k] = m_ui.CANIdTxt[k]->text().toLatin1().toStdString();
+        filter.idChecked[k] = m_ui.chkCANIdTxt[k]->isChecked();
+        filter.idText[k] = m_ui.CANIdTxt[k]->text().toLatin1().toStdString();
     }
 }
 
@@ -282,11 +275,9 @@ void Form1::onCANIdTxtGotFocus(int index)
 
 bool Form1::onCANIdTxtKeyPress(int index, QKeyEvent *event)
 {
-    const QString text = event->text();
-    // Keys that type no character (arrows, Delete) and focus moves are not filtered.
-    const int key = event->key();
-    if (text.isEmpty() || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete)
+    if (!isTypedCharacter(*event))
         return false;
+    const QString text = event->text();
     const KeyVerdict verdict = filterIdKeyPress(text.at(0).unicode());
     if (verdict.beep)
         m_feedback.beep();
@@ -302,7 +293,7 @@ bool Form1::onCANIdTxtKeyPress(int index, QKeyEvent *event)
 void Form1::onChkAllIdGotFocus()
 {
     // Worked out on a copy: each box set raises onFilterChanged, which reads the boxes back.
-    FilterSettings wanted = m_filter;
+    FilterSettings wanted = m_receive.filter();
     allIdGotFocus(wanted);
     for (size_t k = 0; k < 2; ++k)
         m_ui.chkCANIdTxt[k]->setChecked(wanted.idChecked[k]);
@@ -310,7 +301,7 @@ void Form1::onChkAllIdGotFocus()
 
 void Form1::onChkCANIdTxtGotFocus(int)
 {
-    FilterSettings wanted = m_filter;
+    FilterSettings wanted = m_receive.filter();
     idCheckGotFocus(wanted);
     m_ui.chkAllId->setChecked(wanted.allId);
 }

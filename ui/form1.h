@@ -2,10 +2,7 @@
 
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
-#include "grid/messagegrid.h"
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
-#include "receive/receiveoptions.h"
+#include "receive/receivepath.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
@@ -19,14 +16,15 @@ namespace orvessa {
 class CommControl;
 class Form2;
 class GridModel;
+class ScreenTicker;
 class ListStore;
 
 // What the main window works with; made in main() and lent to the window.
 struct Form1Parts {
     CommControl &comm;
     ElapsedStamp &stamp;
-    FrameBeat &beat; // shared by the views of received data
-    GridModel &grid;
+    ScreenTicker &ticker; // shared by the views of what is received
+    GridModel &gridModel;
     ListStore &list1;
     QAbstractItemModel &list1Model;
     ListStore &list2;
@@ -36,7 +34,7 @@ struct Form1Parts {
     QString programFolder;
 };
 
-// The main window: the port, the receive views, the filter and the grid.
+// The main window: the port, the receive views, the filter and the message table.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -45,10 +43,6 @@ public:
     const Form1Layout &controls() const { return m_ui; }
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
-
-    // Centres the window, frame included as far as the platform knows it,
-    // on its screen.
-    void centreOnScreen();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -91,18 +85,14 @@ private:
     UserFeedback &m_feedback;
     QString m_programFolder;
 
-    ReceiveOptions m_options;
-    FilterSettings m_filter;
     PortNumbers m_portNumbers{};
 
-    FrameCaption m_label2Caption;
+    PerTickCaption m_label2Caption;
     LabelCaption m_comPanel;
     ButtonCaption m_command4Caption;
     ButtonCaption m_command3Caption;
 
-    MessageGrid m_grid;
-    CanLineProcessor m_processor;
-    LineAssembler m_assembler;
+    ReceivePath m_receive;
     SerialLink m_link;
 };
 

@@ -1,10 +1,11 @@
 #include "ui/form1layout.h"
 
-#include "common/twips.h"
+#include "common/lineformat.h"
 #include "ui/fonts.h"
 #include "ui/gridview.h"
 #include "ui/linelistview.h"
 #include "ui/statusbar.h"
+#include "ui/twipsplacer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,55 +18,22 @@
 #include <QTableView>
 
 #include <optional>
-#include <type_traits>
 
 namespace orvessa {
 
 namespace {
 
-struct Twips {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-using OptionalFont = std::optional<QFont>;
-
 constexpr auto kSans = LayoutFamily::SansSerif;
 constexpr auto kChinese = LayoutFamily::TraditionalChinese;
 constexpr bool kBold = true;
 
-// Creates controls in their containers, sized from twips.
-class Placer {
+// The main window's placer, with its two kinds of text box and label.
+class Placer : public TwipsPlacer {
 public:
-    explicit Placer(double logicalDpi) : m_dpi(logicalDpi) {}
-
-    template <class W>
-    W *place(QWidget *container, const QString &name, Twips at, const OptionalFont &font = {}) const
-    {
-        auto *widget = new W(container);
-        widget->setObjectName(name);
-        widget->setGeometry(px(at.left), px(at.top), px(at.width), px(at.height));
-        if (font)
-            widget->setFont(*font);
-        return widget;
-    }
-
-    template <class W>
-    W *captioned(QWidget *container, const QString &name, Twips at, const QString &text,
-                 const OptionalFont &font = {}) const
-    {
-        W *widget = place<W>(container, name, at, font);
-        if constexpr (std::is_base_of_v<QGroupBox, W>)
-            widget->setTitle(text);
-        else
-            widget->setText(text);
-        return widget;
-    }
+    using TwipsPlacer::TwipsPlacer;
 
     QLineEdit *centredText(QWidget *container, const QString &name, Twips at, const QString &text,
-                           const OptionalFont &font = {}) const
+                           const std::optional<QFont> &font = {}) const
     {
         auto *edit = captioned<QLineEdit>(container, name, at, text, font);
         edit->setAlignment(Qt::AlignCenter);
@@ -81,22 +49,6 @@ public:
         label->setWordWrap(true);
         return label;
     }
-
-    // A label as large as its caption, at a position only.
-    QLabel *fittedLabel(QWidget *container, const QString &name, int left, int top, const QString &text,
-                        const QFont &font) const
-    {
-        auto *label = captioned<QLabel>(container, name, {left, top, 0, 0}, text, font);
-        label->adjustSize();
-        return label;
-    }
-
-    double dpi() const { return m_dpi; }
-
-private:
-    int px(int twips) const { return twipsToPixels(twips, m_dpi); }
-
-    double m_dpi = 96.0;
 };
 
 void buildPortControls(Form1Layout &ui, QWidget &form, const Placer &p)
@@ -136,7 +88,7 @@ void buildOptionFrames(Form1Layout &ui, QWidget &form, const Placer &p)
     ui.chkCANIdTxt[1] = p.place<QCheckBox>(ui.Frame4, "chkCANIdTxt(1)", {150, 675, 240, 315});
     ui.CANIdTxt[1] = p.centredText(ui.Frame4, "CANIdTxt(1)", {450, 675, 990, 315}, "000");
     for (QLineEdit *edit : ui.CANIdTxt)
-        edit->setMaxLength(8);
+        edit->setMaxLength(int(kExtendedIdDigits));
     ui.chkAllId = p.captioned<QCheckBox>(ui.Frame4, "chkAllId", {150, 1050, 1215, 390}, "View All ID ",
                                          layoutFont(kChinese, 9.75));
     ui.chkAllId->setChecked(true);

@@ -1,12 +1,13 @@
 #include "ui/form2.h"
 
 #include "transmit/qtticktimer.h"
+#include "ui/fonts.h"
+#include "ui/windowbasics.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFont>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -29,14 +30,6 @@ QString nowText()
 bool leavesWindowOnly(Qt::FocusReason reason)
 {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-}
-
-// Keys that edit or move instead of typing a character, though some carry a text.
-bool isTypedCharacter(const QKeyEvent *event)
-{
-    const int key = event->key();
-    return !event->text().isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab
-        && key != Qt::Key_Delete;
 }
 
 } // namespace
@@ -64,10 +57,8 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
     setObjectName("Form2");
     setWindowTitle("Send CAN Message");
     // Controls without a font of their own take the window's, as the main window's do.
-    QFont windowFont("MS Sans Serif");
-    windowFont.setPointSizeF(8.25);
-    setFont(windowFont);
-    m_ui = buildForm2Controls(this);
+    setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
+    m_ui = buildForm2Controls(this, screen()->logicalDotsPerInch());
     connectControls();
 }
 
@@ -103,7 +94,7 @@ void Form2::open()
     activateWindow();
     // The frame's size is known only once the window is shown.
     if (loading)
-        centre();
+        centreOnScreen(*this);
 }
 
 void Form2::load()
@@ -113,7 +104,7 @@ void Form2::load()
     applyStartValues(m_ui);
     m_loaded = true;
 
-    centre();
+    centreOnScreen(*this);
     m_zeroPad.fill();
     for (QLineEdit *field : m_ui.canPara)
         field->setEnabled(true);
@@ -121,16 +112,6 @@ void Form2::load()
     m_ui.sendCanMsg->setEnabled(false);
     m_sender.reset();
     m_ui.canPara[kIdField]->setFocus(Qt::OtherFocusReason);
-}
-
-void Form2::centre()
-{
-    const QScreen *screen = this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 void Form2::unload()
@@ -198,7 +179,7 @@ void Form2::onCANParaChange(int index)
 
 bool Form2::onCANParaKeyPress(int index, QKeyEvent *event)
 {
-    if (!isTypedCharacter(event))
+    if (!isTypedCharacter(*event))
         return false;
     const TypedText typed = filterTyped(index, event->text());
     if (typed.refused)
@@ -282,8 +263,8 @@ void Form2::setRunning(bool running)
 
 void Form2::onAutoCmdClicked()
 {
-    if (const auto problem = m_periodic.start(toWireBytes(m_ui.intervalVal->text()))) {
-        m_feedback.messageBox(intervalProblemText(*problem));
+    if (const auto started = m_periodic.start(toWireBytes(m_ui.intervalVal->text())); !started.ok()) {
+        m_feedback.messageBox(intervalProblemText(started.error()));
         return;
     }
     m_ui.txtTimeStart->setText(nowText());

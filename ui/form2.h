@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/commcontrol.h"
 #include "common/userfeedback.h"
-#include "serial/commcontrol.h"
 #include "transmit/fieldrules.h"
 #include "ui/form2controls.h"
 #include "transmit/framesender.h"
@@ -45,7 +45,6 @@ private:
 
     void load();
     void connectControls();
-    void centre();
     int fieldIndex(const QObject *object) const;
     FieldTexts fieldTexts() const;
     void setRunning(bool running);

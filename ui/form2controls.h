@@ -42,8 +42,9 @@ struct Form2Controls {
 };
 
 // Creates every control as a child of form, with its name, place, size,
-// font and caption; the form gets its fixed client size.
-Form2Controls buildForm2Controls(QWidget *form);
+// font and caption; the form gets its fixed client size. Layout twips
+// become pixels at the given logical DPI.
+Form2Controls buildForm2Controls(QWidget *form, double logicalDpi);
 
 // Puts back the values the controls hold when the window opens.
 void applyStartValues(const Form2Controls &controls);

@@ -47,7 +47,7 @@ void setUpGridView(QTableView &view, double logicalDpi)
     view.setCornerButtonEnabled(false);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The grid follows the newest rows, so this moves with every frame.
+    // The grid follows the newest rows, so this moves with every tick.
     // Painting all of itself, it spares the frame around the grid a repaint.
     view.setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, &view));
     view.verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);

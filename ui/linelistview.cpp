@@ -16,7 +16,7 @@ namespace orvessa {
 namespace {
 
 // The scroll area lays its children out again at every new range; with both
-// bars shown that restacks them, which repaints both whole at every frame.
+// bars shown that restacks them, which repaints both whole at every tick.
 // So it hears only of a range that gains or loses something to scroll, or
 // that moves the bar's value.
 void setQuietRange(QScrollBar &bar, int maximum)
@@ -33,14 +33,14 @@ LineListView::LineListView(QWidget *parent) : QListView(parent)
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
-    // The scroll range grows with every frame while lines pour in.
+    // The scroll range grows at every tick while lines pour in.
     setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, this));
     setHorizontalScrollBar(new CalmScrollBar(Qt::Horizontal, this));
     // Scroll bars paint all of themselves; said so, they spare the widgets
     // beneath a repaint each time they change.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
         bar->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_beatConnection = connect(m_beat, &FrameBeat::beat, this, &LineListView::onBeat);
+    m_tickConnection = connect(m_ticker, &ScreenTicker::tick, this, &LineListView::onTick);
     measureFont();
 }
 
@@ -160,19 +160,19 @@ void LineListView::rowsChanged(int first)
 void LineListView::scheduleCatchUp()
 {
     m_catchUpPending = true;
-    m_beat->request();
+    m_ticker->request();
 }
 
-void LineListView::setFrameBeat(FrameBeat &beat)
+void LineListView::setScreenTicker(ScreenTicker &ticker)
 {
-    disconnect(m_beatConnection);
-    m_beat = &beat;
-    m_beatConnection = connect(m_beat, &FrameBeat::beat, this, &LineListView::onBeat);
+    disconnect(m_tickConnection);
+    m_ticker = &ticker;
+    m_tickConnection = connect(m_ticker, &ScreenTicker::tick, this, &LineListView::onTick);
     if (m_catchUpPending)
-        m_beat->request();
+        m_ticker->request();
 }
 
-void LineListView::onBeat()
+void LineListView::onTick()
 {
     if (m_catchUpPending)
         catchUp();
@@ -359,7 +359,7 @@ void LineListView::paintEvent(QPaintEvent *event)
     const int widestBefore = m_contentWidth;
     for (int row = first; row <= last; ++row)
         paintRow(painter, base, rowIndex(row), focus);
-    // A wider row than any before widens the scroll range at the next frame.
+    // A wider row than any before widens the scroll range at the next tick.
     if (m_contentWidth > widestBefore)
         scheduleCatchUp();
 }

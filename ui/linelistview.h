@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/framebeat.h"
+#include "grid/screenticker.h"
 
 #include <QListView>
 
@@ -11,16 +11,16 @@ namespace orvessa {
 
 // A list view for lists of millions of one-line items (List1, List2). All
 // rows share one height, so its geometry is arithmetic and nothing is laid
-// out per row; it catches up with inserted rows at the next beat, its scroll
+// out per row; it catches up with inserted rows at the next screen tick, its scroll
 // bars repaint a few times a second, and it paints only the rows in view,
 // each cut to the characters in view.
 // It keeps QListView's interface but replaces its layout, painting and hit
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
 public:
-    // Catches up at a beat of its own until given the one its window shares.
+    // Catches up at a ticker of its own until given the one its window shares.
     explicit LineListView(QWidget *parent = nullptr);
-    void setFrameBeat(FrameBeat &beat);
+    void setScreenTicker(ScreenTicker &ticker);
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -65,19 +65,19 @@ private:
     int pageRows() const;
     int rowAtY(int y) const;
     QModelIndex rowIndex(int row) const;
-    // Rows from `first` on have changed; the view catches up at the next beat.
+    // Rows from `first` on have changed; the view catches up at the next tick.
     void rowsChanged(int first);
     void scheduleCatchUp();
-    void onBeat();
+    void onTick();
     void catchUp();
     void measureFont();
     qreal advance(QChar c) const;
     TextCut cutToView(const QString &text, qreal textLeft) const;
     void paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus);
 
-    FrameBeat m_ownBeat;
-    FrameBeat *m_beat = &m_ownBeat;
-    QMetaObject::Connection m_beatConnection;
+    ScreenTicker m_ownTicker;
+    ScreenTicker *m_ticker = &m_ownTicker;
+    QMetaObject::Connection m_tickConnection;
     bool m_catchUpPending = false;
     int m_firstChangedRow = INT_MAX; // since the last catch-up
     int m_rowHeight = 1;

@@ -6,9 +6,9 @@ namespace orvessa {
 
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder)
     : stamp(clock, systemDecimalPoint()),
-      grid(beat),
+      gridModel(ticker),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, beat, grid, list1, list1, list2, list2, form2, feedback, programFolder})
+      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, programFolder})
 {
 }
 

@@ -2,8 +2,8 @@
 
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
-#include "common/framebeat.h"
 #include "grid/gridmodel.h"
+#include "grid/screenticker.h"
 #include "receive/linelistmodel.h"
 #include "ui/form2.h"
 #include "ui/form1.h"
@@ -11,15 +11,15 @@
 namespace orvessa {
 
 // Every object of a running program, made in their order: the stamps, the
-// beat its views share, the models, the send window and the main window
-// around them. The port, the
+// screen ticker its views share, the models, the send window and the main
+// window around them. The port, the
 // counter and the user feedback come from outside so tests can choose them.
 struct Program {
     Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder);
 
     ElapsedStamp stamp;
-    FrameBeat beat;
-    GridModel grid;
+    ScreenTicker ticker;
+    GridModel gridModel;
     LineListModel list1;
     LineListModel list2;
     Form2 form2;

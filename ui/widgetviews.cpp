@@ -1,5 +1,6 @@
 #include "ui/widgetviews.h"
 
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -12,20 +13,20 @@ void LabelCaption::setCaption(const std::string &text)
     m_label->setText(QString::fromLatin1(text));
 }
 
-FrameCaption::FrameCaption(QLabel *label, FrameBeat &beat) : m_label(label), m_beat(beat)
+PerTickCaption::PerTickCaption(QLabel *label, ScreenTicker &ticker) : m_label(label), m_ticker(ticker)
 {
-    QObject::connect(&m_beat, &FrameBeat::beat, m_label, [this] { flush(); });
+    QObject::connect(&m_ticker, &ScreenTicker::tick, m_label, [this] { flush(); });
 }
 
-void FrameCaption::setCaption(const std::string &text)
+void PerTickCaption::setCaption(const std::string &text)
 {
     if (text == m_text)
         return;
     m_text = text;
-    m_beat.request();
+    m_ticker.request();
 }
 
-void FrameCaption::flush()
+void PerTickCaption::flush()
 {
     if (m_text == m_shown)
         return;

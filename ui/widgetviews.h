@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/captionview.h"
-#include "common/framebeat.h"
 #include "common/userfeedback.h"
+#include "grid/screenticker.h"
 
 class QAbstractButton;
 class QLabel;
@@ -21,17 +21,17 @@ private:
 };
 
 // A label's caption that the logic may set for every received line: the
-// label shows the latest text at the next beat.
-class FrameCaption final : public CaptionView {
+// label shows the latest text at the next screen tick.
+class PerTickCaption final : public CaptionView {
 public:
-    FrameCaption(QLabel *label, FrameBeat &beat);
+    PerTickCaption(QLabel *label, ScreenTicker &ticker);
     void setCaption(const std::string &text) override;
     // Shows the latest text now.
     void flush();
 
 private:
     QLabel *m_label = nullptr;
-    FrameBeat &m_beat;
+    ScreenTicker &m_ticker;
     std::string m_text;
     std::string m_shown;
 };

@@ -1,4 +1,4 @@
-#include "tests/fault/programrig.h"
+#include "tests/support/programrig.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 
 using namespace orvessa;
-using namespace orvessa::test;
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "tests/fault/programrig.h"
+#include "tests/support/programrig.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace orvessa;
-using namespace orvessa::test;
 
 namespace {
 

@@ -41,7 +41,7 @@ void TstGridModel::passesModelTester()
 {
     GridModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    for (int col = 0; col < GridModel::kCols; ++col) {
+    for (int col = 0; col < kGridCols; ++col) {
         model.setColAlignment(col, GridControl::kAlignCenterCenter);
         model.setTextMatrix(0, col, "head");
     }
@@ -49,7 +49,7 @@ void TstGridModel::passesModelTester()
     model.setTextMatrix(1, 0, "0");
     model.setTextMatrix(1, 13, "12.345678");
     model.setRedraw(true);
-    model.setTextMatrix(GridModel::kRows - 1, 2, "a text longer than a cell's own bytes");
+    model.setTextMatrix(kGridRows - 1, 2, "a text longer than a cell's own bytes");
     model.clear();
     model.setTopRow(5);
     model.flushChanges();
@@ -214,19 +214,19 @@ void TstGridModel::outOfRangeIsIgnored()
     GridModel model;
     QSignalSpy changes(&model, &GridModel::dataChanged);
     QSignalSpy tops(&model, &GridModel::topRowChanged);
-    model.setTextMatrix(GridModel::kRows, 0, "x");
-    model.setTextMatrix(0, GridModel::kCols, "x");
+    model.setTextMatrix(kGridRows, 0, "x");
+    model.setTextMatrix(0, kGridCols, "x");
     model.setTextMatrix(-1, -1, "x");
     model.setTopRow(0);
-    model.setTopRow(GridModel::kRows);
+    model.setTopRow(kGridRows);
     model.setColWidth(3, -5);
-    model.setColWidth(GridModel::kCols, 100);
+    model.setColWidth(kGridCols, 100);
     model.flushChanges();
     QCOMPARE(changes.count(), 0);
     QCOMPARE(tops.count(), 0);
     QCOMPARE(model.topRow(), 1);
     QCOMPARE(model.colWidth(3), GridModel::kDefaultColWidth);
-    QCOMPARE(model.textMatrix(GridModel::kRows, 0), std::string());
+    QCOMPARE(model.textMatrix(kGridRows, 0), std::string());
 }
 
 QTEST_GUILESS_MAIN(TstGridModel)

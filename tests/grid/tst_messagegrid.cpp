@@ -1,4 +1,4 @@
-#include "tests/grid/testdoubles.h"
+#include "tests/support/gridrig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -51,7 +51,7 @@ struct Fixture : GridRig {
             line(LineKind::Accepted);
     }
 
-    QStringList row(int r, int cols = MessageGrid::kCols) const
+    QStringList row(int r, int cols = kGridCols) const
     {
         QStringList cells;
         for (int c = 0; c < cols; ++c)
@@ -87,7 +87,7 @@ void TstMessageGrid::startUp()
 {
     Fixture f;
     QCOMPARE(f.row(0), kStartupHeader);
-    for (int col = 0; col < MessageGrid::kCols; ++col)
+    for (int col = 0; col < kGridCols; ++col)
         QCOMPARE(f.model.colAlignment(col), GridControl::kAlignCenterCenter);
     QCOMPARE(f.clearEnabled, 1);
     QVERIFY(f.model.redraw());
@@ -114,7 +114,7 @@ void TstMessageGrid::startUpWidths()
     QFETCH(QList<int>, widths);
     Fixture f(defaultWidth);
     QList<int> actual;
-    for (int col = 0; col < MessageGrid::kCols; ++col)
+    for (int col = 0; col < kGridCols; ++col)
         actual << f.model.colWidth(col);
     QCOMPARE(actual, widths);
 }
@@ -225,14 +225,14 @@ void TstMessageGrid::wrap()
     QFETCH(int, kind);
     QFETCH(QString, header);
     Fixture f;
-    f.accept(MessageGrid::kLastRow);
-    QCOMPARE(f.row(MessageGrid::kLastRow, 1), QStringList{"4093"});
+    f.accept(kGridLastRow);
+    QCOMPARE(f.row(kGridLastRow, 1), QStringList{"4093"});
     const int topRow = f.model.topRow();
     f.base = base;
 
     f.line(LineKind(kind));
     QCOMPARE(f.row(0, 3), (QStringList{"No", "MODE", header}));
-    QVERIFY(f.rowEmpty(MessageGrid::kLastRow));
+    QVERIFY(f.rowEmpty(kGridLastRow));
     QCOMPARE(f.grid.gridRow(), int16_t(kind == int(LineKind::Accepted) ? 2 : 1));
     QCOMPARE(f.model.topRow(), topRow);
 

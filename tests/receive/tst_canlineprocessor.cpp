@@ -1,5 +1,5 @@
 #include "receive/canlineprocessor.h"
-#include "tests/grid/testdoubles.h"
+#include "tests/support/gridrig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -93,7 +93,7 @@ void TstCanLineProcessor::filter()
 void TstCanLineProcessor::closedGateIgnoresLines()
 {
     Fixture f;
-    for (int i = 0; i < MessageGrid::kLastRow; ++i)
+    for (int i = 0; i < kGridLastRow; ++i)
         f.lines({"t1230"});
     f.filter.allId = false;
     const int sets = f.label2.sets;
@@ -101,14 +101,14 @@ void TstCanLineProcessor::closedGateIgnoresLines()
     QSignalSpy tops(&f.model, &GridModel::topRowChanged);
     f.lines({"t1230", "x1", ""});
     f.model.flushChanges();
-    QCOMPARE(f.grid.msgCount(), int(MessageGrid::kLastRow));
+    QCOMPARE(f.grid.msgCount(), int(kGridLastRow));
     QCOMPARE(f.label2.sets, sets);
     QCOMPARE(tops.count(), 0);
-    QCOMPARE(f.cell(MessageGrid::kLastRow, 0), QString("4093")); // no wrap
+    QCOMPARE(f.cell(kGridLastRow, 0), QString("4093")); // no wrap
 
     f.filter.idChecked[1] = true; // one box is enough to open the gate
     f.lines({"x1"});
-    QCOMPARE(f.cell(MessageGrid::kLastRow, 0), QString());
+    QCOMPARE(f.cell(kGridLastRow, 0), QString());
 }
 
 void TstCanLineProcessor::trimming_data()

@@ -1,7 +1,7 @@
 #include "receive/lineassembler.h"
 #include "receive/linelistmodel.h"
-#include "serial/fakecommcontrol.h"
-#include "tests/grid/testdoubles.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/gridrig.h"
 
 #include <QTest>
 
@@ -174,7 +174,7 @@ void TstLineAssembler::lineLimit()
     f.feed(chunks);
 
     QCOMPARE(f.sink.lines.size(), 2);
-    QCOMPARE(f.sink.lines.at(0), stream.left(LineAssembler::kLineBufSize));
+    QCOMPARE(f.sink.lines.at(0), stream.left(kMaxLineLength));
     QCOMPARE(f.sink.lines.at(1), QByteArray("t1230"));
     qsizetype counted = 0;
     for (const QByteArray &item : Fixture::items(f.list1))

@@ -119,9 +119,9 @@ void TstListSaver::content()
     QTemporaryDir dir;
     const ListSaver saver(dir.path());
 
-    const std::optional<ListSaveError> error = saver.save(VectorListStore(entries), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorListStore(entries), kSaveTime);
 
-    QVERIFY2(!error, error ? qPrintable(error->message()) : "");
+    QVERIFY2(saved.ok(), saved.ok() ? "" : qPrintable(saved.error().message()));
     QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
     QCOMPARE(readAll(saver.filePath(kSaveTime)), bytes);
 }
@@ -132,7 +132,7 @@ void TstListSaver::existingFileReplaced()
     const ListSaver saver(dir.path());
     writeFile(saver.filePath(kSaveTime), "\"an earlier, longer save\"\r\n\"second line\"\r\n");
 
-    QVERIFY(!saver.save(VectorListStore({"new"}), kSaveTime));
+    QVERIFY(saver.save(VectorListStore({"new"}), kSaveTime).ok());
 
     QCOMPARE(readAll(saver.filePath(kSaveTime)), QByteArray("\"new\"\r\n"));
     QCOMPARE(filesIn(dir.path()).size(), 1);
@@ -159,14 +159,15 @@ void TstListSaver::folderNotWritable()
     folder.replace("<tmp>", dir.path());
     const ListSaver saver(folder);
 
-    const std::optional<ListSaveError> error = saver.save(VectorListStore({"t1230"}), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorListStore({"t1230"}), kSaveTime);
 
     QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QVERIFY(error);
-    QCOMPARE(error->path, saver.filePath(kSaveTime));
-    QVERIFY(!error->reason.isEmpty());
-    QVERIFY(error->message().contains(error->path));
-    QVERIFY(error->message().contains(error->reason));
+    QVERIFY(!saved.ok());
+    const ListSaveError &error = saved.error();
+    QCOMPARE(error.path, saver.filePath(kSaveTime));
+    QVERIFY(!error.reason.isEmpty());
+    QVERIFY(error.message().contains(error.path));
+    QVERIFY(error.message().contains(error.reason));
     QVERIFY(!QFile::exists(saver.filePath(kSaveTime)));
 }
 
@@ -185,12 +186,12 @@ void TstListSaver::writeFailureKeepsExistingFile()
     limit.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const std::optional<ListSaveError> error = saver.save(VectorListStore(entries), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorListStore(entries), kSaveTime);
     setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previousHandler);
 
-    QVERIFY(error);
-    QCOMPARE(error->reason, qt_error_string(EFBIG));
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.error().reason, qt_error_string(EFBIG));
     QCOMPARE(readAll(saver.filePath(kSaveTime)), earlier);
     QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
 }

@@ -1,8 +1,9 @@
-#include "receive/canlineprocessor.h"
-#include "receive/lineassembler.h"
+#include "grid/gridmodel.h"
 #include "receive/linelistmodel.h"
-#include "serial/fakecommcontrol.h"
-#include "tests/grid/testdoubles.h"
+#include "receive/receivepath.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/recorders.h"
+#include "tests/support/testclock.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -12,28 +13,32 @@ using namespace orvessa;
 namespace {
 
 // The whole receive side, from the port's notification to the table.
-struct Spine : GridRig {
-    ReceiveOptions options;
-    FilterSettings filter;
-    CanLineProcessor processor{grid, filter};
+struct Spine {
+    TestClock clock{1000};
+    ElapsedStamp stamp{clock, '.'};
+    RecordingCaption label2{"0"};
+    GridModel model;
     LineListModel list1;
     LineListModel list2;
-    LineAssembler assembler{list1, list2, processor, stamp, options};
+    ReceivePath path{model, label2, stamp, list1, list2};
+    const MessageGrid &table = path.table();
     FakeCommControl comm;
 
     Spine()
     {
-        grid.initMessageGrid();
-        comm.onComm = [this] { assembler.onComm(comm); };
+        stamp.setCounterFreq(clock.frequency());
+        path.reset();
+        comm.onComm = [this] { path.onComm(comm); };
         comm.setRThreshold(1);
         comm.open();
     }
 
-    QStringList table() const
+    QString cell(int row, int col) const { return QString::fromStdString(model.textMatrix(row, col)); }
+    QStringList cells() const
     {
         QStringList cells;
-        for (int row = 0; row <= grid.gridRow(); ++row)
-            for (int col = 0; col < 13; ++col)
+        for (int row = 0; row <= table.gridRow(); ++row)
+            for (int col = 0; col < kStampCol; ++col)
                 cells << cell(row, col);
         return cells;
     }
@@ -50,6 +55,7 @@ private slots:
     void chunkingChangesNothing_data();
     void chunkingChangesNothing();
     void anyBytesAreSafe();
+    void resetLeavesNothingBehind();
 };
 
 void TstReceiveSpine::chunkingChangesNothing_data()
@@ -68,8 +74,8 @@ void TstReceiveSpine::chunkingChangesNothing()
     for (qsizetype at = 0; at < kStream.size(); at += chunkSize)
         cut.comm.feed(kStream.mid(at, chunkSize).toStdString());
 
-    QCOMPARE(cut.grid.msgCount(), 7);
-    QCOMPARE(cut.table(), whole.table());
+    QCOMPARE(cut.table.msgCount(), 7);
+    QCOMPARE(cut.cells(), whole.cells());
     QCOMPARE(cut.cell(2, 2), QString("2047"));
     QCOMPARE(cut.cell(3, 6), QString("2"));
 }
@@ -83,12 +89,12 @@ void TstReceiveSpine::anyBytesAreSafe()
     Spine s;
     for (int chunk = 0; chunk < 3000; ++chunk) {
         const quint32 bits = random.generate();
-        s.options = {bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8), bool(bits & 16),
-                     bits & 32 ? DisplayBase::Hex : DisplayBase::Dec};
-        s.base = s.options.base;
-        s.filter.allId = bits & 64;
-        s.filter.idChecked = {bool(bits & 128), bool(bits & 256)};
-        s.filter.idText[0] = bits & 512 ? "" : "7FF";
+        s.path.options() = {bool(bits & 1), bool(bits & 2), bool(bits & 4), bool(bits & 8), bool(bits & 16),
+                            bits & 32 ? DisplayBase::Hex : DisplayBase::Dec};
+        FilterSettings &filter = s.path.filter();
+        filter.allId = bits & 64;
+        filter.idChecked = {bool(bits & 128), bool(bits & 256)};
+        filter.idText[0] = bits & 512 ? "" : "7FF";
         std::string bytes;
         const int size = int(random.bounded(1, 1025));
         for (int i = 0; i < size; ++i) {
@@ -98,12 +104,42 @@ void TstReceiveSpine::anyBytesAreSafe()
         if (chunk % 500 == 0)
             bytes.append(5000, 'e'); // longer than the line buffer
         s.comm.feed(bytes);
-        QVERIFY(s.assembler.lineLen() >= 0 && s.assembler.lineLen() <= LineAssembler::kLineBufSize);
-        QVERIFY(s.grid.gridRow() >= 0 && s.grid.gridRow() <= MessageGrid::kLastRow);
-        QVERIFY(s.processor.frame().dlc >= 0 && s.processor.frame().dlc <= 9);
+        QVERIFY(s.path.assembler().lineLen() >= 0 && s.path.assembler().lineLen() <= kMaxLineLength);
+        QVERIFY(s.table.gridRow() >= 0 && s.table.gridRow() <= kGridLastRow);
+        QVERIFY(s.path.processor().frame().dlc >= 0 && s.path.processor().frame().dlc <= kMaxLengthDigit);
     }
-    QVERIFY(s.grid.msgCount() > 0);
+    QVERIFY(s.table.msgCount() > 0);
     QVERIFY(s.list2.count() > 0);
+}
+
+// A chain reset after use, lists emptied, must behave as a new one: lines
+// that keep earlier decoded fields and a line left half received show any
+// state the reset missed.
+void TstReceiveSpine::resetLeavesNothingBehind()
+{
+    Spine used;
+    used.path.options() = {true, true, true, true, false, DisplayBase::Hex};
+    used.path.table().onOption2Click();
+    used.path.filter() = {false, {true, true}, {"7FF", "123"}};
+    used.comm.feed(kStream.toStdString() + "T7FF8\rt12");
+    used.path.reset();
+    used.list1.clear();
+    used.list2.clear();
+    Spine fresh;
+
+    const std::string probe = "e\rt1\r5\rt1231\rE00000042\r";
+    for (Spine *s : {&used, &fresh}) {
+        s->path.options().list2View = true;
+        s->comm.feed(probe);
+    }
+    QCOMPARE(used.cells(), fresh.cells());
+    QCOMPARE(used.table.msgCount(), fresh.table.msgCount());
+    QCOMPARE(used.label2.text, fresh.label2.text);
+    QCOMPARE(used.model.topRow(), fresh.model.topRow());
+    QCOMPARE(used.cell(0, kIdCol), QString("ID(Dec)"));
+    QCOMPARE(used.list2.count(), fresh.list2.count());
+    for (size_t i = 0; i < fresh.list2.count(); ++i)
+        QCOMPARE(used.list2.item(i), fresh.list2.item(i));
 }
 
 QTEST_GUILESS_MAIN(TstReceiveSpine)

@@ -30,9 +30,9 @@ void TstLineSettings::readsAndFormats()
 {
     QFETCH(QString, text);
     QFETCH(QString, formatted);
-    const LineSettingsReading reading = readLineSettings(text.toStdString());
-    QVERIFY2(reading.settings, reading.error.c_str());
-    QCOMPARE(QString::fromStdString(formatLineSettings(*reading.settings)), formatted);
+    const Result<LineSettings> reading = readLineSettings(text.toStdString());
+    QVERIFY2(reading.ok(), reading.ok() ? "" : reading.error().c_str());
+    QCOMPARE(QString::fromStdString(formatLineSettings(reading.value())), formatted);
 }
 
 void TstLineSettings::refuses_data()
@@ -60,9 +60,9 @@ void TstLineSettings::refuses()
 {
     QFETCH(QString, text);
     QFETCH(QString, named);
-    const LineSettingsReading reading = readLineSettings(text.toStdString());
-    QVERIFY(!reading.settings);
-    QVERIFY2(QString::fromStdString(reading.error).contains(named), reading.error.c_str());
+    const Result<LineSettings> reading = readLineSettings(text.toStdString());
+    QVERIFY(!reading.ok());
+    QVERIFY2(QString::fromStdString(reading.error()).contains(named), reading.error().c_str());
 }
 
 QTEST_GUILESS_MAIN(TstLineSettings)

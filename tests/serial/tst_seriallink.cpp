@@ -1,12 +1,11 @@
-#include "serial/fakecommcontrol.h"
 #include "serial/seriallink.h"
-#include "tests/serial/recorders.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/recorders.h"
 #include "tests/support/testclock.h"
 
 #include <QTest>
 
 using namespace orvessa;
-using namespace orvessa::test;
 
 namespace {
 
@@ -89,7 +88,7 @@ void TstSerialLink::stateTable()
 
     Rig rig;
     if (startOpen)
-        QVERIFY(!rig.comm.open());
+        QVERIFY(rig.comm.open().ok());
     const int opens = rig.comm.openCount;
     const int closes = rig.comm.closeCount;
     rig.clock.now = 5000;
@@ -192,7 +191,7 @@ void TstSerialLink::selectionPanel()
 void TstSerialLink::nothingSelectedChangesNothing()
 {
     Rig rig;
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     rig.link.onCombo1Click(-1, "1200,N,8,1");
     QVERIFY(rig.comm.isOpen());
     QCOMPARE(rig.comm.settingsInForce, std::string("9600,N,8,1"));

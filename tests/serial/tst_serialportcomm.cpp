@@ -1,7 +1,7 @@
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
-#include "tests/serial/recorders.h"
+#include "tests/support/recorders.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -14,7 +14,6 @@
 #include <vector>
 
 using namespace orvessa;
-using namespace orvessa::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -126,8 +125,8 @@ void TstSerialPortComm::receivesEveryByteInOrder()
     QFETCH(std::vector<size_t>, writes);
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    const auto failure = rig.comm.open();
-    QVERIFY2(!failure, failure ? failure->c_str() : "");
+    const Status opened = rig.comm.open();
+    QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
 
     std::vector<std::string> chunks;
     std::string sent;
@@ -185,7 +184,7 @@ void TstSerialPortComm::writesArriveByteForByte()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     QVERIFY(!rig.comm.output("t1230\r")); // closed: refused
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
 
     const std::string frame = "t12321122\r";
     const std::string binary = pattern(3000, 5);
@@ -219,16 +218,16 @@ void TstSerialPortComm::settingsOnTheDevice()
     QFETCH(QString, refusal);
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.setSettings(text.toStdString()));
+    QVERIFY(rig.comm.setSettings(text.toStdString()).ok());
 
-    const auto failure = rig.comm.open();
+    const Status opened = rig.comm.open();
     if (refusal.isEmpty()) {
-        QVERIFY2(!failure, failure ? failure->c_str() : "");
+        QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
         QCOMPARE(QString::fromStdString(rig.comm.settings()), inForce);
         return;
     }
-    QVERIFY(failure);
-    const QString description = QString::fromStdString(*failure);
+    QVERIFY(!opened.ok());
+    const QString description = QString::fromStdString(opened.error());
     QVERIFY2(description.contains(refusal) && description.contains(QString::fromStdString(rig.pair.slavePath())),
              qPrintable(description));
     QVERIFY(!rig.comm.isOpen());
@@ -238,18 +237,18 @@ void TstSerialPortComm::refusedSettingsWhileOpenStayInForce()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.setSettings("9600,O,8,1"));
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.setSettings("9600,O,8,1").ok());
+    QVERIFY(rig.comm.open().ok());
 
     const auto refused = rig.comm.setSettings("9600,N,6,1");
-    QVERIFY(refused && QString::fromStdString(*refused).contains("6 data bits"));
+    QVERIFY(!refused.ok() && QString::fromStdString(refused.error()).contains("6 data bits"));
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "9600,O,8,1");
 
     const auto unreadable = rig.comm.setSettings("9600;N;8;1");
-    QVERIFY(unreadable);
+    QVERIFY(!unreadable.ok());
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "9600,O,8,1");
 
-    QVERIFY(!rig.comm.setSettings("4800,N,5,2"));
+    QVERIFY(rig.comm.setSettings("4800,N,5,2").ok());
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "4800,N,5,2");
 }
 
@@ -281,13 +280,13 @@ void TstSerialPortComm::busyDeviceIsReported()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
 
     SerialPortComm second;
     second.setCommPort(1);
-    const auto failure = second.open();
-    QVERIFY(failure);
-    const QString description = QString::fromStdString(*failure);
+    const Status opened = second.open();
+    QVERIFY(!opened.ok());
+    const QString description = QString::fromStdString(opened.error());
     QVERIFY2(description.contains(QString::fromStdString(rig.pair.slavePath())) && description.contains("locking"),
              qPrintable(description));
     QVERIFY(!second.isOpen());
@@ -299,12 +298,12 @@ void TstSerialPortComm::closeAndReopen()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     rig.pair.holdSlave();
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     rig.comm.close();
     QVERIFY(!rig.comm.isOpen());
     QVERIFY(!rig.comm.output("x"));
 
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
     QVERIFY(rig.pair.writeAll("t1230\r"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(rig.received), "t1230\r", kWait);
     QVERIFY(rig.comm.output("T7FF8\r"));

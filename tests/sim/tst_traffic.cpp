@@ -14,6 +14,8 @@ private slots:
     void randomCoversEveryKindAndLength();
     void randomFollowsItsSeed();
     void busSendsEachNodeAtItsPeriod();
+    void countingNamesEachFrame_data();
+    void countingNamesEachFrame();
     void replay_data();
     void replay();
 };
@@ -35,7 +37,7 @@ void TstTraffic::randomCoversEveryKindAndLength()
         letters.insert(frame.letter());
         if (!frame.remote)
             dataLengths.insert(frame.dlc);
-        wideExtendedId |= frame.extended && frame.id > kMaxStandardId;
+        wideExtendedId |= frame.extended && frame.id > orvessa::kMaxStandardId;
     }
     QCOMPARE(letters, (std::set<char> {'E', 'T', 'e', 't'}));
     QCOMPARE(dataLengths, (std::set<int> {0, 1, 2, 3, 4, 5, 6, 7, 8}));
@@ -85,6 +87,22 @@ void TstTraffic::busSendsEachNodeAtItsPeriod()
         letters.insert(node.frame.letter());
     }
     QCOMPARE(letters, (std::set<char> {'E', 'T', 'e', 't'}));
+}
+
+void TstTraffic::countingNamesEachFrame_data()
+{
+    QTest::addColumn<quint64>("n");
+    QTest::addColumn<QString>("line");
+    QTest::addRow("first frame") << quint64(0) << "t00080000000000000000";
+    QTest::addRow("identifier wraps past 7FF") << quint64(0x800) << "t00080000000000000800";
+    QTest::addRow("all eight bytes in use") << quint64(0x0123456789ABCDEF) << "t5EF80123456789ABCDEF";
+}
+
+void TstTraffic::countingNamesEachFrame()
+{
+    QFETCH(quint64, n);
+    QFETCH(QString, line);
+    QCOMPARE(QString::fromStdString(formatFrameLine(CountingTraffic::frame(n))), line);
 }
 
 void TstTraffic::replay_data()

@@ -1,4 +1,4 @@
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
 #include "transmit/framecomposer.h"
 #include "transmit/framesender.h"
 

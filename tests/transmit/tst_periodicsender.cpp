@@ -1,4 +1,4 @@
-#include "faketicktimer.h"
+#include "tests/support/faketicktimer.h"
 #include "transmit/periodicsender.h"
 
 #include <QTest>
@@ -57,7 +57,7 @@ void TstPeriodicSender::startStopAndCount()
 {
     FakeTickTimer timer;
     PeriodicSender periodic(timer);
-    QVERIFY(!periodic.start("250"));
+    QVERIFY(periodic.start("250").ok());
     QVERIFY(periodic.isOn());
     QVERIFY(timer.running);
     QCOMPARE(timer.interval, 250);
@@ -68,7 +68,7 @@ void TstPeriodicSender::startStopAndCount()
     QVERIFY(!timer.running);
     QCOMPARE(periodic.sendCount(), 2.0);
 
-    QVERIFY(!periodic.start("250"));
+    QVERIFY(periodic.start("250").ok());
     QCOMPARE(periodic.sendCount(), 0.0);
     QCOMPARE(periodic.countTick(), std::string("1"));
 
@@ -84,7 +84,9 @@ void TstPeriodicSender::unusableTextRefusesStart()
     FakeTickTimer timer;
     PeriodicSender periodic(timer);
     periodic.countTick();
-    QCOMPARE(periodic.start("abc"), std::optional(IntervalProblem::NotANumber));
+    const auto started = periodic.start("abc");
+    QVERIFY(!started.ok());
+    QCOMPARE(started.error(), IntervalProblem::NotANumber);
     QVERIFY(!periodic.isOn());
     QVERIFY(!timer.running);
     QCOMPARE(periodic.interval(), 500);
@@ -99,7 +101,7 @@ void TstPeriodicSender::intervalChangeRepaces()
     QCOMPARE(periodic.interval(), 100);
     QVERIFY(!timer.running);
 
-    QVERIFY(!periodic.start("100"));
+    QVERIFY(periodic.start("100").ok());
     const int starts = timer.starts;
     for (const char *editing : {"", "1", "10", "100x", "-5", "99999"}) {
         periodic.intervalTextChanged(editing);
@@ -118,7 +120,7 @@ void TstPeriodicSender::zeroIntervalStaysOnWithoutTicks()
 {
     FakeTickTimer timer;
     PeriodicSender periodic(timer);
-    QVERIFY(!periodic.start("0"));
+    QVERIFY(periodic.start("0").ok());
     QVERIFY(periodic.isOn());
     QVERIFY(!timer.running);
 

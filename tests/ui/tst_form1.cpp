@@ -1,5 +1,5 @@
-#include "recordingfeedback.h"
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/recorders.h"
 #include "tests/support/testclock.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
@@ -44,7 +44,7 @@ private:
     const Form1Layout &ui() const { return m_program->form1.controls(); }
     QString cell(int row, int col) const
     {
-        return m_program->grid.data(m_program->grid.index(row, col)).toString();
+        return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString();
     }
     void openPort()
     {
@@ -95,7 +95,7 @@ void TstForm1::startUp()
     QCOMPARE(m_program->list2.count(), size_t(0));
     QCOMPARE(cell(0, 2), "ID(Dec)");
     QCOMPARE(cell(0, 13), "Timestamps (sec)");
-    QCOMPARE(m_program->grid.headerData(2, Qt::Horizontal).toString(), "ID(Dec)");
+    QCOMPARE(m_program->gridModel.headerData(2, Qt::Horizontal).toString(), "ID(Dec)");
     for (int col = 0; col < 14; ++col)
         QVERIFY(cell(1, col).isEmpty());
     QVERIFY(m_feedback.messages.empty());

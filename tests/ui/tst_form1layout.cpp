@@ -1,5 +1,5 @@
+#include "tests/support/fakecommcontrol.h"
 #include "ui/fonts.h"
-#include "serial/fakecommcontrol.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 

@@ -1,8 +1,4 @@
-#include "recordingfeedback.h"
-#include "serial/serialportcomm.h"
-#include "sim/ptypair.h"
-#include "ui/program.h"
-#include "ui/statusbar.h"
+#include "tests/support/programrig.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,47 +24,31 @@ private slots:
     void lostDeviceCanBeOpenedAgain();
 
 private:
-    const Form1Layout &ui() const { return m_program->form1.controls(); }
-    QString cell(int row, int col) const
-    {
-        return m_program->grid.data(m_program->grid.index(row, col)).toString();
-    }
-    QString comPanel() const { return statusPanel(*ui().StatusBar1, "COM")->text(); }
+    const Form1Layout &ui() const { return m_rig->program().form1.controls(); }
 
-    std::unique_ptr<sim::PtyPair> m_pty;
-    SteadyCounterClock m_clock;
-    std::unique_ptr<SerialPortComm> m_comm;
-    RecordingFeedback m_feedback;
-    std::unique_ptr<Program> m_program;
+    std::unique_ptr<ProgramRig> m_rig;
 };
 
 void TstForm1Wire::init()
 {
-    m_pty = std::make_unique<sim::PtyPair>();
-    QVERIFY2(m_pty->isValid(), m_pty->error().c_str());
-    qputenv("ORVESSA_COM1", QByteArray::fromStdString(m_pty->slavePath()));
     qputenv("ORVESSA_COM2", "/dev/orvessa-no-such-device");
-    m_feedback = RecordingFeedback();
-    m_comm = std::make_unique<SerialPortComm>();
-    m_program = std::make_unique<Program>(*m_comm, m_clock, m_feedback, QDir::tempPath());
-    m_program->form1.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
+    m_rig = std::make_unique<ProgramRig>();
+    QVERIFY2(m_rig->pty->isValid(), m_rig->pty->error().c_str());
+    QVERIFY(QTest::qWaitForWindowExposed(&m_rig->program().form1));
 }
 
 void TstForm1Wire::cleanup()
 {
-    m_program.reset();
-    m_comm.reset();
-    m_pty.reset();
+    m_rig.reset();
 }
 
 void TstForm1Wire::linesInUnevenChunks()
 {
     ui().Check2->click();
     QTest::mouseClick(ui().Command4, Qt::LeftButton);
-    QVERIFY2(m_feedback.messages.empty(), m_feedback.messages.empty() ? "" : m_feedback.messages[0].c_str());
+    QVERIFY2(m_rig->feedback.messages.empty(), m_rig->feedback.messages.empty() ? "" : m_rig->feedback.messages[0].c_str());
     QCOMPARE(ui().Command4->text(), "Close Com");
-    QCOMPARE(comPanel(), "COM  1   921600,N,8,1");
+    QCOMPARE(m_rig->comPanel(), "COM  1   921600,N,8,1");
 
     std::string stream;
     std::vector<std::string> lines;
@@ -84,19 +64,19 @@ void TstForm1Wire::linesInUnevenChunks()
     bool fed = true;
     std::thread feeder([&] {
         for (size_t at = 0, step = 1; at < stream.size(); at += step, step = step * 7 % 1500 + 1)
-            fed = fed && m_pty->writeAll(std::string_view(stream).substr(at, step));
+            fed = fed && m_rig->pty->writeAll(std::string_view(stream).substr(at, step));
     });
-    const bool arrived = QTest::qWaitFor([&] { return m_program->list2.count() == size_t(frames); }, 20000);
+    const bool arrived = QTest::qWaitFor([&] { return m_rig->list2().count() == size_t(frames); }, 20000);
     feeder.join();
     QVERIFY(fed);
-    QVERIFY2(arrived, qPrintable(QString::number(m_program->list2.count())));
+    QVERIFY2(arrived, qPrintable(QString::number(m_rig->list2().count())));
     for (size_t i = 0; i < lines.size(); ++i)
-        QCOMPARE(std::string(m_program->list2.item(i)), lines[i]);
+        QCOMPARE(std::string(m_rig->list2().item(i)), lines[i]);
     // The last frame, 2999 = 0xBB7: identifier 0x3B7, D7 = 0x0B, D8 = 0xB7.
-    QCOMPARE(cell(frames, 0), QString::number(frames - 1));
-    QCOMPARE(cell(frames, 2), QString::number(0x3B7));
-    QCOMPARE(cell(frames, 11), "11");
-    QCOMPARE(cell(frames, 12), "183");
+    QCOMPARE(m_rig->cell(frames, 0), QString::number(frames - 1));
+    QCOMPARE(m_rig->cell(frames, 2), QString::number(0x3B7));
+    QCOMPARE(m_rig->cell(frames, 11), "11");
+    QCOMPARE(m_rig->cell(frames, 12), "183");
     QTRY_COMPARE(ui().Label2->text(), QString::number(frames));
 }
 
@@ -105,23 +85,23 @@ void TstForm1Wire::missingDevice()
     ui().Combo1->setCurrentIndex(1);
     ui().Combo1->activated(1);
     QTest::mouseClick(ui().Command4, Qt::LeftButton);
-    QCOMPARE(m_feedback.messages.size(), size_t(1));
-    QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains("/dev/orvessa-no-such-device"),
-             m_feedback.messages[0].c_str());
-    QCOMPARE(comPanel(), "Open COM 2 Error !");
+    QCOMPARE(m_rig->feedback.messages.size(), size_t(1));
+    QVERIFY2(QString::fromStdString(m_rig->feedback.messages[0]).contains("/dev/orvessa-no-such-device"),
+             m_rig->feedback.messages[0].c_str());
+    QCOMPARE(m_rig->comPanel(), "Open COM 2 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
 }
 
 void TstForm1Wire::lostDeviceCanBeOpenedAgain()
 {
-    m_pty->holdSlave();
+    m_rig->pty->holdSlave();
     QTest::mouseClick(ui().Command4, Qt::LeftButton);
-    QVERIFY(m_comm->isOpen());
-    QVERIFY(m_pty->writeAll("t1230\rt45"));
-    QTRY_COMPARE(cell(1, 2), "291");
-    m_pty->closeMaster();
-    QTRY_VERIFY(!m_comm->isOpen());
-    QVERIFY2(comPanel().contains("lost"), qPrintable(comPanel()));
+    QVERIFY(m_rig->comm().isOpen());
+    QVERIFY(m_rig->pty->writeAll("t1230\rt45"));
+    QTRY_COMPARE(m_rig->cell(1, 2), "291");
+    m_rig->pty->closeMaster();
+    QTRY_VERIFY(!m_rig->comm().isOpen());
+    QVERIFY2(m_rig->comPanel().contains("lost"), qPrintable(m_rig->comPanel()));
     QCOMPARE(ui().Command4->text(), "Open Com");
 }
 

@@ -1,6 +1,6 @@
-#include "tests/transmit/faketicktimer.h"
-#include "recordingfeedback.h"
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
+#include "tests/support/faketicktimer.h"
+#include "tests/support/recorders.h"
 #include "ui/form2.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "recordingfeedback.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "tests/support/recorders.h"
 #include "ui/form2.h"
 
 #include <QCheckBox>
@@ -58,9 +58,9 @@ void TstForm2Wire::init()
     qputenv("ORVESSA_COM1", QByteArray::fromStdString(m_pty->slavePath()));
     m_comm = std::make_unique<SerialPortComm>();
     m_comm->setCommPort(1);
-    QVERIFY(!m_comm->setSettings("921600,N,8,1"));
-    const auto failure = m_comm->open();
-    QVERIFY2(!failure, failure ? failure->c_str() : "");
+    QVERIFY(m_comm->setSettings("921600,N,8,1").ok());
+    const Status opened = m_comm->open();
+    QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
     m_form = std::make_unique<Form2>(*m_comm, m_feedback);
     m_form->open();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));

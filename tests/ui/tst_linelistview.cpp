@@ -60,7 +60,7 @@ private:
     }
     int firstShownRow() const { return m_view->indexAt(QPoint(1, 1)).row(); }
     int page() const { return m_view->viewport()->height() / m_view->rowHeight(); }
-    // Paints, then waits for the frame that fits the horizontal range to the
+    // Paints, then waits for the tick that fits the horizontal range to the
     // widest row painted and shows its scroll bar.
     bool scrollRangeSettled()
     {

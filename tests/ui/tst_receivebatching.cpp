@@ -1,4 +1,4 @@
-#include "serial/fakecommcontrol.h"
+#include "tests/support/fakecommcontrol.h"
 #include "tests/support/testclock.h"
 #include "ui/program.h"
 
@@ -134,15 +134,15 @@ void TstReceiveBatching::chunksAsLargeAsThePortGivesChangeNothing()
     for (size_t i = 0; i < lines.size(); ++i)
         QCOMPARE(batched.program.list2.item(i), oneByOne.program.list2.item(i));
 
-    const GridModel &grid = batched.program.grid;
+    const GridModel &grid = batched.program.gridModel;
     QCOMPARE(grid.textMatrix(0, 2), "ID(Dec)");
-    for (int row = 0; row < GridModel::kRows; ++row)
-        for (int col = 0; col < GridModel::kCols; ++col)
-            QCOMPARE(grid.textMatrix(row, col), oneByOne.program.grid.textMatrix(row, col));
+    for (int row = 0; row < kGridRows; ++row)
+        for (int col = 0; col < kGridCols; ++col)
+            QCOMPARE(grid.textMatrix(row, col), oneByOne.program.gridModel.textMatrix(row, col));
     // 9000 frames: the second wrap left row 1 empty and row 2 onwards refilled.
     QCOMPARE(grid.textMatrix(1, 0), "");
     QCOMPARE(grid.textMatrix(2, 0), "1");
-    QCOMPARE(grid.topRow(), oneByOne.program.grid.topRow());
+    QCOMPARE(grid.topRow(), oneByOne.program.gridModel.topRow());
 
     const QString count = QString::number(9000);
     QTRY_COMPARE(batched.ui().Label2->text(), count);

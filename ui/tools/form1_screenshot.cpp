@@ -1,7 +1,8 @@
 // Renders the windows into PNG files: the main window as it stands after
 // start-up and with frames received on an in-memory port, and the send window.
 
-#include "serial/fakecommcontrol.h"
+#include "sim/traffic.h"
+#include "tests/support/fakecommcontrol.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/widgetviews.h"
@@ -37,18 +38,14 @@ bool save(QWidget &window, const QString &path)
     return true;
 }
 
+// The first frames of the simulator's small bus, every kind among them.
 std::string sampleTraffic()
 {
+    orvessa::sim::BusTraffic bus;
     std::string bytes;
-    char line[40];
     for (int i = 0; i < 40; ++i) {
-        switch (i % 4) {
-        case 0: std::snprintf(line, sizeof line, "t1238%02X%02X%02X%02X00FF00FF\r", i, i * 3 & 0xFF, i * 7 & 0xFF, i * 11 & 0xFF); break;
-        case 1: std::snprintf(line, sizeof line, "T7FF8\r"); break;
-        case 2: std::snprintf(line, sizeof line, "e18DAF1104%02X%02X%02X%02X\r", i, i + 1, i + 2, i + 3); break;
-        default: std::snprintf(line, sizeof line, "E1FFFFFFF0\r"); break;
-        }
-        bytes += line;
+        bytes += *bus.nextLine();
+        bytes += '\r';
     }
     return bytes;
 }

@@ -2,7 +2,7 @@
 
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
-#include "tests/ui/recordingfeedback.h"
+#include "tests/support/recorders.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -18,7 +18,7 @@
 #include <memory>
 #include <thread>
 
-namespace orvessa::test {
+namespace orvessa {
 
 // Long enough for a megabyte through the sanitizer build; reached only when something is broken.
 constexpr int kWait = 60000;
@@ -53,7 +53,7 @@ public:
     }
     void click(const QString &name) const { control<QAbstractButton>(name)->click(); }
     QString comPanel() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kComPanelKey)->text(); }
-    QString cell(int row, int col) const { return m_program->grid.data(m_program->grid.index(row, col)).toString(); }
+    QString cell(int row, int col) const { return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString(); }
     ListStore &list1() { return m_program->list1; }
     ListStore &list2() { return m_program->list2; }
     Program &program() { return *m_program; }
@@ -94,4 +94,4 @@ private:
     std::string m_wire;
 };
 
-} // namespace orvessa::test
+} // namespace orvessa

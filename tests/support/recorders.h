@@ -6,19 +6,24 @@
 #include <string>
 #include <vector>
 
-namespace orvessa::test {
+namespace orvessa {
 
-// A caption that remembers its text.
-class RecordingCaption : public CaptionView {
+// A caption that remembers its text and how often it was set.
+class RecordingCaption final : public CaptionView {
 public:
     explicit RecordingCaption(std::string initial = {}) : text(std::move(initial)) {}
-    void setCaption(const std::string &caption) override { text = caption; }
+    void setCaption(const std::string &caption) override
+    {
+        text = caption;
+        ++sets;
+    }
     std::string text;
+    int sets = 0;
 };
 
-// Message boxes and beeps as a list; each box also notes what the panel
-// showed while it was up.
-class RecordingFeedback : public UserFeedback {
+// Message boxes and beeps as a list instead of on the screen; given a panel,
+// each box also notes what the panel showed while it was up.
+class RecordingFeedback final : public UserFeedback {
 public:
     explicit RecordingFeedback(const RecordingCaption *panel = nullptr) : m_panel(panel) {}
     void messageBox(const std::string &text) override
@@ -35,4 +40,4 @@ private:
     const RecordingCaption *m_panel;
 };
 
-} // namespace orvessa::test
+} // namespace orvessa

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,7 @@ public:
 
     // Hands over "baud,parity,data bits,stop bits". On refusal returns why;
     // the settings in force stay as they were.
-    virtual std::optional<std::string> setSettings(const std::string &text) = 0;
+    virtual Status setSettings(const std::string &text) = 0;
     // The settings in force, in the same form, as the port reports them;
     // while closed, those the next opening applies.
     virtual std::string settings() const = 0;
@@ -31,7 +32,7 @@ public:
     virtual void setInputMode(int mode) = 0;
 
     // Opens the port; on failure returns a description a user can act on.
-    virtual std::optional<std::string> open() = 0;
+    virtual Status open() = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "serial/commcontrol.h"
+#include "common/commcontrol.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,23 +28,23 @@ public:
 
     void setCommPort(int port) override { m_port = port; }
     int commPort() const override { return m_port; }
-    std::optional<std::string> setSettings(const std::string &text) override
+    Status setSettings(const std::string &text) override
     {
         if (refuseSettings)
-            return refuseSettings;
+            return Failure{*refuseSettings};
         settingsInForce = text;
-        return std::nullopt;
+        return {};
     }
     std::string settings() const override { return readBack ? *readBack : settingsInForce; }
     void setRThreshold(int threshold) override { rThreshold = threshold; }
     void setInputMode(int mode) override { inputMode = mode; }
-    std::optional<std::string> open() override
+    Status open() override
     {
         if (openError)
-            return openError;
+            return Failure{*openError};
         m_open = true;
         ++openCount;
-        return std::nullopt;
+        return {};
     }
     void close() override
     {

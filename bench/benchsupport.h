@@ -1,0 +1,21 @@
+#pragma once
+
+namespace orvessa::bench {
+
+// The line the benchmarks measure against: 921600 baud, 8N1, ten bits a byte.
+inline constexpr double kLineBytesPerSecond = 921600.0 / 10;
+// A standard data frame of eight bytes, carriage return included: the
+// longest standard frame line and the one CountingTraffic sends.
+inline constexpr int kFrameLineBytes = 22;
+// Such frames per second fill the line; the benchmarks' ratios are to this.
+inline constexpr double kLineRateFrames = kLineBytesPerSecond / kFrameLineBytes;
+
+// Processor time used so far, user and system, in seconds: by the calling
+// thread, or by the whole process.
+double threadCpuSeconds();
+double processCpuSeconds();
+
+// Runs the event loop for the given time, so timers fire and views catch up.
+void runEventsFor(int milliseconds);
+
+} // namespace orvessa::bench

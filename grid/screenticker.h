@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/screentick.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace orvessa {
+
+// The screen tick as a timer that views share. Every view that holds its
+// changes back until the next tick asks the same ticker, so they all catch
+// up in one pass of the event loop and the window repaints once a tick,
+// however many of them changed.
+class ScreenTicker final : public QObject {
+    Q_OBJECT
+public:
+    explicit ScreenTicker(QObject *parent = nullptr);
+
+    // A tick comes within kScreenTickMs. A thread without an event loop (a
+    // batch tool, a fuzzer) can run no timer; there none comes.
+    void request();
+
+signals:
+    void tick();
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace orvessa

@@ -1,0 +1,17 @@
+#pragma once
+
+class QKeyEvent;
+class QWidget;
+
+namespace orvessa {
+
+// Centres a top-level window on its screen, frame included as far as the
+// platform knows it; a window without a screen stays where it is.
+void centreOnScreen(QWidget &window);
+
+// Whether a key press types a character for a key filter to judge: keys that
+// type nothing (arrows) and keys that edit or move the focus, though some
+// carry a text (Tab, Delete), are not.
+bool isTypedCharacter(const QKeyEvent &event);
+
+} // namespace orvessa

@@ -18,18 +18,9 @@ std::optional<uint32_t> readHex(std::string_view text)
 
 std::string toHex(uint32_t value)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    char buf[8];
-    int n = 0;
-    do {
-        buf[n++] = kDigits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    std::string out;
-    out.reserve(size_t(n));
-    while (n > 0)
-        out.push_back(buf[--n]);
-    return out;
+    char text[8];
+    char *const end = text + sizeof text;
+    return std::string(writeHex(value, end), end);
 }
 
 std::optional<std::string> normaliseHex(std::string_view text)

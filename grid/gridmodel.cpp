@@ -87,18 +87,22 @@ void GridModel::clear()
 
 void GridModel::setTextMatrix(int row, int col, std::string_view text)
 {
-    if (!inRange(row, col) || cellText(row, col) == text)
+    if (!inRange(row, col))
         return;
     const int key = row * kGridCols + col;
     Cell &cell = m_cells[size_t(key)];
-    if (text.size() > size_t(kShortText)) {
-        m_longTexts[key] = std::string(text);
-        cell.size = kLongText;
-    } else {
+    if (text.size() <= size_t(kShortText)) {
+        if (cell.size == text.size() && std::memcmp(cell.bytes, text.data(), text.size()) == 0)
+            return;
         if (cell.size == kLongText)
             m_longTexts.erase(key);
         std::memcpy(cell.bytes, text.data(), text.size());
         cell.size = uint8_t(text.size());
+    } else {
+        if (cellText(row, col) == text)
+            return;
+        m_longTexts[key] = std::string(text);
+        cell.size = kLongText;
     }
     if (!text.empty())
         m_rowUsed[size_t(row)] = true;
@@ -159,9 +163,11 @@ void GridModel::setColWidth(int col, int twips)
 
 void GridModel::markDirty(int row, int firstCol, int lastCol)
 {
-    m_dirtyRows[size_t(row)] = true;
-    m_dirtyFirstRow = std::min(m_dirtyFirstRow, row);
-    m_dirtyLastRow = std::max(m_dirtyLastRow, row);
+    if (!m_dirtyRows[size_t(row)]) {
+        m_dirtyRows[size_t(row)] = true;
+        m_dirtyFirstRow = std::min(m_dirtyFirstRow, row);
+        m_dirtyLastRow = std::max(m_dirtyLastRow, row);
+    }
     m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
     m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
     scheduleTick();
@@ -171,16 +177,19 @@ void GridModel::markDirty(int row, int firstCol, int lastCol)
 // then announced when flushChanges is called.
 void GridModel::scheduleTick()
 {
-    if (!m_redraw)
+    if (!m_redraw || m_tickPending)
         return;
     m_tickPending = true;
     m_ticker.request();
 }
 
+// With redraw off at the tick, turning it on asks for the next one.
 void GridModel::onTick()
 {
-    if (m_tickPending)
-        flushChanges();
+    if (!m_tickPending)
+        return;
+    m_tickPending = false;
+    flushChanges();
 }
 
 // The pending changes are taken over before emitting, so a slot that writes

@@ -153,7 +153,7 @@ void TstSerialPortComm::trickleIsGatheredIntoFewerChunks()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.open());
+    QVERIFY(rig.comm.open().ok());
 
     std::vector<std::string> frames;
     std::string sent;

@@ -77,7 +77,7 @@ private:
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
-    std::vector<bool> m_rowUsed;
+    std::vector<uint8_t> m_rowUsed; // bytes, not bits: set for every cell written
     std::array<int, kGridCols> m_widths{};
     std::array<int, kGridCols> m_alignments{};
     int m_topRow = 1;
@@ -87,7 +87,7 @@ private:
     ScreenTicker &m_ticker;
     bool m_tickPending = false;
 
-    std::vector<bool> m_dirtyRows;
+    std::vector<uint8_t> m_dirtyRows;
     int m_dirtyFirstRow = kGridRows;
     int m_dirtyLastRow = -1;
     int m_dirtyFirstCol = kGridCols;

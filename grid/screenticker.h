@@ -7,10 +7,12 @@
 
 namespace orvessa {
 
-// The screen tick as a timer that views share. Every view that holds its
-// changes back until the next tick asks the same ticker, so they all catch
-// up in one pass of the event loop and the window repaints once a tick,
-// however many of them changed.
+// The screen tick as a timer that models and views share. Every one that
+// holds its changes back until the next tick asks the same ticker, so they
+// all catch up in one pass of the event loop and the window repaints once a
+// tick, however many of them changed. They hear the tick in the order they
+// connected to it: models, made before the views, announce first, so the
+// views take in that tick's rows at once.
 class ScreenTicker final : public QObject {
     Q_OBJECT
 public:

@@ -7,6 +7,8 @@ namespace orvessa {
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder)
     : stamp(clock, systemDecimalPoint()),
       gridModel(ticker),
+      list1(ticker),
+      list2(ticker),
       form2(comm, feedback),
       form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, programFolder})
 {

@@ -5,6 +5,32 @@
 
 namespace orvessa {
 
+namespace {
+
+// Copies n bytes, at most 16, in a few fixed-size moves instead of a call:
+// every cell of every received frame is written.
+inline void copyShort(char *to, const char *from, size_t n)
+{
+    if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
+} // namespace
+
 GridModel::GridModel(int defaultColWidth, QObject *parent) : GridModel(*new ScreenTicker, defaultColWidth, parent)
 {
     m_ownTicker.reset(&m_ticker);
@@ -96,7 +122,7 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
             return;
         if (cell.size == kLongText)
             m_longTexts.erase(key);
-        std::memcpy(cell.bytes, text.data(), text.size());
+        copyShort(cell.bytes, text.data(), text.size());
         cell.size = uint8_t(text.size());
     } else {
         if (cellText(row, col) == text)
@@ -161,24 +187,10 @@ void GridModel::setColWidth(int col, int twips)
     emit colWidthChanged(col, twips);
 }
 
-void GridModel::markDirty(int row, int firstCol, int lastCol)
-{
-    if (!m_dirtyRows[size_t(row)]) {
-        m_dirtyRows[size_t(row)] = true;
-        m_dirtyFirstRow = std::min(m_dirtyFirstRow, row);
-        m_dirtyLastRow = std::max(m_dirtyLastRow, row);
-    }
-    m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
-    m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
-    scheduleTick();
-}
-
 // Without an event loop (a batch tool, a fuzzer) no tick comes; changes are
 // then announced when flushChanges is called.
-void GridModel::scheduleTick()
+void GridModel::requestTick()
 {
-    if (!m_redraw || m_tickPending)
-        return;
     m_tickPending = true;
     m_ticker.request();
 }

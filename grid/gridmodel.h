@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -71,8 +72,23 @@ private:
     static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;
     QVariant alignment(int col) const;
-    void markDirty(int row, int firstCol, int lastCol);
-    void scheduleTick();
+    void markDirty(int row, int firstCol, int lastCol)
+    {
+        if (!m_dirtyRows[size_t(row)]) {
+            m_dirtyRows[size_t(row)] = true;
+            m_dirtyFirstRow = std::min(m_dirtyFirstRow, row);
+            m_dirtyLastRow = std::max(m_dirtyLastRow, row);
+        }
+        m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
+        m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
+        scheduleTick();
+    }
+    void scheduleTick()
+    {
+        if (m_redraw && !m_tickPending)
+            requestTick();
+    }
+    void requestTick();
     void onTick();
 
     std::vector<Cell> m_cells;

@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #endif
@@ -180,9 +182,13 @@ std::string SerialPortComm::input()
     m_inputTaken = true;
     if (!m_port.isOpen())
         return {};
-    const QByteArray chunk = m_port.read(kInputBufferSize);
-    m_pacer.taken(chunk.size());
-    return std::string(chunk.constData(), size_t(chunk.size()));
+    // Read straight into the chunk: a QByteArray between would be one more
+    // allocation and copy for every chunk.
+    std::string chunk(size_t(std::min<qint64>(m_port.bytesAvailable(), kInputBufferSize)), '\0');
+    const qint64 read = m_port.read(chunk.data(), qint64(chunk.size()));
+    chunk.resize(size_t(std::max<qint64>(read, 0)));
+    m_pacer.taken(qint64(chunk.size()));
+    return chunk;
 }
 
 bool SerialPortComm::output(std::string_view text)

@@ -49,7 +49,7 @@ constexpr int kMemoryItems = 1'000'000;
 constexpr auto kNoProgressLimit = std::chrono::seconds(5);
 constexpr int kClickEveryMs = 97;
 constexpr uint64_t kRowsChecked = 50;
-constexpr int kPacedTickMs = 10;
+constexpr int kPacedTickMs = 50;
 
 struct Options {
     bool paced = false;

@@ -2,10 +2,10 @@
 
 namespace orvessa {
 
-// The screen's pace, 25 ticks a second: views take in what changed at most
-// once a tick, however fast the model changes. Current to the eye; with the
-// port's own gathering, a line is on screen at most about 50 ms after it
-// arrived.
-inline constexpr int kScreenTickMs = 40;
+// The screen's pace, 20 ticks a second: views take in what changed at most
+// once a tick, however fast the model changes. Current to the eye: with the
+// port's own gathering (20 ms), a line is on screen at most 70 ms after it
+// arrived, and the painting that follows.
+inline constexpr int kScreenTickMs = 50;
 
 } // namespace orvessa

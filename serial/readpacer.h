@@ -17,7 +17,7 @@ namespace orvessa {
 // pauses, so the port streams at full speed.
 class ReadPacer final : public QObject {
 public:
-    static constexpr int kGatherMs = 10;
+    static constexpr int kGatherMs = 20;
     // Far above any serial line (921600 baud brings 92,160 bytes a second),
     // far below what the program takes from a pseudo-terminal flat out.
     static constexpr double kSlowBytesPerSecond = 1e6;

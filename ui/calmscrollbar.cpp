@@ -1,5 +1,6 @@
 #include "ui/calmscrollbar.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QStyleOptionSlider>
 
@@ -12,11 +13,15 @@ CalmScrollBar::CalmScrollBar(Qt::Orientation orientation, QWidget *parent) : QSc
     connect(&m_repaintTimer, &QTimer::timeout, this, &CalmScrollBar::repaintThumb);
 }
 
-QRect CalmScrollBar::thumbRect() const
+// The styles draw the thumb's outline a pixel beyond the rectangle they
+// report, so the area it takes is the rectangle and a margin around it.
+QRegion CalmScrollBar::thumbArea() const
 {
+    constexpr int kMargin = 2;
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    return QRegion(thumb.adjusted(-kMargin, -kMargin, kMargin, kMargin).intersected(rect()));
 }
 
 void CalmScrollBar::sliderChange(SliderChange change)
@@ -28,7 +33,7 @@ void CalmScrollBar::sliderChange(SliderChange change)
         QScrollBar::sliderChange(change);
         return;
     }
-    if (thumbRect() == m_paintedThumb)
+    if (thumbArea() == m_thumbOnScreen)
         return;
     if (m_sincePaint.isValid() && m_sincePaint.elapsed() < kRepaintMs) {
         m_repaintTimer.start();
@@ -40,21 +45,30 @@ void CalmScrollBar::sliderChange(SliderChange change)
 void CalmScrollBar::repaintThumb()
 {
     m_repaintTimer.stop();
-    const QRect thumb = thumbRect();
-    if (thumb != m_paintedThumb)
-        update(thumb.united(m_paintedThumb));
+    const QRegion thumb = thumbArea();
+    if (thumb != m_thumbOnScreen)
+        update(thumb + m_thumbOnScreen);
 }
 
+// What the screen shows of the thumb follows from what each paint covered:
+// a paint of another part, an arrow say, leaves the thumb as it was, and a
+// thumb that moved again before the paint came is finished by the next one.
 void CalmScrollBar::paintEvent(QPaintEvent *event)
 {
-    // A paint of another part, an arrow say, leaves the thumb where it was on screen.
-    const QRect thumb = thumbRect();
-    if ((QRegion(thumb.united(m_paintedThumb)) - event->region()).isEmpty()) {
-        m_paintedThumb = thumb;
-        m_paintedEmpty = minimum() == maximum();
-        m_sincePaint.start();
-    }
+    const QRegion painted = event->region();
+    const QRegion thumb = thumbArea();
     QScrollBar::paintEvent(event);
+    // A paint into a picture of the bar (grab, render) leaves the screen as it is.
+    QBackingStore *screen = backingStore();
+    if (!screen || redirected(nullptr) != screen->paintDevice())
+        return;
+    m_thumbOnScreen = (m_thumbOnScreen - painted) + (thumb & painted);
+    if (m_thumbOnScreen != thumb) {
+        update(thumb + m_thumbOnScreen);
+        return;
+    }
+    m_paintedEmpty = minimum() == maximum();
+    m_sincePaint.start();
 }
 
 } // namespace orvessa

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QRect>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -26,12 +26,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QRect thumbRect() const;
+    QRegion thumbArea() const;
     void repaintThumb();
 
     QTimer m_repaintTimer;
     QElapsedTimer m_sincePaint;
-    QRect m_paintedThumb;
+    QRegion m_thumbOnScreen; // where the screen may show thumb pixels
     bool m_paintedEmpty = true; // painted with nothing to scroll
 };
 

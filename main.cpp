@@ -1,21 +1,74 @@
 #include "common/counterclock.h"
+#include "receive/savefolder.h"
+#include "serial/portdevices.h"
 #include "serial/serialportcomm.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
+#include "ui/programoptions.h"
 #include "ui/widgetviews.h"
 
 #include <QApplication>
 
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+QString saveFolderFor(const orvessa::ProgramOptions &options)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return orvessa::chooseSaveFolder(orvessa::systemSaveFolderFacts(programFolder, options.saveDir)).folder;
+}
+
+int refuse(const QString &why)
+{
+    std::fprintf(stderr, "orvessa: %s\n%s", qPrintable(why), qPrintable(orvessa::usageText()));
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Orvessa's own options are read before the application object, which
+    // needs a display: --help answers without one.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const orvessa::ProgramOptions options = orvessa::readProgramOptions(arguments);
+    if (!options.error.isEmpty())
+        return refuse(options.error);
+
+    orvessa::PortDevices ports(options.ports);
+    if (options.help) {
+        const QCoreApplication core(argc, argv);
+        ports.refresh();
+        std::fputs(qPrintable(orvessa::helpText(ports, saveFolderFor(options))), stdout);
+        return 0;
+    }
+
+    // The rest goes to Qt, which takes its own options; anything left is a mistake.
+    std::vector<QByteArray> rest {QByteArray(argv[0])};
+    for (const QString &argument : options.rest)
+        rest.push_back(argument.toLocal8Bit());
+    std::vector<char *> restArgv;
+    for (QByteArray &argument : rest)
+        restArgv.push_back(argument.data());
+    restArgv.push_back(nullptr);
+    int restArgc = int(rest.size());
+
+    QApplication app(restArgc, restArgv.data());
     QApplication::setApplicationName("Orvessa");
+    if (QApplication::arguments().size() > 1)
+        return refuse(QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments().at(1)));
     orvessa::installFontSubstitutions();
 
     orvessa::SteadyCounterClock clock;
-    orvessa::SerialPortComm comm;
+    orvessa::SerialPortComm comm(ports);
     orvessa::MessageBoxFeedback feedback;
-    orvessa::Program program(comm, clock, feedback, QCoreApplication::applicationDirPath());
+    // The lists keep what they receive on disk, in the user's cache folder.
+    const orvessa::SpillSpace listSpace(orvessa::SpillSpace::userCacheFolder());
+    orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports, listSpace);
     program.form1.show();
     return app.exec();
 }

@@ -4,6 +4,9 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 namespace orvessa::bench {
 
@@ -27,6 +30,14 @@ double threadCpuSeconds()
 double processCpuSeconds()
 {
     return cpuSeconds(RUSAGE_SELF);
+}
+
+double residentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
 void runEventsFor(int milliseconds)

@@ -15,6 +15,9 @@ inline constexpr double kLineRateFrames = kLineBytesPerSecond / kFrameLineBytes;
 double threadCpuSeconds();
 double processCpuSeconds();
 
+// The process's resident memory, in megabytes of a million bytes.
+double residentMegabytes();
+
 // Runs the event loop for the given time, so timers fire and views catch up.
 void runEventsFor(int milliseconds);
 

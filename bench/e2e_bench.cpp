@@ -31,13 +31,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 using namespace orvessa;
@@ -121,14 +118,6 @@ double ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double residentMegabytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
 std::string listLine(uint64_t n)
 {
     return sim::formatFrameLine(sim::CountingTraffic::frame(n));
@@ -170,7 +159,7 @@ std::string checkLastFrames(const Program &program, uint64_t frames)
 void measureList2Memory(Program &program)
 {
     bench::runEventsFor(50);
-    const double before = residentMegabytes();
+    const double before = bench::residentMegabytes();
     QElapsedTimer timer;
     timer.start();
     const std::string stamp = "   12.345678";
@@ -178,7 +167,7 @@ void measureList2Memory(Program &program)
         program.list2.addBottom(listLine(n) + stamp);
     const double addSeconds = double(timer.nsecsElapsed()) / 1e9;
     bench::runEventsFor(50);
-    const double added = residentMegabytes() - before;
+    const double added = bench::residentMegabytes() - before;
     std::printf("memory: %d List2 items of %zu bytes add %.1f MB (%.0f bytes each); adding them took %.2f s\n",
                 kMemoryItems, listLine(0).size() + stamp.size(), added, added * 1e6 / kMemoryItems, addSeconds);
     program.form1.controls().Command2->click();

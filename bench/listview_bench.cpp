@@ -12,6 +12,7 @@
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QListView>
 #include <QTableView>
@@ -45,13 +46,15 @@ public:
         char stamp[24];
         for (int n = first; n < first + count; ++n) {
             std::snprintf(stamp, sizeof stamp, "   %d.%06d", int(n / bench::kLineRateFrames), n % 1000000);
-            m_items.pushBack(sim::formatFrameLine(sim::CountingTraffic::frame(uint64_t(n))) + stamp);
+            const std::string line = sim::formatFrameLine(sim::CountingTraffic::frame(uint64_t(n))) + stamp;
+            if (m_items.makeRoomBack(line.size()).ok())
+                m_items.pushBack(line);
         }
         endInsertRows();
     }
 
 private:
-    ItemDeque m_items;
+    ItemDeque m_items{SpillSpace(QDir::tempPath())};
 };
 
 void runTick()

@@ -117,10 +117,14 @@ void checkInterval(const std::string &text, uint8_t before)
         FUZZ_CHECK(reading.ms == *whole, detail());
 
     Timer timer;
-    PeriodicSender periodic(timer);
+    Timer settleTimer;
+    PeriodicSender periodic(timer, settleTimer);
     const int running = 1 + before * 100;
     FUZZ_CHECK(periodic.start(std::to_string(running)).ok(), "start");
     periodic.intervalTextChanged(text);
+    FUZZ_CHECK(periodic.interval() == running && settleTimer.running, detail() + " before it settles");
+    settleTimer.onTick();
+    FUZZ_CHECK(!settleTimer.running, detail() + " settled");
     const int now = reading.problem ? running : reading.ms;
     FUZZ_CHECK(periodic.isOn() && periodic.interval() == now, detail() + " while running");
     FUZZ_CHECK(now == 0 ? !timer.running : timer.running && timer.interval == now, detail() + " timer pace");

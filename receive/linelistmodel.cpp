@@ -2,12 +2,14 @@
 
 namespace orvessa {
 
-LineListModel::LineListModel(QObject *parent) : LineListModel(*new ScreenTicker, parent)
+LineListModel::LineListModel(const SpillSpace &space, QObject *parent)
+    : LineListModel(space, *new ScreenTicker, parent)
 {
     m_ownTicker.reset(&m_ticker);
 }
 
-LineListModel::LineListModel(ScreenTicker &ticker, QObject *parent) : QAbstractListModel(parent), m_ticker(ticker)
+LineListModel::LineListModel(const SpillSpace &space, ScreenTicker &ticker, QObject *parent)
+    : QAbstractListModel(parent), m_ticker(ticker), m_space(space), m_items(space)
 {
     connect(&m_ticker, &ScreenTicker::tick, this, [this] {
         if (m_announcementPending)
@@ -30,12 +32,16 @@ QVariant LineListModel::data(const QModelIndex &index, int role) const
 
 void LineListModel::addBottom(std::string_view item)
 {
+    if (!roomFor(false, item.size()))
+        return;
     m_items.pushBack(item);
     scheduleAnnouncement();
 }
 
 void LineListModel::addTop(std::string_view item)
 {
+    if (!roomFor(true, item.size()))
+        return;
     m_items.pushFront(item);
     ++m_unshownTop;
     scheduleAnnouncement();
@@ -47,12 +53,17 @@ void LineListModel::clear()
     m_items.clear();
     m_shownRows = 0;
     m_unshownTop = 0;
+    m_refusedSinceTry = kRetryAfterRefused;
     endResetModel();
 }
 
-std::string_view LineListModel::item(size_t index) const
+// The lowest `count` of the items added at the top since the last announcement.
+void LineListModel::showTop(size_t count)
 {
-    return m_items.at(index);
+    beginInsertRows({}, 0, int(count) - 1);
+    m_shownRows += count;
+    m_unshownTop -= count;
+    endInsertRows();
 }
 
 void LineListModel::scheduleAnnouncement()
@@ -66,18 +77,51 @@ void LineListModel::scheduleAnnouncement()
 void LineListModel::announceRows()
 {
     m_announcementPending = false;
-    if (m_unshownTop > 0) {
-        beginInsertRows({}, 0, int(m_unshownTop) - 1);
-        m_shownRows += m_unshownTop;
-        m_unshownTop = 0;
-        endInsertRows();
-    }
-    const size_t unshownBottom = m_items.count() - m_shownRows;
+    // Rows inserted into an empty list end where it ends, which a view may
+    // take for rows added at the end, to follow; so items added at the top
+    // come in two insertions there, the first of them alone.
+    if (m_shownRows == 0 && m_unshownTop > 1)
+        showTop(1);
+    if (m_unshownTop > 0)
+        showTop(m_unshownTop);
+    const size_t unshownBottom = m_items.count() - m_unshownTop - m_shownRows;
     if (unshownBottom > 0) {
         beginInsertRows({}, int(m_shownRows), int(m_shownRows + unshownBottom) - 1);
         m_shownRows += unshownBottom;
         endInsertRows();
     }
+}
+
+std::string_view LineListModel::item(size_t index) const
+{
+    return m_items.at(index);
+}
+
+bool LineListModel::roomFor(bool top, size_t size)
+{
+    if (m_stopped && m_space.releases() == m_releasesAtStop && m_refusedSinceTry < kRetryAfterRefused) {
+        ++m_refusedSinceTry;
+        return false;
+    }
+    const Status room = m_items.count() >= kMaxRows ? Failure{"it holds as many entries as a list can show"}
+                        : top                       ? m_items.makeRoomFront(size)
+                                                    : m_items.makeRoomBack(size);
+    if (!room.ok()) {
+        m_releasesAtStop = m_space.releases();
+        m_refusedSinceTry = 0;
+        if (!m_stopped) {
+            m_stopped = true;
+            if (stoppedGrowing)
+                stoppedGrowing(room.error());
+        }
+        return false;
+    }
+    if (m_stopped) {
+        m_stopped = false;
+        if (grewAgain)
+            grewAgain();
+    }
+    return true;
 }
 
 } // namespace orvessa

@@ -1,13 +1,21 @@
 #include "receive/listsaver.h"
 
-#include "receive/liststore.h"
+#include "receive/listsnapshot.h"
 
 #include <QDir>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <string>
 
 namespace orvessa {
+
+namespace {
+
+// Lines go to the file in pieces of about this size.
+constexpr size_t kWriteBytes = 1 << 20;
+
+} // namespace
 
 QString ListSaveError::message() const
 {
@@ -27,23 +35,45 @@ QString ListSaver::filePath(const QDateTime &localNow) const
     return QDir(m_folder).filePath(fileName(localNow));
 }
 
-Result<Done, ListSaveError> ListSaver::save(const ListStore &list, const QDateTime &localNow) const
+Result<Done, ListSaveError> ListSaver::save(const ListSnapshot &list, const QDateTime &localNow,
+                                           std::atomic<uint64_t> *written) const
 {
     const QString path = filePath(localNow);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Failure{ListSaveError{path, file.errorString()}};
 
-    std::string line;
-    for (size_t i = 0, n = list.count(); i < n; ++i) {
-        const std::string_view entry = list.item(i);
-        line.assign(1, '"');
-        line.append(entry);
-        line.append("\"\r\n");
-        // A failed write is remembered by the file; commit() then discards
-        // it and tells the system's reason, which write() does not.
-        if (file.write(line.data(), qint64(line.size())) != qint64(line.size()))
-            break;
+    std::string out;
+    out.reserve(kWriteBytes + 64);
+    uint64_t lines = 0;
+    // A short write is no failure to the file, so the rest is written until
+    // it is all out or a write fails with the system's reason.
+    std::optional<QString> writeFailure;
+    const auto flush = [&] {
+        for (qint64 done = 0, size = qint64(out.size()); !writeFailure && done < size;) {
+            const qint64 n = file.write(out.data() + done, size - done);
+            if (n > 0)
+                done += n;
+            else
+                writeFailure = file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(EIO);
+        }
+        out.clear();
+        if (written)
+            written->store(lines, std::memory_order_relaxed);
+        return !writeFailure;
+    };
+    const Status read = list.forEach([&](std::string_view entry) {
+        out += '"';
+        out.append(entry);
+        out += "\"\r\n";
+        ++lines;
+        return out.size() < kWriteBytes || flush();
+    });
+    if (read.ok() && !writeFailure)
+        flush();
+    if (!read.ok() || writeFailure) {
+        file.cancelWriting();
+        return Failure{ListSaveError{path, read.ok() ? *writeFailure : QString::fromStdString(read.error())}};
     }
     if (!file.commit())
         return Failure{ListSaveError{path, file.errorString()}};

@@ -5,9 +5,12 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
+
 namespace orvessa {
 
-class ListStore;
+class ListSnapshot;
 
 // Why a list could not be saved.
 struct ListSaveError {
@@ -30,8 +33,10 @@ public:
 
     // Writes every entry, in list order, as '"' + its bytes + '"' CR LF, and
     // replaces a file of the same name. On failure nothing is left under
-    // the file's name, and an existing file keeps its content.
-    Result<Done, ListSaveError> save(const ListStore &list, const QDateTime &localNow) const;
+    // the file's name, and an existing file keeps its content. `written`,
+    // when given, counts the lines written so far for another thread.
+    Result<Done, ListSaveError> save(const ListSnapshot &list, const QDateTime &localNow,
+                                     std::atomic<uint64_t> *written = nullptr) const;
 
 private:
     QString m_folder;

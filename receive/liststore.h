@@ -1,6 +1,11 @@
 #pragma once
 
+#include "receive/listsnapshot.h"
+
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace orvessa {
@@ -15,6 +20,13 @@ public:
     virtual void clear() = 0;
     virtual size_t count() const = 0;
     virtual std::string_view item(size_t index) const = 0;
+    // The entries as they stand now, for reading on another thread.
+    virtual std::unique_ptr<ListSnapshot> snapshot() const = 0;
+
+    // Told once when the store stops taking items, with why, and once when
+    // it takes them again; the items it holds stay as they are.
+    std::function<void(const std::string &why)> stoppedGrowing;
+    std::function<void()> grewAgain;
 };
 
 } // namespace orvessa

@@ -1,25 +1,240 @@
 #include "serial/portdevices.h"
 
-#include "common/portnumbers.h"
-
-#include <QByteArray>
 #include <QString>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <utility>
 
 namespace orvessa {
 
-std::string devicePathForPort(int port)
+namespace {
+
+// "ttyUSB2" before "ttyUSB10": runs of digits compare as numbers.
+bool naturalLess(const std::string &a, const std::string &b)
 {
-    const QByteArray name = "ORVESSA_COM" + QByteArray::number(port);
-    const QString chosen = qEnvironmentVariable(name.constData());
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit((unsigned char)a[i]) && std::isdigit((unsigned char)b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && std::isdigit((unsigned char)a[ie]))
+                ++ie;
+            while (je < b.size() && std::isdigit((unsigned char)b[je]))
+                ++je;
+            const std::string na = a.substr(i, ie - i), nb = b.substr(j, je - j);
+            const size_t za = na.find_first_not_of('0'), zb = nb.find_first_not_of('0');
+            const std::string va = za == std::string::npos ? "" : na.substr(za);
+            const std::string vb = zb == std::string::npos ? "" : nb.substr(zb);
+            if (va.size() != vb.size())
+                return va.size() < vb.size();
+            if (va != vb)
+                return va < vb;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+// Converters first; within each group the devices the system names by id,
+// then the others; each in the natural order of its key.
+bool portOrderLess(const SerialDevice &a, const SerialDevice &b)
+{
+    if (a.converter != b.converter)
+        return a.converter;
+    if (a.byId.empty() != b.byId.empty())
+        return !a.byId.empty();
+    return naturalLess(a.stableKey(), b.stableKey());
+}
+
+// Links such as /dev/serial/by-id/... name the same device as their target.
+std::string canonicalPath(const std::string &path)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+bool validPort(int port)
+{
+    return port >= 1 && port <= kPortCount;
+}
+
+} // namespace
+
+std::string SerialDevice::stableKey() const
+{
+    return byId.empty() ? path : byId;
+}
+
+std::string deviceDetails(const SerialDevice &device)
+{
+    std::string text = !device.product.empty() ? device.product : device.converter ? "USB serial converter" : "UART";
+    if (!device.maker.empty())
+        text += " by " + device.maker;
+    if (!device.serialNumber.empty())
+        text += ", serial number " + device.serialNumber;
+    return text;
+}
+
+std::string describeDevice(const SerialDevice &device)
+{
+    return device.path + " (" + deviceDetails(device) + ")";
+}
+
+PortDevices::PortDevices(PortOverrides overrides, Listing listing)
+    : m_overrides(std::move(overrides)), m_listing(std::move(listing))
+{
+}
+
+std::optional<PortDevices::Named> PortDevices::named(int port) const
+{
+    if (const auto option = m_overrides.find(port); option != m_overrides.end() && !option->second.empty())
+        return Named{option->second, "--port " + std::to_string(port)};
+    const std::string variable = "ORVESSA_COM" + std::to_string(port);
+    const QString chosen = qEnvironmentVariable(variable.c_str());
     if (!chosen.isEmpty())
-        return chosen.toStdString();
-    if (port < 1 || port > kPortCount)
+        return Named{chosen.toStdString(), variable};
+    return std::nullopt;
+}
+
+std::optional<std::string> PortDevices::overridePath(int port) const
+{
+    if (const auto name = named(port))
+        return name->path;
+    return std::nullopt;
+}
+
+std::string PortDevices::overrideSource(int port) const
+{
+    const auto name = named(port);
+    return name ? name->source : std::string();
+}
+
+void PortDevices::refresh()
+{
+#if defined(Q_OS_WIN)
+    return;
+#else
+    std::vector<SerialDevice> devices = m_listing();
+    std::erase_if(devices, [](const SerialDevice &device) { return device.placeholder; });
+    std::stable_sort(devices.begin(), devices.end(), portOrderLess);
+
+    std::set<std::string> named;
+    for (int port = 1; port <= kPortCount; ++port)
+        if (const auto path = overridePath(port))
+            named.insert(canonicalPath(*path));
+
+    for (Slot &s : m_slots)
+        s.present = false;
+    std::vector<const SerialDevice *> unplaced;
+    for (const SerialDevice &device : devices) {
+        if (named.count(canonicalPath(device.path)))
+            continue;
+        bool placed = false;
+        for (int port = 1; port <= kPortCount && !placed; ++port) {
+            Slot &s = slot(port);
+            if (!overridePath(port) && !s.present && s.device && s.device->stableKey() == device.stableKey()) {
+                s.device = device;
+                s.present = true;
+                placed = true;
+            }
+        }
+        if (!placed)
+            unplaced.push_back(&device);
+    }
+    // A new device takes a port that never had one; only when none is left,
+    // the port of a device that is gone.
+    for (const bool reuse : {false, true}) {
+        for (auto it = unplaced.begin(); it != unplaced.end();) {
+            int free = 0;
+            for (int port = 1; port <= kPortCount && !free; ++port) {
+                const Slot &s = slot(port);
+                if (!overridePath(port) && !s.present && (reuse || !s.device))
+                    free = port;
+            }
+            if (!free)
+                break;
+            slot(free).device = **it;
+            slot(free).present = true;
+            it = unplaced.erase(it);
+        }
+    }
+    m_present = std::move(devices);
+#endif
+}
+
+std::string PortDevices::devicePath(int port) const
+{
+    if (const auto path = overridePath(port))
+        return *path;
+    if (!validPort(port))
         return {};
 #if defined(Q_OS_WIN)
     return "COM" + std::to_string(port);
 #else
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return isPresent(port) ? slot(port).device->path : std::string();
 #endif
+}
+
+const SerialDevice *PortDevices::discovered(int port) const
+{
+    if (!validPort(port) || overridePath(port) || !slot(port).device)
+        return nullptr;
+    return &*slot(port).device;
+}
+
+bool PortDevices::isPresent(int port) const
+{
+    return discovered(port) && slot(port).present;
+}
+
+std::string PortDevices::description(int port) const
+{
+    if (const auto path = overridePath(port)) {
+        const std::string canonical = canonicalPath(*path);
+        for (const SerialDevice &device : m_present)
+            if (canonicalPath(device.path) == canonical)
+                return *path + " (" + deviceDetails(device) + ", named by " + overrideSource(port) + ")";
+        return *path + " (named by " + overrideSource(port) + ")";
+    }
+#if defined(Q_OS_WIN)
+    return devicePath(port);
+#else
+    const SerialDevice *device = discovered(port);
+    if (!device)
+        return "no device";
+    if (!isPresent(port))
+        return "no device: " + describeDevice(*device) + " is unplugged";
+    return describeDevice(*device);
+#endif
+}
+
+std::vector<std::pair<int, SerialDevice>> PortDevices::present() const
+{
+    std::vector<std::pair<int, SerialDevice>> out;
+    for (const SerialDevice &device : m_present) {
+        int port = 0;
+        const std::string canonical = canonicalPath(device.path);
+        for (int n = 1; n <= kPortCount && !port; ++n) {
+            if (const auto path = overridePath(n))
+                port = canonicalPath(*path) == canonical ? n : 0;
+            else if (isPresent(n) && slot(n).device->stableKey() == device.stableKey())
+                port = n;
+        }
+        out.emplace_back(port, device);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+        return (a.first ? a.first : kPortCount + 1) < (b.first ? b.first : kPortCount + 1);
+    });
+    return out;
 }
 
 } // namespace orvessa

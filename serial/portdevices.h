@@ -1,12 +1,93 @@
 #pragma once
 
+#include "common/portnumbers.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace orvessa {
 
-// The device that stands for port number port (1 to 16). The environment
-// variable ORVESSA_COM<port> names another device; otherwise on Linux port n
-// is /dev/ttyS<n-1>. Empty for a number outside 1 to 16 without a variable.
-std::string devicePathForPort(int port);
+// One serial device the system offers.
+struct SerialDevice {
+    std::string path;         // what is opened, "/dev/ttyUSB0"
+    std::string byId;         // its name under /dev/serial/by-id; empty when the system gives none
+    std::string product;      // empty where unknown
+    std::string maker;
+    std::string serialNumber;
+    bool converter = false;   // plugged in over USB (ttyUSB, ttyACM); the rest are UARTs
+    bool placeholder = false; // a UART line the kernel keeps with no hardware behind it
+
+    // What tells this device from every other across runs and replugging.
+    std::string stableKey() const;
+    bool operator==(const SerialDevice &) const = default;
+};
+
+// The serial devices the system lists now, placeholders included.
+std::vector<SerialDevice> systemSerialDevices();
+
+// Devices named for ports explicitly, by port number (the --port option).
+using PortOverrides = std::map<int, std::string>;
+
+// Which device each of the ports 1 to 16 stands for. A device named for a
+// port wins: first the command line's, then the environment variable
+// ORVESSA_COM<n>. The other ports stand for the devices present, converters
+// first, then the UARTs that really exist, each group in the order of its stable key, so the same devices get
+// the same ports every run. Within a run a port keeps the device it was
+// given while that is unplugged, and a device plugged in later takes the
+// first port that has never had one; so finding new devices never changes
+// what a port, open or not, stands for. On Windows port n is COMn.
+class PortDevices {
+public:
+    using Listing = std::function<std::vector<SerialDevice>()>;
+
+    explicit PortDevices(PortOverrides overrides = {}, Listing listing = systemSerialDevices);
+
+    // Looks for the devices present again. Until the first call no port
+    // stands for a found device.
+    void refresh();
+
+    // The device port stands for; empty when none.
+    std::string devicePath(int port) const;
+    // The device found for port, also while it is unplugged, if any.
+    const SerialDevice *discovered(int port) const;
+    bool isPresent(int port) const;
+    // Where an explicit name for port comes from ("--port 1", "ORVESSA_COM1"); empty when none.
+    std::string overrideSource(int port) const;
+
+    // The tooltip of the port's list entry.
+    std::string description(int port) const;
+    // Every device present, with the port it stands for (0: none), by port.
+    std::vector<std::pair<int, SerialDevice>> present() const;
+
+private:
+    struct Slot {
+        std::optional<SerialDevice> device; // kept while unplugged
+        bool present = false;
+    };
+
+    struct Named {
+        std::string path;
+        std::string source;
+    };
+    std::optional<Named> named(int port) const;
+    std::optional<std::string> overridePath(int port) const;
+    Slot &slot(int port) { return m_slots[size_t(port - 1)]; }
+    const Slot &slot(int port) const { return m_slots[size_t(port - 1)]; }
+
+    PortOverrides m_overrides;
+    Listing m_listing;
+    std::array<Slot, kPortCount> m_slots{};
+    std::vector<SerialDevice> m_present; // in the order ports are given
+};
+
+// What is known of a device: "FT232R USB UART by FTDI, serial number A1";
+// "UART" or "USB serial converter" where the system tells nothing more.
+std::string deviceDetails(const SerialDevice &device);
+// "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)".
+std::string describeDevice(const SerialDevice &device);
 
 } // namespace orvessa

@@ -1,6 +1,6 @@
 #include "serial/serialportcomm.h"
 
-#include "serial/portdevices.h"
+#include "serial/portadvice.h"
 
 #include <QMetaObject>
 
@@ -78,7 +78,17 @@ bool isLoss(QSerialPort::SerialPortError error)
 
 } // namespace
 
-SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent)
+SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent), m_ports(m_ownPorts)
+{
+    setUpPort();
+}
+
+SerialPortComm::SerialPortComm(PortDevices &ports, QObject *parent) : QObject(parent), m_ports(ports)
+{
+    setUpPort();
+}
+
+void SerialPortComm::setUpPort()
 {
     // Unlimited, so the system's buffer is always drained at once; the
     // chunks handed out are cut from what has been read.
@@ -136,10 +146,18 @@ Status SerialPortComm::open()
 {
     if (m_port.isOpen())
         return Failure{portLabel() + " is already open."};
-    const std::string path = devicePathForPort(m_commPort);
-    if (path.empty())
-        return Failure{"COM " + std::to_string(m_commPort) + " names no device; set ORVESSA_COM"
-                       + std::to_string(m_commPort) + " to the device to use."};
+    // Looking again at each opening finds a converter plugged in since.
+    m_ports.refresh();
+    const std::string path = m_ports.devicePath(m_commPort);
+    if (path.empty()) {
+        const std::string port = "COM " + std::to_string(m_commPort);
+        const SerialDevice *gone = m_ports.discovered(m_commPort);
+        return Failure{"Cannot open " + port + ": "
+                       + missingAdvice(m_commPort,
+                                       gone ? "its device " + describeDevice(*gone) + " is unplugged."
+                                            : std::string("it stands for no device."),
+                                       m_ports.present())};
+    }
 
     m_devicePath = path;
     m_port.setPortName(QString::fromStdString(path));
@@ -155,15 +173,8 @@ Status SerialPortComm::open()
     // DTR and RTS keep the device's defaults: a pseudo-terminal refuses both.
     m_port.setFlowControl(QSerialPort::NoFlowControl);
 
-    if (!m_port.open(QIODevice::ReadWrite)) {
-        std::string text = "Cannot open " + portLabel() + ": " + m_port.errorString().toStdString() + ".";
-        if (m_port.error() == QSerialPort::DeviceNotFoundError)
-            text += " The device does not exist; ORVESSA_COM" + std::to_string(m_commPort)
-                + " can name the device of this port.";
-        else if (m_port.error() == QSerialPort::PermissionError)
-            text += " Another program may be using the device, or this user may not open it.";
-        return Failure{text};
-    }
+    if (!m_port.open(QIODevice::ReadWrite))
+        return Failure{openFailure()};
     if (const Status applied = applyToOpenPort(m_settings); !applied.ok()) {
         m_port.close();
         return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
@@ -258,6 +269,28 @@ Status SerialPortComm::applyToOpenPort(const LineSettings &s)
 std::string SerialPortComm::portLabel() const
 {
     return "COM " + std::to_string(m_commPort) + " (" + m_devicePath + ")";
+}
+
+std::string SerialPortComm::openFailure() const
+{
+    const std::string text = "Cannot open " + portLabel() + ": " + m_port.errorString().toStdString() + ".\n";
+    switch (m_port.error()) {
+    case QSerialPort::DeviceNotFoundError: {
+        const std::string source = m_ports.overrideSource(m_commPort);
+        return text
+            + missingAdvice(m_commPort,
+                            source.empty() ? "The device is not there." : "The device " + source + " names is not there.",
+                            m_ports.present());
+    }
+    case QSerialPort::PermissionError:
+        // Qt reports a device locked by another program, one opened for
+        // exclusive use and one this user may not open all alike.
+        if (const auto access = deviceAccess(m_devicePath); access && !access->mayOpen)
+            return text + permissionAdvice(*access);
+        return text + busyAdvice(deviceHolders(m_devicePath));
+    default:
+        return text;
+    }
 }
 
 std::string SerialPortComm::lossReason() const

@@ -2,6 +2,7 @@
 
 #include "common/commcontrol.h"
 #include "serial/linesettings.h"
+#include "serial/portdevices.h"
 #include "serial/readpacer.h"
 
 #include <QObject>
@@ -10,10 +11,13 @@
 namespace orvessa {
 
 // The program's serial port over QSerialPort, on the thread that owns it.
+// Port numbers stand for the devices that ports names; without one given,
+// for those the system offers.
 class SerialPortComm : public QObject, public CommControl {
     Q_OBJECT
 public:
     explicit SerialPortComm(QObject *parent = nullptr);
+    explicit SerialPortComm(PortDevices &ports, QObject *parent = nullptr);
     ~SerialPortComm() override;
 
     void setCommPort(int port) override;
@@ -36,14 +40,18 @@ public:
     bool output(std::string_view text) override;
 
 private:
+    void setUpPort();
     void deliver();
     void deliverQueued();
     void queueDelivery();
     void onPortError(QSerialPort::SerialPortError error);
     Status applyToOpenPort(const LineSettings &settings);
     std::string portLabel() const;
+    std::string openFailure() const;
     std::string lossReason() const;
 
+    PortDevices m_ownPorts;
+    PortDevices &m_ports;
     QSerialPort m_port;
     ReadPacer m_pacer{m_port};
     int m_commPort = 1;

@@ -42,6 +42,18 @@ std::string intervalProblemText(IntervalProblem problem)
         + ". Enter a whole number of milliseconds from 0 to 32767.";
 }
 
+PeriodicSender::PeriodicSender(TickTimer &timer, TickTimer &settleTimer)
+    : m_timer(timer), m_settleTimer(settleTimer)
+{
+    m_settleTimer.onTick = [this] { settle(); };
+}
+
+PeriodicSender::~PeriodicSender()
+{
+    m_settleTimer.stop();
+    m_settleTimer.onTick = nullptr;
+}
+
 void PeriodicSender::reset()
 {
     stop();
@@ -54,6 +66,8 @@ Result<Done, IntervalProblem> PeriodicSender::start(std::string_view intervalTex
     const IntervalReading reading = readInterval(intervalText);
     if (reading.problem)
         return Failure{*reading.problem};
+    m_settling = false;
+    m_settleTimer.stop();
     m_interval = reading.ms;
     m_on = true;
     m_sendCount = 0;
@@ -61,13 +75,44 @@ Result<Done, IntervalProblem> PeriodicSender::start(std::string_view intervalTex
     return {};
 }
 
+// A text still settling applies at once now that nothing runs, as every
+// change does while idle.
 void PeriodicSender::stop()
 {
     m_on = false;
     m_timer.stop();
+    settle();
 }
 
 void PeriodicSender::intervalTextChanged(std::string_view text)
+{
+    if (!m_on) {
+        applyInterval(text);
+        return;
+    }
+    m_settlingText = text;
+    m_settling = true;
+    m_settleTimer.start(kSettleMs);
+}
+
+void PeriodicSender::intervalTextCommitted(std::string_view text)
+{
+    if (!m_settling)
+        return;
+    m_settlingText = text;
+    settle();
+}
+
+void PeriodicSender::settle()
+{
+    m_settleTimer.stop();
+    if (!m_settling)
+        return;
+    m_settling = false;
+    applyInterval(m_settlingText);
+}
+
+void PeriodicSender::applyInterval(std::string_view text)
 {
     const IntervalReading reading = readInterval(text);
     if (reading.problem || reading.ms == m_interval)

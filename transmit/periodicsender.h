@@ -23,12 +23,20 @@ std::string intervalProblemText(IntervalProblem problem);
 
 // Periodic sending: the interval, whether the timer is on, and the count of
 // ticks since the last start. An interval of 0 keeps the timer on without ticks.
+// While the timer runs, an edited interval waits until its text has settled,
+// so the keystrokes on the way to "1000" never pace the bus at 1 or 10 ms.
 class PeriodicSender {
 public:
     static constexpr int kStartInterval = 500;
     static constexpr int kMaxInterval = 32767;
+    // How long the interval text must stay unchanged before it applies.
+    static constexpr int kSettleMs = 500;
 
-    explicit PeriodicSender(TickTimer &timer) : m_timer(timer) {}
+    // settleTimer measures how long the text has stayed unchanged.
+    PeriodicSender(TickTimer &timer, TickTimer &settleTimer);
+    ~PeriodicSender();
+    PeriodicSender(const PeriodicSender &) = delete;
+    PeriodicSender &operator=(const PeriodicSender &) = delete;
 
     // The state of a freshly loaded window: off, 500 ms, count 0.
     void reset();
@@ -36,19 +44,30 @@ public:
     // text is no usable interval.
     Result<Done, IntervalProblem> start(std::string_view intervalText);
     void stop();
-    // A usable text re-paces a running timer at once; any other keeps the interval.
+    // A usable text sets the interval, re-pacing a running timer with it;
+    // any other text keeps the interval. While the timer runs this waits
+    // until the text has not changed for kSettleMs.
     void intervalTextChanged(std::string_view text);
+    // Enter in the interval field, or leaving it: a waiting text applies now.
+    void intervalTextCommitted(std::string_view text);
     // Counts one tick and returns the count as the window shows it.
     std::string countTick();
 
     bool isOn() const { return m_on; }
+    // An edited interval text is waiting to settle.
+    bool isSettling() const { return m_settling; }
     int interval() const { return m_interval; }
     double sendCount() const { return m_sendCount; }
 
 private:
+    void applyInterval(std::string_view text);
+    void settle();
     void pace();
 
     TickTimer &m_timer;
+    TickTimer &m_settleTimer;
+    std::string m_settlingText;
+    bool m_settling = false;
     bool m_on = false;
     int m_interval = kStartInterval;
     double m_sendCount = 0;

@@ -1,20 +1,40 @@
 #pragma once
 
+#include "transmit/tickschedule.h"
 #include "transmit/ticktimer.h"
 
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <memory>
 
 namespace orvessa {
 
-// The tick timer over a precise QTimer, so a short interval keeps its pace.
+// The tick timer of the running program. It keeps its own schedule and
+// wakes at each slot through a kernel timer with nanosecond deadlines, so an
+// interval of 1 ms gives 1000 ticks a second: the event loop's own timers
+// round every wait up to whole milliseconds and restart late ones from now.
 class QtTickTimer final : public TickTimer {
 public:
     QtTickTimer();
-    void start(int intervalMs) override { m_timer.start(intervalMs); }
-    void stop() override { m_timer.stop(); }
+    ~QtTickTimer() override;
+    QtTickTimer(const QtTickTimer &) = delete;
+    QtTickTimer &operator=(const QtTickTimer &) = delete;
+
+    void start(int intervalMs) override;
+    void stop() override;
+
+    // Slots dropped since the last start because the program was busy.
+    uint64_t dropped() const { return m_schedule.dropped(); }
 
 private:
-    QTimer m_timer;
+    void arm();
+    void onWake();
+
+    TickSchedule m_schedule;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_fallback; // where no kernel timer could be had
 };
 
 } // namespace orvessa

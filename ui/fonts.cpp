@@ -1,5 +1,7 @@
 #include "ui/fonts.h"
 
+#include <QStringList>
+
 namespace orvessa {
 
 namespace {
@@ -19,11 +21,20 @@ QString familyName(LayoutFamily family)
 
 } // namespace
 
+// The faces were chosen by measuring every caption against its box at 96,
+// 120 and 144 DPI. The layout's "MS Sans Serif" was a narrow face: with
+// Arial's widths "Timestamps (sec)" and "Use CAN Message" do not fit, with
+// the narrow cut of the same design everything does. The Traditional Chinese
+// face draws Latin letters proportionally, where AR PL UMing's are all one
+// width and too wide for "View All ID "; Carlito draws the Latin letters and
+// AR PL UMing TW the Chinese characters Carlito lacks.
 void installFontSubstitutions()
 {
-    QFont::insertSubstitution(familyName(LayoutFamily::SansSerif), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitutions(familyName(LayoutFamily::SansSerif),
+                               {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
     QFont::insertSubstitution(familyName(LayoutFamily::Arial), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(familyName(LayoutFamily::TraditionalChinese), QStringLiteral("AR PL UMing TW"));
+    QFont::insertSubstitutions(familyName(LayoutFamily::TraditionalChinese),
+                               {QStringLiteral("Carlito"), QStringLiteral("AR PL UMing TW")});
 }
 
 QFont layoutFont(LayoutFamily family, qreal points, bool bold)

@@ -6,9 +6,11 @@
 #include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/fonts.h"
+#include "receive/listnotices.h"
+#include "receive/listsaver.h"
+#include "receive/savefolder.h"
 #include "ui/gridview.h"
 #include "ui/linelistview.h"
-#include "receive/listsaver.h"
 #include "ui/statusbar.h"
 #include "ui/windowbasics.h"
 #include "ui/windowicon.h"
@@ -21,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,7 +56,8 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_list2(parts.list2),
       m_form2(parts.form2),
       m_feedback(parts.feedback),
-      m_programFolder(parts.programFolder),
+      m_ports(parts.ports),
+      m_saveFolder(parts.saveFolder),
       m_label2Caption(m_ui.Label2, parts.ticker),
       m_comPanel(panel(m_ui, kComPanelKey)),
       m_command4Caption(m_ui.Command4),
@@ -80,6 +84,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
+    letEnterPressButtons(*this);
     connectControls();
     load();
 }
@@ -88,13 +93,13 @@ void Form1::load()
 {
     for (int n = 1; n <= kPortCount; ++n) {
         m_ui.Combo1->addItem(QString::fromLatin1("    COM" + portNumberText(n)));
-        m_ui.Combo1->setItemData(n - 1, QString::fromStdString(devicePathForPort(n)), Qt::ToolTipRole);
         m_portNumbers[size_t(n - 1)] = uint8_t(n);
     }
+    m_ports.refresh();
+    showPortDescriptions();
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
-    if (QLabel *filePath = panel(m_ui, kFilePathPanelKey))
-        filePath->setText(QDir::toNativeSeparators(m_programFolder));
+    showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_saveFolder));
     m_receive.table().enableClear = [this] { m_ui.bClear->setEnabled(true); };
     m_receive.reset();
 }
@@ -109,6 +114,9 @@ void Form1::connectControls()
             [this](int col, int twips) { setGridColumnWidth(*m_ui.Grid1, col, twips, m_logicalDpi); });
 
     connect(m_ui.Combo1, &QComboBox::activated, this, &Form1::onCombo1Click);
+    // The list's popup exists from here on; its showing is the drop-down.
+    m_combo1Popup = m_ui.Combo1->view()->window();
+    m_combo1Popup->installEventFilter(this);
     connect(m_ui.Command4, &QPushButton::clicked, this, &Form1::onCommand4Clicked);
     connect(m_ui.Command3, &QPushButton::clicked, this, &Form1::onCommand3Clicked);
     for (QRadioButton *option : m_ui.Option2)
@@ -124,6 +132,15 @@ void Form1::connectControls()
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
 
+    m_saveJob.progressed = [this](const SaveProgress &progress) { setNotice(savingNotice(progress)); };
+    m_saveJob.finished = [this](const SaveProgress &progress, const Result<Done, ListSaveError> &saved) {
+        onSaveFinished(progress, saved);
+    };
+    m_list1.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
+    m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
+    m_list1.grewAgain = [this] { onListGrewAgain(0); };
+    m_list2.grewAgain = [this] { onListGrewAgain(1); };
+
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
     for (QCheckBox *box : {m_ui.chkAllId, m_ui.chkCANIdTxt[0], m_ui.chkCANIdTxt[1]}) {
@@ -138,6 +155,8 @@ void Form1::connectControls()
 
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_combo1Popup && event->type() == QEvent::Show)
+        onCombo1DropDown();
     if (event->type() == QEvent::FocusIn) {
         for (int k = 0; k < 2; ++k) {
             if (watched == m_ui.CANIdTxt[size_t(k)])
@@ -190,6 +209,20 @@ void Form1::onCombo1Click(int index)
     m_link.onCombo1Click(index, m_ui.ComBaudText->text().toStdString());
 }
 
+void Form1::onCombo1DropDown()
+{
+    // A converter plugged in since shows up; what each entry already
+    // stood for stays.
+    m_ports.refresh();
+    showPortDescriptions();
+}
+
+void Form1::showPortDescriptions()
+{
+    for (int n = 1; n <= kPortCount; ++n)
+        m_ui.Combo1->setItemData(n - 1, QString::fromStdString(m_ports.description(n)), Qt::ToolTipRole);
+}
+
 void Form1::onCommand4Clicked()
 {
     m_link.onCommand4Click(selectedPortIndex());
@@ -230,9 +263,47 @@ void Form1::onCommand2Clicked()
 
 void Form1::onCmdSaveClicked()
 {
-    const ListSaver saver(m_programFolder);
-    if (const auto saved = saver.save(m_list2, QDateTime::currentDateTime()); !saved.ok())
-        m_feedback.messageBox(saved.error().message().toStdString());
+    // A folder of the user's own is made at the first save, not at start-up.
+    if (const auto error = makeSaveFolder(m_saveFolder)) {
+        m_feedback.messageBox(error->toStdString());
+        return;
+    }
+    // The list as it stands at the click; reception goes on while it is written.
+    if (!m_saveJob.start(ListSaver(m_saveFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
+        setNotice(stillSavingNotice(m_saveJob.progress()));
+}
+
+void Form1::onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved)
+{
+    if (saved.ok()) {
+        setNotice(savedNotice(progress));
+        return;
+    }
+    setNotice(statusNoticeText());
+    m_feedback.messageBox(saved.error().message().toStdString());
+}
+
+void Form1::onListStoppedGrowing(int list, const std::string &why)
+{
+    const ListStore &store = list == 0 ? m_list1 : m_list2;
+    m_stops[list] = stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why);
+    setNotice(m_stops[list]);
+}
+
+void Form1::onListGrewAgain(int list)
+{
+    m_stops[list].clear();
+    setNotice(statusNoticeText());
+}
+
+void Form1::setNotice(const QString &text)
+{
+    if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
+        const QString shown = noticeWithStops(text, m_stops);
+        notice->setText(shown);
+        // The panel is narrow; the whole text is a hover away.
+        notice->setToolTip(shown);
+    }
 }
 
 void Form1::onSmdSendCANMsgClicked()

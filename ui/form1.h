@@ -3,6 +3,7 @@
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
 #include "receive/receivepath.h"
+#include "receive/listsavejob.h"
 #include "serial/seriallink.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
@@ -18,6 +19,7 @@ class Form2;
 class GridModel;
 class ScreenTicker;
 class ListStore;
+class PortDevices;
 
 // What the main window works with; made in main() and lent to the window.
 struct Form1Parts {
@@ -31,7 +33,8 @@ struct Form1Parts {
     QAbstractItemModel &list2Model;
     Form2 &form2;
     UserFeedback &feedback;
-    QString programFolder;
+    PortDevices &ports;
+    QString saveFolder;
 };
 
 // The main window: the port, the receive views, the filter and the message table.
@@ -56,6 +59,8 @@ private:
 
     void onMSComm1OnComm();
     void onCombo1Click(int index);
+    void onCombo1DropDown();
+    void showPortDescriptions();
     void onCommand4Clicked();
     void onCommand3Clicked();
     void onOption2Clicked();
@@ -64,6 +69,10 @@ private:
     void onCommand1Clicked();
     void onCommand2Clicked();
     void onCmdSaveClicked();
+    void onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved);
+    void onListStoppedGrowing(int list, const std::string &why);
+    void onListGrewAgain(int list);
+    void setNotice(const QString &text);
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onListCheckChanged();
@@ -83,7 +92,9 @@ private:
     ListStore &m_list2;
     Form2 &m_form2;
     UserFeedback &m_feedback;
-    QString m_programFolder;
+    PortDevices &m_ports;
+    QString m_saveFolder;
+    QWidget *m_combo1Popup = nullptr;
 
     PortNumbers m_portNumbers{};
 
@@ -94,6 +105,9 @@ private:
 
     ReceivePath m_receive;
     SerialLink m_link;
+    ListSaveJob m_saveJob;
+    // Why List1 and List2 stopped growing, empty while they grow.
+    QStringList m_stops{QString(), QString()};
 };
 
 } // namespace orvessa

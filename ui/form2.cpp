@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace orvessa {
 
@@ -35,30 +36,36 @@ bool leavesWindowOnly(Qt::FocusReason reason)
 } // namespace
 
 Form2::Form2(CommControl &comm, UserFeedback &feedback, QWidget *parent)
-    : Form2(comm, feedback, std::make_unique<QtTickTimer>(), nullptr, parent)
+    : Form2(comm, feedback, std::make_unique<QtTickTimer>(), std::make_unique<QtTickTimer>(), nullptr, nullptr,
+            parent)
 {
 }
 
-Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidget *parent)
-    : Form2(comm, feedback, nullptr, &timer, parent)
+Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, TickTimer &settleTimer, QWidget *parent)
+    : Form2(comm, feedback, nullptr, nullptr, &timer, &settleTimer, parent)
 {
 }
 
 Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
-             TickTimer *timer, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+             std::unique_ptr<TickTimer> ownSettleTimer, TickTimer *timer, TickTimer *settleTimer, QWidget *parent)
+    // A dialog-kind window, which window systems keep above its owner.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , m_feedback(feedback)
     , m_ownTimer(std::move(ownTimer))
+    , m_ownSettleTimer(std::move(ownSettleTimer))
     , m_timer(timer ? *timer : *m_ownTimer)
     , m_sender(comm)
-    , m_periodic(m_timer)
+    , m_periodic(m_timer, settleTimer ? *settleTimer : *m_ownSettleTimer)
 {
     setObjectName("Form2");
     setWindowTitle("Send CAN Message");
     // Controls without a font of their own take the window's, as the main window's do.
     setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
     m_ui = buildForm2Controls(this, screen()->logicalDotsPerInch());
+    m_log = std::make_unique<SentLogView>(m_ui.sendCanMsgList);
+    m_repaints.beforeRepaint = [this] { m_log->catchUp(); };
+    letEnterPressButtons(*this);
     connectControls();
 }
 
@@ -66,6 +73,9 @@ Form2::~Form2()
 {
     m_periodic.stop();
     m_timer.onTick = nullptr;
+    // The field loses the focus while the base class takes the window down,
+    // when this window's handlers are gone.
+    m_ui.intervalVal->disconnect(this);
 }
 
 void Form2::connectControls()
@@ -82,6 +92,8 @@ void Form2::connectControls()
     connect(m_ui.autoCmd, &QPushButton::clicked, this, &Form2::onAutoCmdClicked);
     connect(m_ui.stopCmd, &QPushButton::clicked, this, &Form2::onStopCmdClicked);
     connect(m_ui.intervalVal, &QLineEdit::textChanged, this, &Form2::onIntervalValChange);
+    // Emitted on Return and Enter and when the field loses the focus.
+    connect(m_ui.intervalVal, &QLineEdit::editingFinished, this, &Form2::onIntervalValEditingFinished);
     m_timer.onTick = [this] { onTimer1Timer(); };
 }
 
@@ -90,11 +102,23 @@ void Form2::open()
     const bool loading = !m_loaded;
     if (loading)
         load();
+    keepAboveOwner();
     show();
     activateWindow();
     // The frame's size is known only once the window is shown.
     if (loading)
         centreOnScreen(*this);
+}
+
+void Form2::keepAboveOwner()
+{
+    // Owned, not a child: the window system keeps it above the owner, and
+    // the owner's objects own nothing of it.
+    QWindow *owner = m_owner ? m_owner->windowHandle() : nullptr;
+    if (!owner)
+        return;
+    create();
+    windowHandle()->setTransientParent(owner);
 }
 
 void Form2::load()
@@ -120,6 +144,7 @@ void Form2::unload()
         return;
     m_loaded = false;
     m_periodic.stop();
+    m_repaints.setPaced(false);
     emit unloaded();
     hide();
 }
@@ -233,20 +258,16 @@ void Form2::onSendCmdClicked()
     if (!line)
         return;
     m_ui.sendCanMsg->setText(QString::fromLatin1(*line));
-    QPlainTextEdit *log = m_ui.sendCanMsgList;
-    if (m_sender.log().empty()) {
-        log->clear();
-        return;
-    }
-    log->moveCursor(QTextCursor::End);
-    log->insertPlainText(QString::fromLatin1(*line) + QLatin1Char(' '));
-    log->moveCursor(QTextCursor::End);
+    if (m_sender.log().empty())
+        m_log->clear();
+    else
+        m_log->append(QString::fromLatin1(*line) + QLatin1Char(' '));
 }
 
 void Form2::onClearCmdClicked()
 {
     m_sender.clearLog();
-    m_ui.sendCanMsgList->clear();
+    m_log->clear();
 }
 
 void Form2::onCommand1Clicked()
@@ -256,6 +277,7 @@ void Form2::onCommand1Clicked()
 
 void Form2::setRunning(bool running)
 {
+    m_repaints.setPaced(running);
     m_ui.autoCmd->setEnabled(!running);
     m_ui.sendCmd->setEnabled(!running);
     m_ui.stopCmd->setEnabled(running);
@@ -281,6 +303,11 @@ void Form2::onStopCmdClicked()
 void Form2::onIntervalValChange()
 {
     m_periodic.intervalTextChanged(toWireBytes(m_ui.intervalVal->text()));
+}
+
+void Form2::onIntervalValEditingFinished()
+{
+    m_periodic.intervalTextCommitted(toWireBytes(m_ui.intervalVal->text()));
 }
 
 void Form2::onTimer1Timer()

@@ -4,6 +4,8 @@
 #include "common/userfeedback.h"
 #include "transmit/fieldrules.h"
 #include "ui/form2controls.h"
+#include "ui/framerepaints.h"
+#include "ui/sentlogview.h"
 #include "transmit/framesender.h"
 #include "transmit/periodicsender.h"
 #include "transmit/ticktimer.h"
@@ -22,11 +24,16 @@ class Form2 : public QWidget {
     Q_OBJECT
 public:
     Form2(CommControl &comm, UserFeedback &feedback, QWidget *parent = nullptr);
-    // The same window paced by the given timer instead of its own.
-    Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, QWidget *parent = nullptr);
+    // The same window paced by the given timers instead of its own: one for
+    // the ticks, one for how long an edited interval has stayed unchanged.
+    Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, TickTimer &settleTimer,
+          QWidget *parent = nullptr);
     ~Form2() override;
 
-    // Loads the window if it is not loaded, then shows it.
+    // The main window this one stays above while both are open. Both stay
+    // usable: the owner is not blocked.
+    void setOwner(QWidget &owner) { m_owner = &owner; }
+    // Loads the window if it is not loaded, then shows it above its owner.
     void open();
     // Stops the timer, tells the main window, hides the window.
     void unload();
@@ -41,9 +48,10 @@ protected:
 
 private:
     Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
-          TickTimer *timer, QWidget *parent);
+          std::unique_ptr<TickTimer> ownSettleTimer, TickTimer *timer, TickTimer *settleTimer, QWidget *parent);
 
     void load();
+    void keepAboveOwner();
     void connectControls();
     int fieldIndex(const QObject *object) const;
     FieldTexts fieldTexts() const;
@@ -60,15 +68,20 @@ private:
     void onAutoCmdClicked();
     void onStopCmdClicked();
     void onIntervalValChange();
+    void onIntervalValEditingFinished();
     void onTimer1Timer();
 
     UserFeedback &m_feedback;
     std::unique_ptr<TickTimer> m_ownTimer;
+    std::unique_ptr<TickTimer> m_ownSettleTimer;
     TickTimer &m_timer;
     FrameSender m_sender;
     PeriodicSender m_periodic;
     ZeroPad m_zeroPad;
     Form2Controls m_ui;
+    std::unique_ptr<SentLogView> m_log;
+    FrameRepaints m_repaints {this};
+    QWidget *m_owner = nullptr;
     bool m_loaded = false;
     int m_enteredField = -1; // the field the user is in, across visits to other windows
 

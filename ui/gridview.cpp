@@ -43,6 +43,9 @@ void setUpGridView(QTableView &view, double logicalDpi)
     view.setItemDelegate(new CentredCellDelegate(&view));
     view.setShowGrid(false); // the cells draw the grid lines
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab and Shift+Tab move on to the next control; the arrow keys move
+    // from cell to cell.
+    view.setTabKeyNavigation(false);
     view.setWordWrap(false);
     view.setCornerButtonEnabled(false);
     view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -64,6 +67,8 @@ void setUpGridView(QTableView &view, double logicalDpi)
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
+    // The columns keep the widths the grid gives them, whatever the font.
+    header->setMinimumSectionSize(1);
     header->setFixedHeight(rowHeight);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orvessa {
 
@@ -129,14 +130,21 @@ void LineListView::reset()
 {
     m_contentWidth = 0;
     m_firstChangedRow = INT_MAX;
+    m_followEnd = false;
     QListView::reset();
 }
 
 void LineListView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
     QAbstractItemView::rowsInserted(parent, start, end);
-    if (parent == rootIndex())
-        rowsChanged(start);
+    if (parent != rootIndex())
+        return;
+    // Like a terminal: a view at the end follows rows added there, until the
+    // user scrolls away; rows added on top show there anyway. The range may
+    // lag behind, so this is the end as the view last showed it.
+    const QScrollBar *rows = verticalScrollBar();
+    m_followEnd = end + 1 == rowCount() && rows->value() >= rows->maximum();
+    rowsChanged(start);
 }
 
 void LineListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
@@ -180,6 +188,13 @@ void LineListView::onTick()
 
 void LineListView::catchUp()
 {
+    // Following the end scrolls, which repaints everything in view: that
+    // waits for the scroll bars' pace. Meanwhile the range stays as shown,
+    // so the view is still at its end when the time comes.
+    if (m_followEnd && m_sinceFollow.isValid() && m_sinceFollow.elapsed() < CalmScrollBar::kRepaintMs) {
+        m_ticker->request();
+        return;
+    }
     m_catchUpPending = false;
     // The scroll bars repaint a new range at their own calm pace.
     updateGeometries();
@@ -280,9 +295,15 @@ QRegion LineListView::visualRegionForSelection(const QItemSelection &selection) 
 void LineListView::updateGeometries()
 {
     const int page = pageRows();
-    verticalScrollBar()->setSingleStep(1);
-    verticalScrollBar()->setPageStep(page);
-    setQuietRange(*verticalScrollBar(), std::max(0, rowCount() - page));
+    QScrollBar *rows = verticalScrollBar();
+    const bool follow = std::exchange(m_followEnd, false) && rows->value() >= rows->maximum();
+    rows->setSingleStep(1);
+    rows->setPageStep(page);
+    setQuietRange(*rows, std::max(0, rowCount() - page));
+    if (follow) {
+        rows->setValue(rows->maximum());
+        m_sinceFollow.start();
+    }
     const int width = viewport()->width();
     horizontalScrollBar()->setSingleStep(std::max(1, m_rowHeight));
     horizontalScrollBar()->setPageStep(std::max(1, width));

@@ -2,6 +2,7 @@
 
 #include "grid/screenticker.h"
 
+#include <QElapsedTimer>
 #include <QListView>
 
 #include <array>
@@ -11,9 +12,10 @@ namespace orvessa {
 
 // A list view for lists of millions of one-line items (List1, List2). All
 // rows share one height, so its geometry is arithmetic and nothing is laid
-// out per row; it catches up with inserted rows at the next screen tick, its scroll
-// bars repaint a few times a second, and it paints only the rows in view,
-// each cut to the characters in view.
+// out per row; it catches up with inserted rows at the next screen tick, its
+// scroll bars repaint a few times a second, and it paints only the rows in
+// view, each cut to the characters in view. Left at the end, it follows the
+// rows added there.
 // It keeps QListView's interface but replaces its layout, painting and hit
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
@@ -79,6 +81,8 @@ private:
     ScreenTicker *m_ticker = &m_ownTicker;
     QMetaObject::Connection m_tickConnection;
     bool m_catchUpPending = false;
+    bool m_followEnd = false; // rows were added at the end while the view was there
+    QElapsedTimer m_sinceFollow;
     int m_firstChangedRow = INT_MAX; // since the last catch-up
     int m_rowHeight = 1;
     int m_textMargin = 0;

@@ -4,14 +4,29 @@
 
 namespace orvessa {
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder)
+Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
+                 PortDevices &ports, const SpillSpace &listSpace)
     : stamp(clock, systemDecimalPoint()),
       gridModel(ticker),
-      list1(ticker),
-      list2(ticker),
+      list1(listSpace, ticker),
+      list2(listSpace, ticker),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, programFolder})
+      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
 {
+    form2.setOwner(form1);
+}
+
+Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
+                 const SpillSpace &listSpace)
+    : stamp(clock, systemDecimalPoint()),
+      gridModel(ticker),
+      list1(listSpace, ticker),
+      list2(listSpace, ticker),
+      form2(comm, feedback),
+      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
+                       saveFolder})
+{
+    form2.setOwner(form1);
 }
 
 char systemDecimalPoint()

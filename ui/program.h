@@ -5,18 +5,25 @@
 #include "grid/gridmodel.h"
 #include "grid/screenticker.h"
 #include "receive/linelistmodel.h"
+#include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/form1.h"
 
 namespace orvessa {
 
 // Every object of a running program, made in their order: the stamps, the
-// screen ticker its views share, the models, the send window and the main
-// window around them. The port, the
-// counter and the user feedback come from outside so tests can choose them.
+// screen ticker its models and views share, the models, the send window and
+// the main window around them. The port, the counter, the user feedback,
+// the devices behind the port numbers and where the lists spill to come from
+// outside so tests can choose them; List2 is saved into saveFolder.
 struct Program {
-    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &programFolder);
+    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
+            PortDevices &ports, const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
+    // The port list describes the devices the system offers.
+    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
+            const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
 
+    PortDevices systemPorts; // the ports of the constructor without them
     ElapsedStamp stamp;
     ScreenTicker ticker;
     GridModel gridModel;

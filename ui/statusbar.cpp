@@ -1,6 +1,7 @@
 #include "ui/statusbar.h"
 
 #include "common/twips.h"
+#include "ui/elidedlabel.h"
 #include "ui/fonts.h"
 
 #include <QLabel>
@@ -40,7 +41,9 @@ QStatusBar *buildStatusBar1(QWidget &form, double logicalDpi)
                      twipsToPixels(375, logicalDpi));
 
     for (const PanelShape &shape : kPanels) {
-        auto *panel = new QLabel(bar);
+        // A long folder keeps both of its ends in sight.
+        const bool filePath = QLatin1String(shape.key) == QLatin1String(kFilePathPanelKey);
+        QLabel *panel = filePath ? new ElidedLabel(bar) : new QLabel(bar);
         panel->setObjectName(shape.key);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(3);
@@ -55,6 +58,14 @@ QStatusBar *buildStatusBar1(QWidget &form, double logicalDpi)
     statusPanel(*bar, kComPanelKey)->setText(QStringLiteral("Not Setting"));
     statusPanel(*bar, kNoticePanelKey)->setText(statusNoticeText());
     return bar;
+}
+
+void showFilePath(const QStatusBar &bar, const QString &path)
+{
+    if (QLabel *panel = statusPanel(bar, QString::fromLatin1(kFilePathPanelKey))) {
+        panel->setText(path);
+        panel->setToolTip(path);
+    }
 }
 
 QLabel *statusPanel(const QStatusBar &bar, const QString &key)

@@ -14,4 +14,9 @@ void centreOnScreen(QWidget &window);
 // carry a text (Tab, Delete), are not.
 bool isTypedCharacter(const QKeyEvent &event);
 
+// Lets Return and the keypad's Enter press every push button of a window
+// that has the focus, as Space does: down on the key press, clicked on its
+// release.
+void letEnterPressButtons(QWidget &window);
+
 } // namespace orvessa

@@ -5,13 +5,13 @@
 
 namespace orvessa {
 
-namespace {
-
-QPixmap drawIcon(int size)
+// Drawn into an image, which needs no display, so the build can also make
+// the icon files that are installed for the desktop.
+QImage orvessaIconImage(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal unit = size / 16.0;
     painter.setPen(Qt::NoPen);
@@ -27,16 +27,15 @@ QPixmap drawIcon(int size)
         painter.drawRect(QRectF(x + 0.5 * unit, 6 * unit, unit, 4 * unit));
         painter.drawRect(QRectF(x - 0.5 * unit, 3 * unit, 3 * unit, 3 * unit));
     }
-    return pixmap;
+    painter.end();
+    return image;
 }
-
-} // namespace
 
 QIcon orvessaWindowIcon()
 {
     QIcon icon;
     for (int size : {16, 32, 48})
-        icon.addPixmap(drawIcon(size));
+        icon.addPixmap(QPixmap::fromImage(orvessaIconImage(size)));
     return icon;
 }
 

@@ -147,6 +147,7 @@ void TstDeviceFaults::bytesOutsideAscii()
     QTRY_COMPARE(rig.control<QLabel>("Label2")->text(), "1");
 
     rig.click("cmdSave");
+    QTRY_VERIFY(rig.notice().startsWith("Saved "));
     QVERIFY(rig.feedback.messages.empty());
     const QStringList saved = QDir(folder.path()).entryList({"*.txt"});
     QCOMPARE(saved.size(), 1);

@@ -1,9 +1,13 @@
 #include "tests/support/programrig.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <sys/mount.h>
 
 using namespace orvessa;
@@ -37,6 +41,41 @@ QStringList saveFilesIn(const QString &folder)
     return QDir(folder).entryList({"*.txt*"}, QDir::Files | QDir::Hidden);
 }
 
+// Frame line n of a stream the test plays, without its carriage return.
+std::string frameText(size_t n)
+{
+    char text[32];
+    const int size = std::snprintf(text, sizeof text, "t%03zX8%016zX", n % 0x800, n);
+    return std::string(text, size_t(size));
+}
+
+std::string frameLines(size_t first, size_t count)
+{
+    std::string lines;
+    for (size_t n = first; n < first + count; ++n)
+        lines += frameText(n) + '\r';
+    return lines;
+}
+
+QByteArray savedLines(const std::vector<std::string> &entries)
+{
+    QByteArray bytes;
+    for (const std::string &entry : entries)
+        bytes += '"' + QByteArray::fromStdString(entry) + "\"\r\n";
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+int shownFrames(const ProgramRig &rig)
+{
+    return rig.control<QLabel>("Label2")->text().toInt();
+}
+
 } // namespace
 
 // Saving List2 where it cannot be written: the user is told where and why,
@@ -46,6 +85,9 @@ class TstSaveFaults : public QObject {
 private slots:
     void saveFails_data();
     void saveFails();
+    void receptionGoesOnWhileSaving_data();
+    void receptionGoesOnWhileSaving();
+    void fullStoreKeepsWhatItHolds();
 };
 
 void TstSaveFaults::saveFails_data()
@@ -82,7 +124,7 @@ void TstSaveFaults::saveFails()
 
     rig.click("cmdSave");
 
-    QCOMPARE(rig.feedback.messages.size(), size_t(1));
+    QTRY_COMPARE(rig.feedback.messages.size(), size_t(1));
     const QString message = QString::fromStdString(rig.feedback.messages[0]);
     QVERIFY2(message.startsWith("List2 could not be saved to " + QDir::toNativeSeparators(folder + "/")),
              qPrintable(message));
@@ -93,6 +135,111 @@ void TstSaveFaults::saveFails()
     QVERIFY(rig.pty->writeAll("t7FF0\r"));
     QTRY_COMPARE(rig.list2().count(), size_t(2001));
     QCOMPARE(rig.cell(2001, 2), "2047");
+}
+
+void TstSaveFaults::receptionGoesOnWhileSaving_data()
+{
+    QTest::addColumn<bool>("clearDuringSave");
+    QTest::addRow("lines keep arriving") << false;
+    QTest::addRow("lines keep arriving and List2 is cleared") << true;
+}
+
+// Frames pour in over the port while a long List2 is saved: the port is
+// read on and everything is shown during the save, and the file holds
+// the list exactly as it stood at the click.
+void TstSaveFaults::receptionGoesOnWhileSaving()
+{
+    QFETCH(bool, clearDuringSave);
+    constexpr size_t kHeld = 300000;
+    constexpr size_t kArriving = 6000; // far more than the terminal buffers
+    QTemporaryDir dir;
+    ProgramRig rig(dir.path());
+    rig.control<QCheckBox>("Check2")->click();
+    rig.click("Command4");
+    std::vector<std::string> atClick;
+    for (size_t n = 0; n < kHeld; ++n) {
+        atClick.push_back("held " + frameText(n));
+        rig.list2().addBottom(atClick.back());
+    }
+    QVERIFY(rig.send(frameLines(0, 10), [&] { return shownFrames(rig) == 10; }));
+    for (size_t n = 0; n < 10; ++n)
+        atClick.push_back(frameText(n));
+    QCOMPARE(rig.list2().count(), atClick.size());
+
+    std::atomic<bool> written = false;
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        written = rig.pty->writeAll(frameLines(10, kArriving));
+        writing = false;
+    });
+    rig.click("cmdSave");
+    if (clearDuringSave)
+        rig.click("Command2");
+    const size_t listedBefore = clearDuringSave ? 0 : atClick.size();
+    const auto arrived = [&] { return rig.list2().count() - listedBefore; };
+    size_t arrivedWhileSaving = 0;
+    QDeadlineTimer deadline(kWait);
+    while ((writing || arrived() < kArriving || !rig.notice().startsWith("Saved ")) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!rig.notice().startsWith("Saved "))
+            arrivedWhileSaving = arrived();
+    }
+    writer.join();
+
+    QVERIFY(written);
+    QVERIFY2(arrivedWhileSaving > 0, "no line was listed while List2 was saved");
+    QCOMPARE(arrived(), kArriving);
+    QTRY_COMPARE(shownFrames(rig), int(10 + kArriving));
+    QVERIFY(rig.feedback.messages.empty());
+    const QStringList saved = QDir(dir.path()).entryList({"*.txt*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(rig.notice(), QString("Saved %1 lines to %2 in %3")
+                               .arg(atClick.size())
+                               .arg(saved[0], QDir::toNativeSeparators(dir.path())));
+    QVERIFY(readFile(dir.filePath(saved[0])) == savedLines(atClick));
+    qInfo("%zu of %zu lines arrived while the save ran", arrivedWhileSaving, kArriving);
+}
+
+// The lists' folder has room for a few blocks only: List2 stops growing,
+// the panel says why, the grid and the count go on, and a save writes
+// every line List2 held. Clearing it gives the room back.
+void TstSaveFaults::fullStoreKeepsWhatItHolds()
+{
+    constexpr size_t kLines = 2000;
+    QTemporaryDir dir;
+    QTemporaryDir listFolder;
+    const SpillSpace space(listFolder.path(), SpillLimits{.quotaBytes = 8192, .blockBytes = 1024});
+    ProgramRig rig(dir.path(), space);
+    rig.control<QCheckBox>("Check2")->click();
+    rig.click("Command4");
+
+    QVERIFY(rig.send(frameLines(0, kLines), [&] { return shownFrames(rig) == int(kLines); }));
+
+    const size_t held = rig.list2().count();
+    QVERIFY2(held > 8192 / 30 && held < kLines, qPrintable(QString::number(held)));
+    const QString stopped = QString("List2 stopped growing at %1 entries: the lists may keep no more than 8192 bytes in %2")
+                                .arg(held)
+                                .arg(QDir::toNativeSeparators(listFolder.path()));
+    QCOMPARE(rig.notice(), stopped);
+    QCOMPARE(rig.cell(int(kLines), 2), QString::number((kLines - 1) % 0x800));
+    std::vector<std::string> expected;
+    for (size_t n = 0; n < held; ++n) {
+        expected.push_back(frameText(n));
+        QVERIFY2(rig.list2().item(n) == expected.back(), qPrintable(QString("entry %1").arg(n)));
+    }
+
+    rig.click("cmdSave");
+    QTRY_VERIFY(rig.notice().startsWith("Saved "));
+    const QStringList saved = QDir(dir.path()).entryList({"*.txt"}, QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(readFile(dir.filePath(saved[0])) == savedLines(expected));
+    QVERIFY2(rig.notice().endsWith("; " + stopped), qPrintable(rig.notice()));
+
+    rig.click("Command2");
+    QVERIFY(rig.send(frameLines(kLines, 5), [&] { return rig.list2().count() == 5; }));
+    QCOMPARE(rig.notice(), statusNoticeText());
+    QCOMPARE(rig.list2().item(4), frameText(kLines + 4));
+    QTRY_COMPARE(shownFrames(rig), int(kLines + 5));
 }
 
 QTEST_MAIN(TstSaveFaults)

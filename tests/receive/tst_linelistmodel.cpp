@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvessa;
@@ -10,8 +11,11 @@ class TstLineListModel : public QObject {
     Q_OBJECT
 private slots:
     void insertsAtBothEnds();
+    void topItemsIntoAnEmptyList();
     void keepsBytesExactly();
     void clearResets();
+    void fullSpaceStopsAndClearResumes_data();
+    void fullSpaceStopsAndClearResumes();
 };
 
 // Items are held at once and shown at the next tick, in one insertion at
@@ -20,34 +24,50 @@ void TstLineListModel::insertsAtBothEnds()
 {
     LineListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.addBottom("x");
+    QTRY_COMPARE(model.rowCount(), 1);
     QSignalSpy inserted(&model, &LineListModel::rowsInserted);
     QSignalSpy resets(&model, &LineListModel::modelReset);
     model.addBottom("b");
     model.addTop("a");
     model.addBottom("c");
     model.addTop("0");
-    QCOMPARE(model.count(), size_t(4));
+    QCOMPARE(model.count(), size_t(5));
     QCOMPARE(model.item(0), std::string_view("0"));
-    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.data(model.index(0)).toString(), QString("x"));
     QCOMPARE(inserted.count(), 0);
 
-    QTRY_COMPARE(model.rowCount(), 4);
+    QTRY_COMPARE(model.rowCount(), 5);
     QCOMPARE(inserted.count(), 2);
     QCOMPARE(inserted.at(0).at(1).toInt(), 0); // the top two
     QCOMPARE(inserted.at(0).at(2).toInt(), 1);
-    QCOMPARE(inserted.at(1).at(1).toInt(), 2); // then the bottom two
-    QCOMPARE(inserted.at(1).at(2).toInt(), 3);
-    const QStringList shown = {"0", "a", "b", "c"};
-    for (int row = 0; row < 4; ++row)
+    QCOMPARE(inserted.at(1).at(1).toInt(), 3); // then the bottom two
+    QCOMPARE(inserted.at(1).at(2).toInt(), 4);
+    const QStringList shown = {"0", "a", "x", "b", "c"};
+    for (int row = 0; row < 5; ++row)
         QCOMPARE(model.data(model.index(row)).toString(), shown[row]);
-
-    // Added at the top but not yet shown, an item does not move the rows shown.
-    model.addTop("-1");
-    QCOMPARE(model.data(model.index(0)).toString(), QString("0"));
-    model.announceRows();
-    QCOMPARE(model.rowCount(), 5);
-    QCOMPARE(model.data(model.index(0)).toString(), QString("-1"));
     QCOMPARE(resets.count(), 0);
+}
+
+// Rows inserted into an empty list end where the list ends; items added at
+// the top come in two insertions there, so no view takes them for rows
+// added at the end.
+void TstLineListModel::topItemsIntoAnEmptyList()
+{
+    LineListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &LineListModel::rowsInserted);
+    for (const char *item : {"c", "b", "a"})
+        model.addTop(item);
+    model.announceRows();
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 0);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(1).at(2).toInt(), 1);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(model.data(model.index(row)).toString(), QString(QChar('a' + row)));
 }
 
 void TstLineListModel::keepsBytesExactly()
@@ -80,6 +100,61 @@ void TstLineListModel::clearResets()
     QCOMPARE(model.count(), size_t(0));
     model.announceRows();
     QCOMPARE(inserted.count(), 0);
+}
+
+void TstLineListModel::fullSpaceStopsAndClearResumes_data()
+{
+    QTest::addColumn<bool>("onTop");
+    QTest::addColumn<bool>("clearOther"); // else the list itself is cleared
+    QTest::addRow("added at the bottom, list cleared") << false << false;
+    QTest::addRow("added at the top, list cleared") << true << false;
+    QTest::addRow("added at the bottom, the other list of the space cleared") << false << true;
+}
+
+// Two lists share a space with room for a few blocks: the one that finds
+// it full keeps every item it took, says so once, and takes items again
+// once room is given back.
+void TstLineListModel::fullSpaceStopsAndClearResumes()
+{
+    QFETCH(bool, onTop);
+    QFETCH(bool, clearOther);
+    QTemporaryDir dir;
+    const SpillSpace space(dir.path(), SpillLimits{.quotaBytes = 4096, .blockBytes = 512});
+    LineListModel other(space);
+    LineListModel model(space);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    std::vector<std::string> stops;
+    int resumes = 0;
+    model.stoppedGrowing = [&](const std::string &why) { stops.push_back(why); };
+    model.grewAgain = [&] { ++resumes; };
+    const auto add = [&](LineListModel &list, const std::string &item) {
+        if (onTop)
+            list.addTop(item);
+        else
+            list.addBottom(item);
+    };
+    for (int i = 0; i < 40; ++i)
+        other.addBottom(std::string(40, 'o'));
+
+    for (int i = 0; i < 400; ++i)
+        add(model, "line " + std::to_string(i));
+
+    QCOMPARE(stops, std::vector<std::string>{"the lists may keep no more than 4096 bytes in "
+                                             + QDir::toNativeSeparators(dir.path()).toStdString()});
+    QVERIFY(model.isStopped());
+    const int held = int(model.count());
+    QVERIFY(held > 100 && held < 400);
+    for (int i = 0; i < held; ++i)
+        QCOMPARE(model.item(size_t(onTop ? held - 1 - i : i)), "line " + std::to_string(i));
+    QCOMPARE(resumes, 0);
+
+    (clearOther ? other : model).clear();
+    add(model, "after");
+    QCOMPARE(resumes, 1);
+    QVERIFY(!model.isStopped());
+    QCOMPARE(model.count(), size_t(clearOther ? held + 1 : 1));
+    QCOMPARE(model.item(onTop ? 0 : model.count() - 1), "after");
+    QCOMPARE(stops.size(), size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TstLineListModel)

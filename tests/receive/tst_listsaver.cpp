@@ -1,8 +1,9 @@
-#include "receive/liststore.h"
 #include "receive/listsaver.h"
+#include "receive/listsnapshot.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,21 +18,30 @@ using namespace orvessa;
 
 namespace {
 
-class VectorListStore final : public ListStore {
+// Entries in a vector; with `failAfter`, reading them fails after that many.
+class VectorSnapshot final : public ListSnapshot {
 public:
-    explicit VectorListStore(const QList<QByteArray> &items)
+    explicit VectorSnapshot(const QList<QByteArray> &items, std::optional<size_t> failAfter = std::nullopt)
+        : m_failAfter(failAfter)
     {
         for (const QByteArray &item : items)
             m_items.emplace_back(item.constData(), size_t(item.size()));
     }
-    void addBottom(std::string_view item) override { m_items.emplace_back(item); }
-    void addTop(std::string_view item) override { m_items.emplace(m_items.begin(), item); }
-    void clear() override { m_items.clear(); }
-    size_t count() const override { return m_items.size(); }
-    std::string_view item(size_t index) const override { return m_items.at(index); }
+    uint64_t count() const override { return m_items.size(); }
+    Status forEach(const Take &take) const override
+    {
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            if (m_failAfter && i == *m_failAfter)
+                return Failure{"Input/output error"};
+            if (!take(m_items[i]))
+                break;
+        }
+        return {};
+    }
 
 private:
     std::vector<std::string> m_items;
+    std::optional<size_t> m_failAfter;
 };
 
 const QDateTime kSaveTime(QDate(2024, 1, 31), QTime(14, 5, 9));
@@ -68,6 +78,8 @@ private slots:
     void folderNotWritable_data();
     void folderNotWritable();
     void writeFailureKeepsExistingFile();
+    void readFailureKeepsExistingFile();
+    void countsLinesWritten();
 };
 
 void TstListSaver::fileName_data()
@@ -119,7 +131,7 @@ void TstListSaver::content()
     QTemporaryDir dir;
     const ListSaver saver(dir.path());
 
-    const Result<Done, ListSaveError> saved = saver.save(VectorListStore(entries), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorSnapshot(entries), kSaveTime);
 
     QVERIFY2(saved.ok(), saved.ok() ? "" : qPrintable(saved.error().message()));
     QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
@@ -132,7 +144,7 @@ void TstListSaver::existingFileReplaced()
     const ListSaver saver(dir.path());
     writeFile(saver.filePath(kSaveTime), "\"an earlier, longer save\"\r\n\"second line\"\r\n");
 
-    QVERIFY(saver.save(VectorListStore({"new"}), kSaveTime).ok());
+    QVERIFY(saver.save(VectorSnapshot({"new"}), kSaveTime).ok());
 
     QCOMPARE(readAll(saver.filePath(kSaveTime)), QByteArray("\"new\"\r\n"));
     QCOMPARE(filesIn(dir.path()).size(), 1);
@@ -159,7 +171,7 @@ void TstListSaver::folderNotWritable()
     folder.replace("<tmp>", dir.path());
     const ListSaver saver(folder);
 
-    const Result<Done, ListSaveError> saved = saver.save(VectorListStore({"t1230"}), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorSnapshot({"t1230"}), kSaveTime);
 
     QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!saved.ok());
@@ -186,7 +198,7 @@ void TstListSaver::writeFailureKeepsExistingFile()
     limit.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const Result<Done, ListSaveError> saved = saver.save(VectorListStore(entries), kSaveTime);
+    const Result<Done, ListSaveError> saved = saver.save(VectorSnapshot(entries), kSaveTime);
     setrlimit(RLIMIT_FSIZE, &original);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -194,6 +206,34 @@ void TstListSaver::writeFailureKeepsExistingFile()
     QCOMPARE(saved.error().reason, qt_error_string(EFBIG));
     QCOMPARE(readAll(saver.filePath(kSaveTime)), earlier);
     QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
+}
+
+// The list's blocks cannot be read back from their file: nothing half
+// written is left, and the reason is the reading's.
+void TstListSaver::readFailureKeepsExistingFile()
+{
+    QTemporaryDir dir;
+    const ListSaver saver(dir.path());
+    const QByteArray earlier = "\"earlier save\"\r\n";
+    writeFile(saver.filePath(kSaveTime), earlier);
+
+    const Result<Done, ListSaveError> saved =
+        saver.save(VectorSnapshot(QList<QByteArray>(100000, "t123"), 90000), kSaveTime);
+
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.error().reason, "Input/output error");
+    QCOMPARE(readAll(saver.filePath(kSaveTime)), earlier);
+    QCOMPARE(filesIn(dir.path()), QStringList{"20240131_140509.txt"});
+}
+
+void TstListSaver::countsLinesWritten()
+{
+    QTemporaryDir dir;
+    const ListSaver saver(dir.path());
+    std::atomic<uint64_t> written{0};
+    QVERIFY(saver.save(VectorSnapshot(QList<QByteArray>(100000, QByteArray(30, 't'))), kSaveTime, &written).ok());
+    QCOMPARE(written.load(), uint64_t(100000));
+    QCOMPARE(QFileInfo(saver.filePath(kSaveTime)).size(), qint64(100000 * 34));
 }
 
 QTEST_GUILESS_MAIN(TstListSaver)

@@ -7,8 +7,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <stop_token>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -93,6 +97,31 @@ struct PtyRig {
     }
 };
 
+// Runs work in a child process and hands back the text it returns.
+std::string inChildProcess(const std::function<std::string()> &work)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        {
+            const std::string text = work();
+            (void)!::write(out[1], text.data(), text.size());
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return text;
+}
+
 } // namespace
 
 class TstSerialPortComm : public QObject {
@@ -107,6 +136,10 @@ private slots:
     void refusedSettingsWhileOpenStayInForce();
     void openFailureNamesPathAndReason();
     void busyDeviceIsReported();
+    void busyDeviceNamesTheOtherProgram();
+    void permissionNamesGroupAndCommand_data();
+    void permissionNamesGroupAndCommand();
+    void discoveredDeviceOpens();
     void closeAndReopen();
     void vanishedDeviceClosesThePortOnce();
 };
@@ -289,8 +322,135 @@ void TstSerialPortComm::busyDeviceIsReported()
     const QString description = QString::fromStdString(opened.error());
     QVERIFY2(description.contains(QString::fromStdString(rig.pair.slavePath())) && description.contains("locking"),
              qPrintable(description));
+    QVERIFY2(description.contains("Another program holds the device: ")
+                 && description.contains(QString(" (process %1)").arg(::getpid())),
+             qPrintable(description));
     QVERIFY(!second.isOpen());
     QVERIFY(rig.comm.isOpen());
+}
+
+void TstSerialPortComm::busyDeviceNamesTheOtherProgram()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    int ready[2], done[2];
+    QVERIFY(::pipe(ready) == 0 && ::pipe(done) == 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        {
+            SerialPortComm comm;
+            comm.setCommPort(1);
+            const char opened = comm.open().ok() ? '1' : '0';
+            (void)!::write(ready[1], &opened, 1);
+            char end;
+            (void)!::read(done[0], &end, 1); // until the test is done with it
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char opened = '0';
+    QCOMPARE(::read(ready[0], &opened, 1), ssize_t(1));
+    const auto failure = rig.comm.open();
+    ::close(done[1]);
+    ::close(ready[0]);
+    ::waitpid(holder, nullptr, 0);
+
+    QCOMPARE(opened, '1');
+    QVERIFY(!failure.ok());
+    const QString description = QString::fromStdString(failure.error());
+    // The system cuts a process's name to 15 characters.
+    const QString name = QCoreApplication::applicationName().left(15);
+    QVERIFY2(description.contains(QString("Another program holds the device: %1 (process %2).").arg(name).arg(holder)),
+             qPrintable(description));
+}
+
+void TstSerialPortComm::permissionNamesGroupAndCommand_data()
+{
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<QStringList>("says");
+    QTest::addRow("group may open it: how to join, and a new login")
+        << 0660u
+        << QStringList {"Permission denied", "group dialout (mode 0660)", "sudo usermod -aG dialout $USER",
+                        "log out and log in again"};
+    QTest::addRow("owner only: joining would not help")
+        << 0600u << QStringList {"Permission denied", "(mode 0600)", "Only its owner root may open it"};
+}
+
+void TstSerialPortComm::permissionNamesGroupAndCommand()
+{
+    QFETCH(unsigned, mode);
+    QFETCH(QStringList, says);
+    // The device has to belong to someone else than the opener; a test
+    // started as an ordinary user cannot arrange that.
+    if (::geteuid() != 0)
+        QSKIP("needs root: to give the device to root and the dialout group, then open it as nobody");
+    const group *dialout = ::getgrnam("dialout");
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!dialout || !nobody)
+        QSKIP("needs the dialout group and the nobody user");
+    const gid_t dialoutGid = dialout->gr_gid;
+    const uid_t nobodyUid = nobody->pw_uid;
+    const gid_t nobodyGid = nobody->pw_gid;
+
+    sim::PtyPair pair;
+    QVERIFY2(pair.isValid(), pair.error().c_str());
+    const std::string path = pair.slavePath();
+    QVERIFY(::chown(path.c_str(), 0, dialoutGid) == 0 && ::chmod(path.c_str(), mode) == 0);
+
+    const std::string message = inChildProcess([&]() -> std::string {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0)
+            return "could not become nobody";
+        PortDevices ports({{1, path}}, [] { return std::vector<SerialDevice> {}; });
+        SerialPortComm comm(ports);
+        comm.setCommPort(1);
+        const auto failure = comm.open();
+        return failure.ok() ? "opened" : failure.error();
+    });
+    const QString text = QString::fromStdString(message);
+    QVERIFY2(text.startsWith(QString::fromStdString("Cannot open COM 1 (" + path + "): ")), qPrintable(text));
+    for (const QString &part : says)
+        QVERIFY2(text.contains(part), qPrintable(text));
+}
+
+void TstSerialPortComm::discoveredDeviceOpens()
+{
+    qunsetenv("ORVESSA_COM1");
+    qunsetenv("ORVESSA_COM2");
+    sim::PtyPair pair;
+    QVERIFY2(pair.isValid(), pair.error().c_str());
+    const SerialDevice converter {pair.slavePath(), "usb-Test_Converter_7-if00", "Test Converter", "Test", "7", true};
+    std::vector<SerialDevice> plugged {converter};
+    PortDevices ports({}, [&] { return plugged; });
+    SerialPortComm comm(ports);
+    std::string received;
+    comm.setRThreshold(1);
+    comm.onComm = [&] { received += comm.input(); };
+
+    comm.setCommPort(2);
+    auto failure = comm.open();
+    QVERIFY(!failure.ok());
+    QCOMPARE(QString::fromStdString(failure.error()),
+             QString::fromStdString("Cannot open COM 2: it stands for no device. Serial devices present:\n    COM 1: "
+                                    + describeDevice(converter) + "\nChoose the entry of the converter, or name the "
+                                    "device for COM 2 with  orvessa --port 2=DEVICE  or the variable ORVESSA_COM2."));
+
+    comm.setCommPort(1);
+    failure = comm.open();
+    QVERIFY2(failure.ok(), failure.ok() ? "" : failure.error().c_str());
+    QVERIFY(pair.writeAll("t1230\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(received), "t1230\r", kWait);
+    comm.close();
+
+    plugged.clear();
+    failure = comm.open();
+    QVERIFY(!failure.ok());
+    QVERIFY2(failure.error().rfind("Cannot open COM 1: its device " + describeDevice(converter)
+                                       + " is unplugged. No serial device is present",
+                                   0) == 0,
+             failure.error().c_str());
 }
 
 void TstSerialPortComm::closeAndReopen()

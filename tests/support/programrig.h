@@ -27,10 +27,10 @@ constexpr int kWait = 60000;
 // test plays the converter on. Controls are found by their names.
 class ProgramRig {
 public:
-    explicit ProgramRig(const QString &folder = QDir::tempPath())
+    explicit ProgramRig(const QString &folder = QDir::tempPath(), const SpillSpace &listSpace = SpillSpace(QDir::tempPath()))
     {
         plugIn();
-        m_program = std::make_unique<Program>(m_comm, m_clock, feedback, folder);
+        m_program = std::make_unique<Program>(m_comm, m_clock, feedback, folder, listSpace);
         m_program->form1.show();
     }
     ~ProgramRig()
@@ -53,6 +53,7 @@ public:
     }
     void click(const QString &name) const { control<QAbstractButton>(name)->click(); }
     QString comPanel() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kComPanelKey)->text(); }
+    QString notice() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kNoticePanelKey)->text(); }
     QString cell(int row, int col) const { return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString(); }
     ListStore &list1() { return m_program->list1; }
     ListStore &list2() { return m_program->list2; }

@@ -14,7 +14,9 @@ private slots:
     void reading();
     void startStopAndCount();
     void unusableTextRefusesStart();
-    void intervalChangeRepaces();
+    void idleIntervalChangeAppliesAtOnce();
+    void runningIntervalChangeSettles_data();
+    void runningIntervalChangeSettles();
     void zeroIntervalStaysOnWithoutTicks();
 };
 
@@ -56,7 +58,8 @@ void TstPeriodicSender::reading()
 void TstPeriodicSender::startStopAndCount()
 {
     FakeTickTimer timer;
-    PeriodicSender periodic(timer);
+    FakeTickTimer settle;
+    PeriodicSender periodic(timer, settle);
     QVERIFY(periodic.start("250").ok());
     QVERIFY(periodic.isOn());
     QVERIFY(timer.running);
@@ -82,7 +85,8 @@ void TstPeriodicSender::startStopAndCount()
 void TstPeriodicSender::unusableTextRefusesStart()
 {
     FakeTickTimer timer;
-    PeriodicSender periodic(timer);
+    FakeTickTimer settle;
+    PeriodicSender periodic(timer, settle);
     periodic.countTick();
     const auto started = periodic.start("abc");
     QVERIFY(!started.ok());
@@ -93,41 +97,92 @@ void TstPeriodicSender::unusableTextRefusesStart()
     QCOMPARE(periodic.sendCount(), 1.0);
 }
 
-void TstPeriodicSender::intervalChangeRepaces()
+void TstPeriodicSender::idleIntervalChangeAppliesAtOnce()
 {
     FakeTickTimer timer;
-    PeriodicSender periodic(timer);
-    periodic.intervalTextChanged("100");
-    QCOMPARE(periodic.interval(), 100);
-    QVERIFY(!timer.running);
-
-    QVERIFY(periodic.start("100").ok());
-    const int starts = timer.starts;
-    for (const char *editing : {"", "1", "10", "100x", "-5", "99999"}) {
+    FakeTickTimer settle;
+    PeriodicSender periodic(timer, settle);
+    for (const char *editing : {"1", "10", "100x", ""})
         periodic.intervalTextChanged(editing);
-        if (QByteArray(editing) == "1" || QByteArray(editing) == "10")
-            QCOMPARE(timer.interval, periodic.interval());
-    }
     QCOMPARE(periodic.interval(), 10);
-    QCOMPARE(timer.starts, starts + 2);
-    QVERIFY(timer.running);
+    QVERIFY(!timer.running);
+    QVERIFY(!settle.running);
+    QVERIFY(!periodic.isSettling());
+}
 
-    periodic.intervalTextChanged("10");
-    QCOMPARE(timer.starts, starts + 2);
+void TstPeriodicSender::runningIntervalChangeSettles_data()
+{
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QString>("ending"); // settle: the text stays unchanged long enough
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("repaces");
+    QTest::addRow("1000 typed over 500 applies once, settled")
+        << "500" << QStringList {"1", "10", "100", "1000"} << "settle" << 1000 << 1;
+    QTest::addRow("deleting 200 keeps 200") << "200" << QStringList {"20", "2", ""} << "settle" << 200 << 0;
+    QTest::addRow("enter applies the text as it stands") << "500" << QStringList {"1", "10"} << "commit" << 10 << 1;
+    QTest::addRow("typed back to the running interval") << "500" << QStringList {"50", "500"} << "settle" << 500 << 0;
+    QTest::addRow("unusable text keeps the interval") << "500" << QStringList {"5x"} << "settle" << 500 << 0;
+    QTest::addRow("stop applies it without pacing") << "500" << QStringList {"25"} << "stop" << 25 << 0;
+}
+
+void TstPeriodicSender::runningIntervalChangeSettles()
+{
+    QFETCH(QString, running);
+    QFETCH(QStringList, edits);
+    QFETCH(QString, ending);
+    QFETCH(int, interval);
+    QFETCH(int, repaces);
+    FakeTickTimer timer;
+    FakeTickTimer settle;
+    PeriodicSender periodic(timer, settle);
+    QVERIFY(periodic.start(running.toStdString()).ok());
+    const int starts = timer.starts;
+    int settleStarts = settle.starts;
+    for (const QString &text : edits) {
+        periodic.intervalTextChanged(text.toStdString());
+        // Every change waits the whole settling time again.
+        QCOMPARE(settle.starts, ++settleStarts);
+        QCOMPARE(settle.interval, PeriodicSender::kSettleMs);
+        QCOMPARE(periodic.interval(), running.toInt());
+        QCOMPARE(timer.starts, starts);
+    }
+    QVERIFY(periodic.isSettling());
+    if (ending == "settle")
+        settle.tick();
+    else if (ending == "commit")
+        periodic.intervalTextCommitted(edits.back().toStdString());
+    else
+        periodic.stop();
+    QVERIFY(!periodic.isSettling());
+    QVERIFY(!settle.running);
+    QCOMPARE(periodic.interval(), interval);
+    QCOMPARE(timer.starts, starts + repaces);
+    QCOMPARE(timer.running, ending != "stop");
+    if (timer.running)
+        QCOMPARE(timer.interval, interval);
+
+    // Nothing waits any more: committing again changes nothing.
+    periodic.intervalTextCommitted("7");
+    QCOMPARE(periodic.interval(), interval);
+    QCOMPARE(timer.starts, starts + repaces);
 }
 
 void TstPeriodicSender::zeroIntervalStaysOnWithoutTicks()
 {
     FakeTickTimer timer;
-    PeriodicSender periodic(timer);
+    FakeTickTimer settle;
+    PeriodicSender periodic(timer, settle);
     QVERIFY(periodic.start("0").ok());
     QVERIFY(periodic.isOn());
     QVERIFY(!timer.running);
 
     periodic.intervalTextChanged("50");
+    settle.tick();
     QVERIFY(timer.running);
     QCOMPARE(timer.interval, 50);
     periodic.intervalTextChanged("0");
+    periodic.intervalTextCommitted("0");
     QVERIFY(periodic.isOn());
     QVERIFY(!timer.running);
 

@@ -4,10 +4,12 @@
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,7 +19,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 using namespace orvessa;
@@ -37,14 +41,36 @@ private slots:
     void exitClosesSendWindowFirst_data();
     void exitClosesSendWindowFirst();
     void saveWritesList2();
+    void saveWhileSaving();
     void saveFailureSaysWhy();
+    void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
+    void dropDownFindsNewConverter();
+    void sendWindowStaysAboveTheMainWindow();
+    void tabVisitsEveryControlInTurn();
+    void tabLeavesTheGridArrowsMoveInIt();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
 
 private:
     const Form1Layout &ui() const { return m_program->form1.controls(); }
     QString cell(int row, int col) const
     {
         return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString();
+    }
+    QString notice() const { return statusPanel(*ui().StatusBar1, kNoticePanelKey)->text(); }
+    // The control that has the focus, through the inner editor of Combo1.
+    QString focusedControl() const
+    {
+        for (const QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+                return w->objectName();
+        return {};
+    }
+    bool focusWindow()
+    {
+        m_program->form1.activateWindow();
+        return QTest::qWaitForWindowActive(&m_program->form1);
     }
     void openPort()
     {
@@ -53,6 +79,8 @@ private:
     }
 
     QTemporaryDir m_folder;
+    std::vector<SerialDevice> m_devices;
+    PortDevices m_ports{{}, [this] { return m_devices; }};
     TestClock m_clock{1};
     FakeCommControl m_comm;
     RecordingFeedback m_feedback;
@@ -63,7 +91,9 @@ void TstForm1::init()
 {
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder.path());
+    m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
+                               "A1", true}};
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder.path(), m_ports);
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
 }
@@ -80,7 +110,9 @@ void TstForm1::startUp()
     QCOMPARE(combo->itemText(0), "    COM 1");
     QCOMPARE(combo->itemText(15), "    COM 16");
     QCOMPARE(combo->currentIndex(), 0);
-    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyS1");
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    QCOMPARE(combo->itemData(15, Qt::ToolTipRole).toString(), "no device");
 
     QCOMPARE(m_comm.commPort(), 1);
     QCOMPARE(m_comm.settings(), "921600,N,8,1");
@@ -235,14 +267,39 @@ void TstForm1::saveWritesList2()
     ui().Check2->click();
     m_comm.feed(std::string("t1\"2\r\nx\xE9\r\r", 10));
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(m_feedback.messages.empty());
     const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(files.first()).hasMatch());
+    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder.path()));
     QFile file(m_folder.filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1\"2\"\r\n\"\nx\xE9\"\r\n\"\"\r\n"));
     QCOMPARE(m_program->list2.count(), size_t(3));
+}
+
+// A click while a save is still being written starts no second save: the
+// first goes on with the list as it stood at its click, and the panel says so.
+void TstForm1::saveWhileSaving()
+{
+    openPort();
+    ui().Check2->click();
+    m_comm.feed("t1230\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    m_comm.feed("t4560\r");
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QVERIFY2(notice().startsWith("List2 is still being saved to "), qPrintable(notice()));
+    QVERIFY(notice().endsWith("; save again when it is done"));
+
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY(notice().startsWith("Saved 1 line to "));
+    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 1);
+    QFile file(m_folder.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("\"t1230\"\r\n"));
+    QVERIFY(m_feedback.messages.empty());
 }
 
 void TstForm1::saveFailureSaysWhy()
@@ -253,14 +310,33 @@ void TstForm1::saveFailureSaysWhy()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     m_program.reset();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder);
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder, m_ports);
+    openPort();
+    ui().Check2->click();
+    m_comm.feed("t0000\r");
+    const QString noticeBefore = notice();
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_COMPARE(m_feedback.messages.size(), size_t(1));
+    QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains(notAFolder), m_feedback.messages[0].c_str());
+    QCOMPARE(notice(), noticeBefore);
+    QCOMPARE(m_program->list2.count(), size_t(1));
+}
+
+void TstForm1::saveMakesTheUsersFolder()
+{
+    const QString perUser = m_folder.filePath("Documents/Orvessa");
+    m_program.reset();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, perUser, m_ports);
+    // Shown from start-up on, before the folder exists.
+    QCOMPARE(statusPanel(*ui().StatusBar1, "FilePath")->text(), QDir::toNativeSeparators(perUser));
+    QVERIFY(!QFileInfo::exists(perUser));
     openPort();
     ui().Check2->click();
     m_comm.feed("t0000\r");
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
-    QCOMPARE(m_feedback.messages.size(), size_t(1));
-    QVERIFY2(QString::fromStdString(m_feedback.messages[0]).contains(notAFolder), m_feedback.messages[0].c_str());
-    QCOMPARE(m_program->list2.count(), size_t(1));
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY2(m_feedback.messages.empty(), m_feedback.messages.empty() ? "" : m_feedback.messages[0].c_str());
+    QCOMPARE(QDir(perUser).entryList({"*_*.txt"}, QDir::Files).size(), 1);
 }
 
 void TstForm1::noEntrySelectedUsesPortInForce()
@@ -274,6 +350,118 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(m_feedback.messages, std::vector<std::string>{"cannot open"});
     QCOMPARE(statusPanel(*ui().StatusBar1, "COM")->text(), "Open COM 3 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+void TstForm1::dropDownFindsNewConverter()
+{
+    QComboBox *combo = ui().Combo1;
+    m_devices.insert(m_devices.begin(), SerialDevice {"/dev/ttyACM0", "", "CAN Adapter", "", "", true});
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
+    QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyACM0 (CAN Adapter)");
+    combo->hidePopup();
+
+    m_devices.erase(m_devices.begin() + 1);
+    combo->showPopup();
+    QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(),
+             "no device: /dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1) is unplugged");
+    combo->hidePopup();
+    QCOMPARE(combo->count(), 16);
+    QCOMPARE(combo->itemText(1), "    COM 2");
+}
+
+void TstForm1::sendWindowStaysAboveTheMainWindow()
+{
+    Form2 &form2 = m_program->form2;
+    for (int opening = 0; opening < 2; ++opening) {
+        QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(&form2));
+        QVERIFY(form2.windowHandle());
+        QCOMPARE(form2.windowHandle()->transientParent(), m_program->form1.windowHandle());
+        // The kind of window that window systems keep above the one it belongs to.
+        QCOMPARE(form2.windowType(), Qt::Dialog);
+        QCOMPARE(form2.windowModality(), Qt::NonModal);
+        QVERIFY(!QApplication::activeModalWidget());
+        // The main window stays usable.
+        QTest::mouseClick(ui().Command4, Qt::LeftButton);
+        QCOMPARE(m_comm.isOpen(), opening == 0);
+        form2.close();
+        QVERIFY(!form2.isVisible());
+    }
+}
+
+void TstForm1::tabVisitsEveryControlInTurn()
+{
+    // The two options are one stop, the selected one; the arrow keys choose between them.
+    const QStringList order = {
+        "Combo1", "ComBaudText", "Command4", "Command3", "cmdSave", "Option2(0)", "chkCANIdTxt(0)", "CANIdTxt(0)", "chkCANIdTxt(1)", "CANIdTxt(1)", "chkAllId", "chkFixData",
+        "chkInsertDataOnTop", "chkTimeStamp", "smdSendCANMsg", "Grid1", "bClear", "bExit", "List1", "List2",
+        "Check1", "Command1", "Check2", "Command2", "Combo1"};
+    QVERIFY(focusWindow());
+    ui().Combo1->setFocus(Qt::TabFocusReason);
+    QStringList forward{focusedControl()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << focusedControl();
+    }
+    QCOMPARE(forward, order);
+
+    QStringList backward{focusedControl()};
+    for (int i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward << focusedControl();
+    }
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, order);
+}
+
+void TstForm1::tabLeavesTheGridArrowsMoveInIt()
+{
+    QTableView *grid = ui().Grid1;
+    QVERIFY(focusWindow());
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(m_program->gridModel.index(5, 3));
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex(), m_program->gridModel.index(6, 4));
+    QVERIFY(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(focusedControl(), "bClear");
+    QCOMPARE(grid->currentIndex(), m_program->gridModel.index(6, 4));
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focusedControl(), "smdSendCANMsg");
+}
+
+void TstForm1::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("repeats"); // auto-repeated presses while the key is held
+    QTest::addRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 0;
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 0;
+    QTest::addRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << 0;
+    QTest::addRow("Return held clicks once") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << 5;
+}
+
+void TstForm1::enterPressesTheFocusedButton()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, repeats);
+    QPushButton *button = ui().Command4;
+    QVERIFY(focusWindow());
+    button->setFocus(Qt::TabFocusReason);
+    int clicks = 0;
+    connect(button, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    QTest::keyPress(button, Qt::Key(key), modifiers);
+    for (int i = 0; i < repeats; ++i)
+        QTest::sendKeyEvent(QTest::KeyAction::Press, button, Qt::Key(key), QString(), modifiers, -1);
+    QTest::keyRelease(button, Qt::Key(key), modifiers);
+    QCOMPARE(clicks, 1);
+    QVERIFY(m_comm.isOpen());
+    QCOMPARE(button->text(), "Close Com");
 }
 
 QTEST_MAIN(TstForm1)

@@ -1,4 +1,5 @@
 #include "tests/support/fakecommcontrol.h"
+#include "ui/elidedlabel.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
@@ -84,6 +85,7 @@ private slots:
     void fonts();
     void statusPanels_data();
     void statusPanels();
+    void longFolderIsElidedInTheMiddle();
     void window();
 
 private:
@@ -221,16 +223,16 @@ void TstForm1Layout::fonts_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
-    QTest::addRow("Combo1") << "Combo1" << "Liberation Sans" << 13.5 << false;
-    QTest::addRow("Command4 bold") << "Command4" << "Liberation Sans" << 9.75 << true;
+    QTest::addRow("Combo1") << "Combo1" << "Liberation Sans Narrow" << 13.5 << false;
+    QTest::addRow("Command4 bold") << "Command4" << "Liberation Sans Narrow" << 9.75 << true;
     QTest::addRow("Label2 in Arial") << "Label2" << "Liberation Sans" << 15.75 << false;
-    QTest::addRow("chkAllId in the Chinese face") << "chkAllId" << "AR PL UMing TW" << 9.75 << false;
-    QTest::addRow("Frame1 caption") << "Frame1" << "AR PL UMing TW" << 9.0 << true;
-    QTest::addRow("Grid1 not bold inside bold Frame1") << "Grid1" << "Liberation Sans" << 8.25 << false;
-    QTest::addRow("bExit") << "bExit" << "Liberation Sans" << 12.0 << true;
-    QTest::addRow("CANIdTxt(0) takes the window font") << "CANIdTxt(0)" << "Liberation Sans" << 8.25 << false;
-    QTest::addRow("Command1 takes the window font") << "Command1" << "Liberation Sans" << 8.25 << false;
-    QTest::addRow("StatusBar1") << "StatusBar1" << "Liberation Sans" << 9.75 << false;
+    QTest::addRow("chkAllId in the Chinese face") << "chkAllId" << "Carlito" << 9.75 << false;
+    QTest::addRow("Frame1 caption") << "Frame1" << "Carlito" << 9.0 << true;
+    QTest::addRow("Grid1 not bold inside bold Frame1") << "Grid1" << "Liberation Sans Narrow" << 8.25 << false;
+    QTest::addRow("bExit") << "bExit" << "Liberation Sans Narrow" << 12.0 << true;
+    QTest::addRow("CANIdTxt(0) takes the window font") << "CANIdTxt(0)" << "Liberation Sans Narrow" << 8.25 << false;
+    QTest::addRow("Command1 takes the window font") << "Command1" << "Liberation Sans Narrow" << 8.25 << false;
+    QTest::addRow("StatusBar1") << "StatusBar1" << "Liberation Sans Narrow" << 9.75 << false;
 }
 
 void TstForm1Layout::fonts()
@@ -273,6 +275,23 @@ void TstForm1Layout::statusPanels()
         QCOMPARE(panel->width(), width);
     }
     QVERIFY(!statusPanel(bar, "Unknown"));
+}
+
+void TstForm1Layout::longFolderIsElidedInTheMiddle()
+{
+    const QString folder = "/home/someone/projects/bus-debugging/a-folder-with-a-long-name/orvessa/build";
+    FakeCommControl comm;
+    Program program(comm, m_clock, m_feedback, folder);
+    auto *panel = dynamic_cast<ElidedLabel *>(statusPanel(*program.form1.controls().StatusBar1, "FilePath"));
+    QVERIFY(panel);
+    QCOMPARE(panel->text(), folder);
+    QCOMPARE(panel->toolTip(), folder);
+    const QString shown = panel->shownText();
+    QVERIFY2(shown.startsWith("/home/") && shown.endsWith("/build") && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width() - panel->indent());
+    QCOMPARE(dynamic_cast<ElidedLabel *>(statusPanel(*m_form->controls().StatusBar1, "FilePath"))->shownText(),
+             kFolder);
 }
 
 void TstForm1Layout::window()

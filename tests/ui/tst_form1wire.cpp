@@ -22,6 +22,7 @@ private slots:
     void linesInUnevenChunks();
     void missingDevice();
     void lostDeviceCanBeOpenedAgain();
+    void enterOnOpenComOpensThePort();
 
 private:
     const Form1Layout &ui() const { return m_rig->program().form1.controls(); }
@@ -103,6 +104,21 @@ void TstForm1Wire::lostDeviceCanBeOpenedAgain()
     QTRY_VERIFY(!m_rig->comm().isOpen());
     QVERIFY2(m_rig->comPanel().contains("lost"), qPrintable(m_rig->comPanel()));
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+void TstForm1Wire::enterOnOpenComOpensThePort()
+{
+    Form1 &form1 = m_rig->program().form1;
+    form1.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form1));
+    QPushButton *button = ui().Command4;
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Return);
+    QVERIFY2(m_rig->feedback.messages.empty(), m_rig->feedback.messages.empty() ? "" : m_rig->feedback.messages[0].c_str());
+    QCOMPARE(button->text(), "Close Com");
+    QVERIFY(m_rig->comm().isOpen());
+    QVERIFY(m_rig->pty->writeAll("t12381122334455667788\r"));
+    QTRY_COMPARE(ui().Label2->text(), "1");
 }
 
 QTEST_MAIN(TstForm1Wire)

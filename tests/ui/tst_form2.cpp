@@ -1,6 +1,7 @@
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/faketicktimer.h"
 #include "tests/support/recorders.h"
+#include "transmit/periodicsender.h"
 #include "ui/form2.h"
 
 #include <QCheckBox>
@@ -38,11 +39,15 @@ private slots:
     void enteringSelectsAll();
     void clickOnSendLeavesFieldFirst_data();
     void clickOnSendLeavesFieldFirst();
+    void enterOnTheFocusedButtonPressesIt_data();
+    void enterOnTheFocusedButtonPressesIt();
     void letterFollowsTypingBeforeLeaving();
     void freeTextSwitch();
     void logShowsWhatWasSent();
     void periodicSending();
     void intervalEditing();
+    void intervalTypedWhileSending_data();
+    void intervalTypedWhileSending();
 
 private:
     QLineEdit *field(int i) { return edit(QStringLiteral("CANPara(%1)").arg(i)); }
@@ -65,7 +70,24 @@ private:
 
     FakeCommControl m_comm;
     RecordingFeedback m_feedback;
+    // Runs both timers on the test's clock for ms milliseconds and notes when
+    // each line went out.
+    void runFor(int ms)
+    {
+        for (int i = 0; i < ms; ++i) {
+            ++m_now;
+            for (FakeTickTimer *timer : {&m_settle, &m_timer})
+                if (timer->firesAt(m_now))
+                    timer->tick();
+            while (m_sentAt.size() < m_comm.written.size())
+                m_sentAt.push_back(m_now);
+        }
+    }
+
     FakeTickTimer m_timer;
+    FakeTickTimer m_settle;
+    long long m_now = 0;
+    std::vector<long long> m_sentAt;
     std::unique_ptr<Form2> m_form;
 };
 
@@ -74,8 +96,13 @@ void TstForm2::init()
     m_comm = FakeCommControl();
     m_comm.open();
     m_feedback = RecordingFeedback();
+    m_now = 0;
+    m_sentAt.clear();
     m_timer = FakeTickTimer();
-    m_form = std::make_unique<Form2>(m_comm, m_feedback, m_timer);
+    m_timer.clock = &m_now;
+    m_settle = FakeTickTimer();
+    m_settle.clock = &m_now;
+    m_form = std::make_unique<Form2>(m_comm, m_feedback, m_timer, m_settle);
 }
 
 void TstForm2::cleanup()
@@ -243,6 +270,28 @@ void TstForm2::clickOnSendLeavesFieldFirst()
     QCOMPARE(edit("SendCANMsg")->text(), wire);
 }
 
+void TstForm2::enterOnTheFocusedButtonPressesIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void TstForm2::enterOnTheFocusedButtonPressesIt()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    openActive();
+    type(0, "12");
+    button("SendCmd")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button("SendCmd"), Qt::Key(key), modifiers);
+    QCOMPARE(m_comm.written, std::vector<std::string> {"t0120\r"});
+    button("AutoCmd")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button("AutoCmd"), Qt::Key(key), modifiers);
+    QVERIFY(button("StopCmd")->isEnabled());
+}
+
 void TstForm2::letterFollowsTypingBeforeLeaving()
 {
     openActive();
@@ -380,14 +429,77 @@ void TstForm2::intervalEditing()
     QCOMPARE(m_timer.interval, 40);
     interval->setText("");
     interval->setText("4");
+    QCOMPARE(m_timer.interval, 40);
+    m_settle.tick();
     QCOMPARE(m_timer.interval, 4);
     interval->setText("99999");
+    m_settle.tick();
     QCOMPARE(m_timer.interval, 4);
     interval->setText("0");
+    m_settle.tick();
     QVERIFY(!m_timer.running);
     click("StopCmd");
     QVERIFY(button("AutoCmd")->isEnabled());
     QCOMPARE(m_feedback.messages.size(), size_t(1));
+}
+
+void TstForm2::intervalTypedWhileSending_data()
+{
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QString>("keys"); // typed 150 ms apart; \b deletes the last character
+    QTest::addColumn<int>("finish"); // key after typing: 0 none, else pressed at once
+    QTest::addColumn<int>("interval"); // in force once the text applies
+    QTest::addColumn<int>("wait"); // from the last key until the new pace takes over
+    QTest::addRow("1000 typed over 500 waits for the text to settle")
+        << "500" << "1000" << 0 << 1000 << PeriodicSender::kSettleMs;
+    QTest::addRow("deleting 200 keeps 200") << "200" << "\b\b\b" << 0 << 200 << 0;
+    QTest::addRow("enter applies 1000 at once") << "500" << "1000" << int(Qt::Key_Return) << 1000 << 0;
+    QTest::addRow("keypad enter applies at once") << "500" << "20" << int(Qt::Key_Enter) << 20 << 0;
+    QTest::addRow("leaving the field applies at once") << "500" << "1000" << int(Qt::Key_Tab) << 1000 << 0;
+}
+
+void TstForm2::intervalTypedWhileSending()
+{
+    QFETCH(QString, running);
+    QFETCH(QString, keys);
+    QFETCH(int, finish);
+    QFETCH(int, interval);
+    QFETCH(int, wait);
+    openActive();
+    QLineEdit *box = edit("IntervalVal");
+    box->setText(running);
+    click("AutoCmd");
+    runFor(1234);
+    // Tab selects the whole text, so typing replaces it; deleting starts from its end.
+    box->setFocus(Qt::TabFocusReason);
+    if (keys.startsWith('\b'))
+        QTest::keyClick(box, Qt::Key_End);
+    for (const QChar key : keys) {
+        if (key == '\b')
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(box, QString(key));
+        runFor(150);
+    }
+    const long long lastKey = m_now - 150;
+    if (finish != 0)
+        QTest::keyClick(box, Qt::Key(finish));
+    runFor(5000);
+
+    QVERIFY(m_sentAt.size() > 4);
+    const int before = running.toInt();
+    for (size_t i = 1; i < m_sentAt.size(); ++i) {
+        const long long gap = m_sentAt[i] - m_sentAt[i - 1];
+        QVERIFY2(gap >= std::min(before, interval),
+                 qPrintable(QStringLiteral("%1 ms between lines %2 and %3").arg(gap).arg(i).arg(i + 1)));
+    }
+    QCOMPARE(m_timer.interval, interval);
+    QCOMPARE(m_sentAt.back() - m_sentAt[m_sentAt.size() - 2], (long long)interval);
+    // The new pace begins when the text applies: after the settling time, or at the finishing key.
+    if (interval != before) {
+        const long long applied = lastKey + 150 * (finish != 0) + wait;
+        QCOMPARE(m_timer.startedAt, applied);
+    }
 }
 
 QTEST_MAIN(TstForm2)

@@ -50,6 +50,8 @@ private slots:
     void clickSelectsTheRowUnderTheMouse();
     void insertedRowsCatchUpAtTheNextFrame();
     void longRowIsCutToWhatIsInView();
+    void followsRowsAddedAtTheEndUntilScrolledAway();
+    void rowsAddedOnTopShowAtTheTop();
 
 private:
     void show(QAbstractItemModel *model)
@@ -205,6 +207,41 @@ void TstLineListView::longRowIsCutToWhatIsInView()
     const qreal width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text));
     QVERIFY2(std::abs(m_view->contentWidth() - width) < 10,
              qPrintable(QString("%1 for %2").arg(m_view->contentWidth()).arg(width)));
+}
+
+void TstLineListView::followsRowsAddedAtTheEndUntilScrolledAway()
+{
+    LineListModel model;
+    show(&model);
+    for (int n = 0; n < 100; ++n)
+        model.addBottom(line(n));
+    QTRY_COMPARE(firstShownRow(), 100 - page());
+    model.addBottom(line(100));
+    QTRY_COMPARE(firstShownRow(), 101 - page());
+    QVERIFY(m_view->viewport()->rect().contains(m_view->visualRect(model.index(100))));
+
+    // Scrolled away, the view stays where the user left it.
+    m_view->verticalScrollBar()->setValue(10);
+    for (int n = 101; n < 200; ++n)
+        model.addBottom(line(n));
+    QTRY_COMPARE(m_view->verticalScrollBar()->maximum(), 200 - page());
+    QCOMPARE(firstShownRow(), 10);
+
+    // Back at the end, it follows again.
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+    model.addBottom(line(200));
+    QTRY_COMPARE(firstShownRow(), 201 - page());
+}
+
+void TstLineListView::rowsAddedOnTopShowAtTheTop()
+{
+    LineListModel model;
+    show(&model);
+    for (int n = 0; n < 100; ++n)
+        model.addTop(line(n));
+    QTRY_COMPARE(m_view->verticalScrollBar()->maximum(), 100 - page());
+    QCOMPARE(firstShownRow(), 0);
+    QCOMPARE(model.item(0), line(99));
 }
 
 QTEST_MAIN(TstLineListView)

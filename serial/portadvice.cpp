@@ -1,0 +1,66 @@
+#include "serial/portadvice.h"
+
+#include <cstdio>
+
+namespace orvessa {
+
+namespace {
+
+std::string octal(unsigned mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", mode & 07777);
+    return text;
+}
+
+} // namespace
+
+std::string permissionAdvice(const DeviceAccess &access)
+{
+    std::string text = "The device belongs to user " + access.owner + " and group " + access.group + " (mode "
+        + octal(access.mode) + ").";
+    const bool groupMayUse = (access.mode & 060) == 060;
+    if (!groupMayUse || access.inGroupNow)
+        return text + " Only its owner " + access.owner + " may open it, so joining the group " + access.group
+            + " does not help: ask whoever set the device up to let the group read and write it.";
+    if (access.inGroupAtLogin)
+        return text + " This user is in the group " + access.group
+            + " already, but the group counts only from the next login: log out and log in again.";
+    return text + " Members of the group " + access.group + " may open it. Add this user to the group with\n\n"
+        + "    sudo usermod -aG " + access.group + " $USER\n\n"
+        + "and log out and log in again: the new group counts only from the next login.";
+}
+
+std::string busyAdvice(const std::vector<DeviceHolder> &holders)
+{
+    if (holders.empty())
+        return "Another program holds the device; the system does not tell which. Close it there and open again.";
+    std::string who;
+    for (const DeviceHolder &holder : holders) {
+        if (!who.empty())
+            who += ", ";
+        who += (holder.program.empty() ? "a program" : holder.program) + " (process " + std::to_string(holder.pid)
+            + ")";
+    }
+    return "Another program holds the device: " + who + ". Close it there and open again.";
+}
+
+std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, SerialDevice>> &present)
+{
+    std::string text = what;
+    if (present.empty()) {
+        text += " No serial device is present: plug the converter in and open again";
+    } else {
+        text += " Serial devices present:";
+        for (const auto &[entry, device] : present)
+            text += "\n    " + (entry ? "COM " + std::to_string(entry) : std::string("no entry")) + ": "
+                + describeDevice(device);
+        text += "\nChoose the entry of the converter";
+    }
+    const std::string n = std::to_string(port);
+    text += ", or name the device for COM " + n
+        + " with  orvessa --port " + n + "=DEVICE  or the variable ORVESSA_COM" + n + ".";
+    return text;
+}
+
+} // namespace orvessa

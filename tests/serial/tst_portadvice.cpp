@@ -1,0 +1,110 @@
+#include "serial/portadvice.h"
+
+#include <QTest>
+
+using namespace orvessa;
+
+using Present = std::vector<std::pair<int, SerialDevice>>;
+Q_DECLARE_METATYPE(std::vector<DeviceHolder>)
+Q_DECLARE_METATYPE(Present)
+
+// The fix-it texts, from the facts the system gave.
+class TstPortAdvice : public QObject {
+    Q_OBJECT
+private slots:
+    void permission_data();
+    void permission();
+    void busy_data();
+    void busy();
+    void missing_data();
+    void missing();
+};
+
+void TstPortAdvice::permission_data()
+{
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<bool>("inGroupNow");
+    QTest::addColumn<bool>("inGroupAtLogin");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<QStringList>("neverSays");
+
+    const QString join = "sudo usermod -aG dialout $USER";
+    QTest::addRow("not in the group: the command to join it, and a new login")
+        << 0660u << false << false << QStringList {"group dialout (mode 0660)", join, "log out and log in again"}
+        << QStringList {"only its owner"};
+    QTest::addRow("joined, but this login is older: a new login only")
+        << 0660u << false << true << QStringList {"in the group dialout already", "log out and log in again"}
+        << QStringList {"usermod"};
+    QTest::addRow("only the owner may open it: joining would not help")
+        << 0600u << false << false << QStringList {"Only its owner root may open it", "does not help"}
+        << QStringList {"usermod"};
+    QTest::addRow("group may only read") << 0640u << false << false << QStringList {"Only its owner root"}
+                                         << QStringList {"usermod"};
+    QTest::addRow("in the group and still refused") << 0660u << true << true << QStringList {"Only its owner root"}
+                                                    << QStringList {"usermod"};
+}
+
+void TstPortAdvice::permission()
+{
+    QFETCH(unsigned, mode);
+    QFETCH(bool, inGroupNow);
+    QFETCH(bool, inGroupAtLogin);
+    QFETCH(QStringList, says);
+    QFETCH(QStringList, neverSays);
+    const DeviceAccess access {"root", "dialout", mode, false, inGroupNow, inGroupAtLogin};
+    const QString text = QString::fromStdString(permissionAdvice(access));
+    QVERIFY2(text.startsWith("The device belongs to user root and group dialout"), qPrintable(text));
+    for (const QString &part : says)
+        QVERIFY2(text.contains(part), qPrintable(text));
+    for (const QString &part : neverSays)
+        QVERIFY2(!text.contains(part), qPrintable(text));
+}
+
+void TstPortAdvice::busy_data()
+{
+    QTest::addColumn<std::vector<DeviceHolder>>("holders");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("the system tells nobody")
+        << std::vector<DeviceHolder> {}
+        << "Another program holds the device; the system does not tell which. Close it there and open again.";
+    QTest::addRow("two holders, one without a name")
+        << std::vector<DeviceHolder> {{4321, "minicom"}, {77, ""}}
+        << "Another program holds the device: minicom (process 4321), a program (process 77). Close it there and "
+           "open again.";
+}
+
+void TstPortAdvice::busy()
+{
+    QFETCH(std::vector<DeviceHolder>, holders);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(busyAdvice(holders)), text);
+}
+
+void TstPortAdvice::missing_data()
+{
+    QTest::addColumn<Present>("present");
+    QTest::addColumn<QString>("text");
+    const SerialDevice usb {"/dev/ttyUSB0", "", "FT232R USB UART", "FTDI", "A1", true};
+    const SerialDevice uart {"/dev/ttyS4", "", "", "", "", false};
+    QTest::addRow("nothing present")
+        << Present {}
+        << "it stands for no device. No serial device is present: plug the converter in and open again, or name the "
+           "device for COM 3 with  orvessa --port 3=DEVICE  or the variable ORVESSA_COM3.";
+    QTest::addRow("devices present, one beyond the ports")
+        << Present {{1, usb}, {0, uart}}
+        << "it stands for no device. Serial devices present:\n"
+           "    COM 1: /dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)\n"
+           "    no entry: /dev/ttyS4 (UART)\n"
+           "Choose the entry of the converter, or name the device for COM 3 with  orvessa --port 3=DEVICE  or the "
+           "variable ORVESSA_COM3.";
+}
+
+void TstPortAdvice::missing()
+{
+    QFETCH(Present, present);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(missingAdvice(3, "it stands for no device.", present)), text);
+}
+
+QTEST_GUILESS_MAIN(TstPortAdvice)
+#include "tst_portadvice.moc"

@@ -1,0 +1,152 @@
+#include "tests/support/recorders.h"
+#include "serial/serialportcomm.h"
+#include "sim/ptypair.h"
+#include "ui/program.h"
+#include "ui/programoptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvessa;
+
+Q_DECLARE_METATYPE(PortOverrides)
+
+// The command line: reading it, --help of the real program, and a port
+// named on it used end to end over a pseudo-terminal.
+class TstProgramOptions : public QObject {
+    Q_OBJECT
+private slots:
+    void read_data();
+    void read();
+    void portOptionOpensAndReceives();
+    void helpOfTheProgram();
+};
+
+void TstProgramOptions::read_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<PortOverrides>("ports");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<QStringList>("rest");
+    QTest::addColumn<QString>("saveDir"); // null: not given
+    QTest::addColumn<QString>("error");
+
+    QTest::addRow("nothing") << QStringList {} << PortOverrides {} << false << QStringList {} << QString() << "";
+    QTest::addRow("repeated, both spellings, the last one for a port wins")
+        << QStringList {"--port", "1=/dev/ttyUSB0", "--port=16=/dev/ttyACM1", "--port", "1=/dev/pts/4"}
+        << PortOverrides {{1, "/dev/pts/4"}, {16, "/dev/ttyACM1"}} << false << QStringList {} << QString() << "";
+    QTest::addRow("a device name holding =") << QStringList {"--port", "2=/tmp/a=b"}
+                                             << PortOverrides {{2, "/tmp/a=b"}} << false << QStringList {} << QString() << "";
+    QTest::addRow("help among Qt's own options")
+        << QStringList {"-platform", "offscreen", "-h", "--port", "3=/dev/ttyS0"} << PortOverrides {{3, "/dev/ttyS0"}}
+        << true << QStringList {"-platform", "offscreen"} << QString() << "";
+    QTest::addRow("port 0") << QStringList {"--port", "0=/dev/ttyS0"} << PortOverrides {} << false << QStringList {}
+                            << QString() << "--port needs N=DEVICE with N from 1 to 16, not \"0=/dev/ttyS0\"";
+    QTest::addRow("port 17") << QStringList {"--port=17=/dev/ttyS0"} << PortOverrides {} << false << QStringList {}
+                             << QString() << "--port needs N=DEVICE with N from 1 to 16, not \"17=/dev/ttyS0\"";
+    QTest::addRow("no device") << QStringList {"--port", "4="} << PortOverrides {} << false << QStringList {}
+                               << QString() << "--port needs N=DEVICE with N from 1 to 16, not \"4=\"";
+    QTest::addRow("no number") << QStringList {"--port", "/dev/ttyUSB0"} << PortOverrides {} << false << QStringList {}
+                               << QString() << "--port needs N=DEVICE with N from 1 to 16, not \"/dev/ttyUSB0\"";
+    QTest::addRow("no value at the end") << QStringList {"--port"} << PortOverrides {} << false << QStringList {}
+                                         << QString() << "--port needs a value";
+    QTest::addRow("save folder, both spellings, with a port")
+        << QStringList {"--save-dir", "/srv/a", "--port", "1=/dev/ttyS0", "--save-dir=rel/b"}
+        << PortOverrides {{1, "/dev/ttyS0"}} << false << QStringList {} << "rel/b" << "";
+    QTest::addRow("save folder empty") << QStringList {"--save-dir="} << PortOverrides {} << false << QStringList {}
+                                       << QString() << "--save-dir needs a folder";
+    QTest::addRow("save folder missing") << QStringList {"--save-dir"} << PortOverrides {} << false
+                                         << QStringList {} << QString() << "--save-dir needs a value";
+}
+
+void TstProgramOptions::read()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(PortOverrides, ports);
+    QFETCH(bool, help);
+    QFETCH(QStringList, rest);
+    QFETCH(QString, saveDir);
+    QFETCH(QString, error);
+    const ProgramOptions options = readProgramOptions(arguments);
+    QCOMPARE(options.error, error);
+    if (!error.isEmpty())
+        return;
+    QVERIFY(options.ports == ports);
+    QCOMPARE(options.help, help);
+    QCOMPARE(options.rest, rest);
+    QCOMPARE(options.saveDir.value_or(QString()), saveDir);
+    QCOMPARE(options.saveDir.has_value(), !saveDir.isNull());
+}
+
+void TstProgramOptions::portOptionOpensAndReceives()
+{
+    for (int port = 1; port <= kPortCount; ++port)
+        qunsetenv(("ORVESSA_COM" + QByteArray::number(port)).constData());
+    sim::PtyPair pty;
+    QVERIFY2(pty.isValid(), pty.error().c_str());
+    const ProgramOptions options
+        = readProgramOptions({"--port", QString::fromStdString("1=" + pty.slavePath())});
+    QVERIFY(options.error.isEmpty());
+
+    // Made as main() makes them, with the devices this machine has.
+    PortDevices ports(options.ports);
+    SerialPortComm comm(ports);
+    SteadyCounterClock clock;
+    RecordingFeedback feedback;
+    QTemporaryDir folder;
+    Program program(comm, clock, feedback, folder.path(), ports);
+    program.form1.show();
+    QCOMPARE(program.form1.controls().Combo1->itemData(0, Qt::ToolTipRole).toString(),
+             QString::fromStdString(pty.slavePath() + " (named by --port 1)"));
+
+    program.form1.findChild<QCheckBox *>("Check2")->click();
+    program.form1.findChild<QPushButton *>("Command4")->click();
+    QVERIFY2(feedback.messages.empty(), feedback.messages.empty() ? "" : feedback.messages[0].c_str());
+    QVERIFY(comm.isOpen());
+    QVERIFY(pty.writeAll("t1232AB01\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), size_t(1), 10000);
+    QCOMPARE(program.list2.item(0), "t1232AB01");
+    QCOMPARE(program.gridModel.data(program.gridModel.index(1, 2)).toString(), "291");
+}
+
+void TstProgramOptions::helpOfTheProgram()
+{
+    sim::PtyPair pty;
+    QVERIFY2(pty.isValid(), pty.error().c_str());
+    QProcess orvessa;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    environment.insert("ORVESSA_COM2", "/dev/orvessa-named-by-variable");
+    orvessa.setProcessEnvironment(environment);
+    QTemporaryDir folder;
+    orvessa.setWorkingDirectory(folder.path());
+    orvessa.start(ORVESSA_BINARY,
+                  {"--port", QString::fromStdString("1=" + pty.slavePath()), "--save-dir", "captures", "--help"});
+    QVERIFY(orvessa.waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(orvessa.readAllStandardOutput());
+    QCOMPARE(orvessa.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(orvessa.exitCode(), 0);
+    QVERIFY2(out.startsWith("usage: orvessa [options]\n"), qPrintable(out));
+    QVERIFY2(out.contains(QString::fromStdString("\n  COM1    " + pty.slavePath() + " (named by --port 1)\n")),
+             qPrintable(out));
+    QVERIFY2(out.contains("\n  COM2    /dev/orvessa-named-by-variable (named by ORVESSA_COM2)\n"), qPrintable(out));
+    for (int port = 3; port <= kPortCount; ++port)
+        QVERIFY2(out.contains(QString("\n  COM%1 ").arg(port)), qPrintable(out));
+    QVERIFY2(out.endsWith("\nSave List2 writes into " + QDir(folder.path()).filePath("captures") + "\n"),
+             qPrintable(out));
+
+    orvessa.start(ORVESSA_BINARY, {"--port", "99=/dev/ttyS0"});
+    QVERIFY(orvessa.waitForFinished(30000));
+    QCOMPARE(orvessa.exitCode(), 2);
+    QVERIFY(QString::fromLocal8Bit(orvessa.readAllStandardError()).startsWith("orvessa: --port needs N=DEVICE"));
+}
+
+QTEST_MAIN(TstProgramOptions)
+#include "tst_programoptions.moc"

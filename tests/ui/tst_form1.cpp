@@ -89,6 +89,10 @@ private:
 
 void TstForm1::init()
 {
+    // Every test saves into an empty folder: saved files are named by the
+    // second, so one left by an earlier test would be counted, or overwritten.
+    QDir folder(m_folder.path());
+    QVERIFY(folder.removeRecursively() && folder.mkpath("."));
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
     m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",

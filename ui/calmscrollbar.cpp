@@ -62,7 +62,8 @@ void CalmScrollBar::paintEvent(QPaintEvent *event)
     QBackingStore *screen = backingStore();
     if (!screen || redirected(nullptr) != screen->paintDevice())
         return;
-    m_thumbOnScreen = (m_thumbOnScreen - painted) + (thumb & painted);
+    // What lies outside the bar, as after it shrank, is on no screen.
+    m_thumbOnScreen = ((m_thumbOnScreen - painted) + (thumb & painted)) & rect();
     if (m_thumbOnScreen != thumb) {
         update(thumb + m_thumbOnScreen);
         return;

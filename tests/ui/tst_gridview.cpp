@@ -1,3 +1,4 @@
+#include "ui/calmscrollbar.h"
 #include "ui/gridview.h"
 
 #include <QHeaderView>
@@ -107,6 +108,7 @@ private slots:
     void scrollBarFollowsCalmly();
     void calmThumbLooksPaintedWhole_data();
     void calmThumbLooksPaintedWhole();
+    void calmThumbSettlesAfterTheBarShrinks();
 
 private:
     int firstShownRow() const { return m_view->rowAt(0); }
@@ -341,6 +343,26 @@ void TstGridView::calmThumbLooksPaintedWhole()
     };
     const QImage whole = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QTRY_COMPARE(onScreen(), whole);
+}
+
+// A thumb at the end of a bar that then shrinks lay partly where the bar
+// no longer is; the bar must not keep repainting for it.
+void TstGridView::calmThumbSettlesAfterTheBarShrinks()
+{
+    CalmScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 100);
+    bar.setPageStep(10);
+    bar.resize(14, 200);
+    bar.setValue(100);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    PaintCounter counter(&bar);
+    bar.resize(14, 100);
+    QTRY_VERIFY(counter.paints > 0);
+    const int paints = counter.paints;
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+    QVERIFY2(counter.paints <= paints + 1, qPrintable(QString::number(counter.paints - paints)));
 }
 
 QTEST_MAIN(TstGridView)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "common/userfeedback.h"
+
+#include <string>
+
 namespace orvessa::bench {
 
 // The line the benchmarks measure against: 921600 baud, 8N1, ten bits a byte.
@@ -20,5 +24,17 @@ double residentMegabytes();
 
 // Runs the event loop for the given time, so timers fire and views catch up.
 void runEventsFor(int milliseconds);
+
+// Shows no message box but keeps the first message, for a run to report.
+class SilentFeedback final : public UserFeedback {
+public:
+    std::string firstMessage;
+    void messageBox(const std::string &text) override
+    {
+        if (firstMessage.empty())
+            firstMessage = text;
+    }
+    void beep() override {}
+};
 
 } // namespace orvessa::bench

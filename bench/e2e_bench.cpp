@@ -58,17 +58,6 @@ struct Options {
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
 };
 
-class SilentFeedback final : public UserFeedback {
-public:
-    std::string firstMessage;
-    void messageBox(const std::string &text) override
-    {
-        if (firstMessage.empty())
-            firstMessage = text;
-    }
-    void beep() override {}
-};
-
 // Clicks posted to a control as the window system would post them, and how
 // long each waited for the event loop while frames pour in.
 class ClickProbe final : public QObject {
@@ -255,7 +244,7 @@ int main(int argc, char *argv[])
     qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty.slavePath()));
     SteadyCounterClock clock;
     SerialPortComm comm;
-    SilentFeedback feedback;
+    bench::SilentFeedback feedback;
     Program program(comm, clock, feedback, QDir::tempPath());
     program.form1.show();
     for (int i = 0; i < 200 && !(program.form1.windowHandle() && program.form1.windowHandle()->isExposed()); ++i)

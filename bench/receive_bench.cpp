@@ -44,8 +44,11 @@ public:
     Status open() override { return {}; }
     void close() override {}
     bool isOpen() const override { return true; }
+    bool deviceCanComeBack() const override { return false; }
+    bool deviceBack() override { return false; }
     int commEvent() const override { return kEvReceive; }
     std::string input() override { return m_chunks[m_next++]; }
+    bool outputFits(size_t) const override { return true; }
     bool output(std::string_view) override { return true; }
 
 private:

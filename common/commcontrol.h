@@ -2,6 +2,7 @@
 
 #include "common/result.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,15 +34,28 @@ public:
 
     // Opens the port; on failure returns a description a user can act on.
     virtual Status open() = 0;
+    // Lets the device take what is still queued for it (for as long as the
+    // line needs for that), hands every byte already read to onComm, then
+    // closes.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // After a loss: whether the device the port lost can come back at all,
+    // and whether it is there again for the port number in force, so that
+    // open() would reach it; the latter looks afresh at each call.
+    virtual bool deviceCanComeBack() const = 0;
+    virtual bool deviceBack() = 0;
 
     // The code of the event being reported to onComm.
     virtual int commEvent() const = 0;
     // Every byte waiting, at most kInputBufferSize; the rest waits for the
     // next notification, which comes without new data having to arrive.
     virtual std::string input() = 0;
-    // Writes the whole text in one write; false when the port refuses it.
+    // Whether a text of this many bytes may be sent now. The port keeps its
+    // unsent output within a bound of its own; while the line is busy with
+    // earlier output a new text is refused.
+    virtual bool outputFits(size_t bytes) const = 0;
+    // Writes the whole text in one write; false when the port refuses it
+    // (closed, busy or failing), and then nothing of it is sent.
     virtual bool output(std::string_view text) = 0;
 
     // Raised while the port is open and the threshold is 1, on the thread

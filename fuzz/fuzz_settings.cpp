@@ -6,27 +6,13 @@
 #include "serial/linesettings.h"
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
-
-#include <vector>
+#include "tests/support/linkviews.h"
 
 using namespace orvessa;
 using orvessa::fuzz::FuzzInput;
 using orvessa::fuzz::printable;
 
 namespace {
-
-class Caption final : public CaptionView {
-public:
-    std::string text;
-    void setCaption(const std::string &caption) override { text = caption; }
-};
-
-class Feedback final : public UserFeedback {
-public:
-    std::vector<std::string> messages;
-    void messageBox(const std::string &text) override { messages.push_back(text); }
-    void beep() override {}
-};
 
 void checkReading(const std::string &text)
 {
@@ -72,16 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     SteadyCounterClock clock;
     ElapsedStamp stamp(clock, '.');
-    Caption command4, command3, panel;
-    Feedback feedback;
-    SerialLink link(comm, ports, stamp, {}, command4, command3, panel, feedback);
+    LinkViews views(comm);
+    const RecordingCaption &panel = views.panel;
+    const RecordingFeedback &feedback = views.feedback;
+    SerialLink link(comm, ports, stamp, {}, views.command4, views.command3, views.panel, views.feedback, views.watch);
 
     const std::string before = comm.settings();
     const int portBefore = comm.commPort();
     link.onCombo1Click(index, text);
     FUZZ_CHECK(!comm.isOpen(), "the port selection opened the port");
     if (index < 0 || index >= kPortCount) {
-        FUZZ_CHECK(panel.text.empty() && feedback.messages.empty() && comm.commPort() == portBefore,
+        FUZZ_CHECK(panel.sets == 0 && feedback.messages.empty() && comm.commPort() == portBefore,
                    "a selection of no entry did something");
         return 0;
     }

@@ -74,6 +74,17 @@ std::string SerialDevice::stableKey() const
     return byId.empty() ? path : byId;
 }
 
+bool SerialDevice::isSameDevice(const SerialDevice &other) const
+{
+    if (!byId.empty() && !other.byId.empty())
+        return byId == other.byId;
+    // udev adds the by-id name a moment after the device appears; the
+    // serial number comes with the device itself.
+    if (!serialNumber.empty() && !other.serialNumber.empty())
+        return serialNumber == other.serialNumber;
+    return path == other.path;
+}
+
 std::string deviceDetails(const SerialDevice &device)
 {
     std::string text = !device.product.empty() ? device.product : device.converter ? "USB serial converter" : "UART";
@@ -141,7 +152,7 @@ void PortDevices::refresh()
         bool placed = false;
         for (int port = 1; port <= kPortCount && !placed; ++port) {
             Slot &s = slot(port);
-            if (!overridePath(port) && !s.present && s.device && s.device->stableKey() == device.stableKey()) {
+            if (!overridePath(port) && !s.present && s.device && s.device->isSameDevice(device)) {
                 s.device = device;
                 s.present = true;
                 placed = true;
@@ -226,7 +237,7 @@ std::vector<std::pair<int, SerialDevice>> PortDevices::present() const
         for (int n = 1; n <= kPortCount && !port; ++n) {
             if (const auto path = overridePath(n))
                 port = canonicalPath(*path) == canonical ? n : 0;
-            else if (isPresent(n) && slot(n).device->stableKey() == device.stableKey())
+            else if (isPresent(n) && slot(n).device->isSameDevice(device))
                 port = n;
         }
         out.emplace_back(port, device);

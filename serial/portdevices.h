@@ -23,6 +23,10 @@ struct SerialDevice {
 
     // What tells this device from every other across runs and replugging.
     std::string stableKey() const;
+    // Whether other is this device, plugged in again perhaps under another
+    // path: the same name under /dev/serial/by-id where both have one, else
+    // the same serial number where both have one, else the same path.
+    bool isSameDevice(const SerialDevice &other) const;
     bool operator==(const SerialDevice &) const = default;
 };
 

@@ -39,6 +39,16 @@ void ReadPacer::drained()
     }
 }
 
+void ReadPacer::collect()
+{
+    if (!m_resume.isActive())
+        return;
+    m_resume.stop();
+    resume();
+    if (m_port.isOpen())
+        m_port.waitForReadyRead(0);
+}
+
 // A port closed meanwhile took its notifier with it.
 void ReadPacer::resume()
 {

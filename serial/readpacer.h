@@ -28,6 +28,8 @@ public:
     // Every byte read so far has been taken: holds reading off if they came slowly.
     void drained();
     bool holding() const { return m_resume.isActive(); }
+    // Reads what gathered meanwhile now, as before the port closes.
+    void collect();
 
 private:
     QSocketNotifier *readNotifier() const;

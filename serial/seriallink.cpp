@@ -11,21 +11,22 @@ std::string portNumberText(int port)
 
 SerialLink::SerialLink(CommControl &comm, const PortNumbers &ports, ElapsedStamp &stamp,
                        std::function<void()> clearLine, CaptionView &command4, CaptionView &command3,
-                       CaptionView &comPanel, UserFeedback &feedback)
+                       CaptionView &comPanel, UserFeedback &feedback, ReturnWatch &watch)
     : m_comm(comm), m_ports(ports), m_stamp(stamp), m_clearLine(std::move(clearLine)),
-      m_command4(command4), m_command3(command3), m_comPanel(comPanel), m_feedback(feedback)
+      m_command4(command4), m_command3(command3), m_comPanel(comPanel), m_feedback(feedback), m_watch(watch)
 {
     m_comm.onLost = [this](const std::string &reason) { onPortLost(reason); };
+    // The settings as the port reports them again, and no new origin: the
+    // capture goes on as one.
+    m_watch.onBack = [this] { showConfiguration(); };
 }
 
 void SerialLink::onCombo1Click(int listIndex, const std::string &comBaudText)
 {
     if (listIndex < 0 || listIndex >= kPortCount)
         return;
-    if (m_comm.isOpen()) {
-        m_comm.close();
+    if (letGo())
         m_command4.setCaption(kOpenCaption);
-    }
     const int port = m_ports[size_t(listIndex)];
     m_comm.setCommPort(port);
     if (const Status applied = m_comm.setSettings(comBaudText); !applied.ok())
@@ -39,8 +40,7 @@ void SerialLink::onCombo1Click(int listIndex, const std::string &comBaudText)
 
 void SerialLink::onCommand4Click(int selectedIndex)
 {
-    if (m_comm.isOpen()) {
-        m_comm.close();
+    if (letGo()) {
         m_command4.setCaption(kOpenCaption);
         return;
     }
@@ -62,8 +62,7 @@ void SerialLink::onCommand4Click(int selectedIndex)
 
 void SerialLink::onCommand3Click()
 {
-    if (m_comm.isOpen()) {
-        m_comm.close();
+    if (letGo()) {
         if (m_clearLine)
             m_clearLine();
         m_command3.setCaption(kEnableCaption);
@@ -85,8 +84,7 @@ void SerialLink::onCommand3Click()
 
 void SerialLink::onForm1Unload()
 {
-    if (m_comm.isOpen())
-        m_comm.close();
+    letGo();
 }
 
 void SerialLink::onPortLost(const std::string &reason)
@@ -95,9 +93,33 @@ void SerialLink::onPortLost(const std::string &reason)
     // when it is back cannot continue it.
     if (m_clearLine)
         m_clearLine();
-    m_comPanel.setCaption("COM " + portNumberText(m_comm.commPort()) + " lost: " + reason);
+    m_lossReason = reason;
+    const bool waiting = m_watch.begin(reason);
+    showLoss(waiting);
+    // While it is waited for, Command4 keeps "Close Com": to the user the
+    // port is still in use, and one click ends the waiting.
+    if (!waiting)
+        m_command4.setCaption(kOpenCaption);
+}
+
+bool SerialLink::letGo()
+{
+    if (m_comm.isOpen()) {
+        m_comm.close();
+        return true;
+    }
+    if (!m_watch.isWatching())
+        return false;
+    m_watch.stop();
+    showLoss(false);
+    return true;
+}
+
+void SerialLink::showLoss(bool waiting)
+{
+    m_comPanel.setCaption("COM " + portNumberText(m_comm.commPort()) + (waiting ? " lost, waiting for it: " : " lost: ")
+                          + m_lossReason);
     m_showingLoss = true;
-    m_command4.setCaption(kOpenCaption);
 }
 
 void SerialLink::showConfiguration()

@@ -1,13 +1,29 @@
 #include "serial/serialportcomm.h"
 
+#include "serial/devicecheck.h"
 #include "serial/portadvice.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <filesystem>
+
+#if defined(Q_OS_WIN)
+#include <QSerialPortInfo>
+#endif
 
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 namespace orvessa {
@@ -76,6 +92,22 @@ bool isLoss(QSerialPort::SerialPortError error)
         || error == QSerialPort::ResourceError;
 }
 
+// A pseudo-terminal never comes back: a new one that gets the old one's
+// number is another program's terminal. Only a link (a simulator's, or a
+// test's) can name the next one.
+bool namesPseudoTerminal(const std::string &path)
+{
+    std::error_code error;
+    return path.rfind("/dev/pts/", 0) == 0 && !std::filesystem::is_symlink(path, error);
+}
+
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent), m_ports(m_ownPorts)
@@ -90,9 +122,9 @@ SerialPortComm::SerialPortComm(PortDevices &ports, QObject *parent) : QObject(pa
 
 void SerialPortComm::setUpPort()
 {
-    // Unlimited, so the system's buffer is always drained at once; the
-    // chunks handed out are cut from what has been read.
-    m_port.setReadBufferSize(0);
+    // The chunks handed out are cut from what has been read. Bounded, so
+    // all of it can be handed on when the port closes or is lost.
+    m_port.setReadBufferSize(kReadBacklogLimit);
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPortComm::deliver);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortComm::onPortError);
 }
@@ -100,6 +132,9 @@ void SerialPortComm::setUpPort()
 SerialPortComm::~SerialPortComm()
 {
     disconnect(&m_port, nullptr, this, nullptr);
+    // Whoever took the bytes is gone by now.
+    onComm = nullptr;
+    onLost = nullptr;
     close();
 }
 
@@ -120,6 +155,7 @@ Status SerialPortComm::setSettings(const std::string &text)
         }
     }
     m_settings = reading.value();
+    m_budget.setSettings(m_settings);
     return {};
 }
 
@@ -160,6 +196,25 @@ Status SerialPortComm::open()
     }
 
     m_devicePath = path;
+    // Checked first, as the port's lock is taken before the device is
+    // opened and would hide the reason behind a locking failure.
+    const DevicePathCheck check = checkDevicePath(path);
+    switch (check.problem) {
+    case DevicePathCheck::Problem::None:
+        break;
+    case DevicePathCheck::Problem::Missing:
+        return Failure{openFailure(QSerialPort::DeviceNotFoundError, check.reason)};
+    case DevicePathCheck::Problem::NameTooLong:
+        return Failure{openFailure(QSerialPort::UnknownError,
+                                   check.reason + "; a device's name can have at most "
+                                       + std::to_string(kLockableNameLength)
+                                       + " characters, a leading /dev/ not counted")};
+    case DevicePathCheck::Problem::NotASerialPort:
+        return Failure{notASerialPort(check.reason)};
+    case DevicePathCheck::Problem::Other:
+        return Failure{openFailure(QSerialPort::UnknownError, check.reason)};
+    }
+
     m_port.setPortName(QString::fromStdString(path));
     // Opening applies the settings without checking that the device took
     // them, so it opens with plain ones and the real ones are set, and
@@ -173,19 +228,85 @@ Status SerialPortComm::open()
     // DTR and RTS keep the device's defaults: a pseudo-terminal refuses both.
     m_port.setFlowControl(QSerialPort::NoFlowControl);
 
-    if (!m_port.open(QIODevice::ReadWrite))
-        return Failure{openFailure()};
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = m_port.error();
+        // A failed lock too: the lock file is named after the device, so
+        // whoever else opens the same no-port meanwhile holds it.
+        if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError
+            || error == QSerialPort::PermissionError)
+            if (const auto what = whyNoSerialPort(path))
+                return Failure{notASerialPort(*what)};
+        return Failure{openFailure(error, m_port.errorString().toStdString())};
+    }
+    if (const auto what = whyNoSerialLine(int(m_port.handle()))) {
+        m_port.close();
+        return Failure{notASerialPort(*what)};
+    }
     if (const Status applied = applyToOpenPort(m_settings); !applied.ok()) {
         m_port.close();
         return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
+    const SerialDevice *discovered = m_ports.discovered(m_commPort);
+    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt};
+#ifdef Q_OS_UNIX
+    m_writeNotifier = std::make_unique<QSocketNotifier>(m_port.handle(), QSocketNotifier::Write);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &SerialPortComm::writeUnsent);
+#endif
+    m_budget.reset();
     return {};
+}
+
+bool SerialPortComm::deviceCanComeBack() const
+{
+    return m_opened && (m_opened->discovered || !namesPseudoTerminal(m_opened->path));
+}
+
+bool SerialPortComm::deviceBack()
+{
+    if (m_port.isOpen() || !deviceCanComeBack() || m_opened->port != m_commPort)
+        return false;
+    m_ports.refresh();
+    const std::string path = m_ports.devicePath(m_commPort);
+    if (path.empty())
+        return false;
+    if (m_opened->discovered) {
+        // With every port taken, a port of an unplugged device can go to
+        // another one: that one is not the device that was lost.
+        const SerialDevice *now = m_ports.discovered(m_commPort);
+        return now && m_opened->discovered->isSameDevice(*now);
+    }
+    if (path != m_opened->path)
+        return false;
+#if defined(Q_OS_WIN)
+    return !QSerialPortInfo(QString::fromStdString(path)).isNull();
+#else
+    // Through a symbolic link, as /dev/serial/by-id names are: there when
+    // what it points at is.
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+#endif
 }
 
 void SerialPortComm::close()
 {
-    if (m_port.isOpen())
-        m_port.close();
+    if (!m_port.isOpen())
+        return;
+    m_closing = true;
+    drainOutput();
+    m_pacer.collect();
+    deliverBacklog();
+    closePort();
+    m_closing = false;
+}
+
+void SerialPortComm::closePort()
+{
+    m_writeNotifier.reset();
+    m_unsent.clear();
+    m_deviceFull = false;
+    m_budget.reset();
+    m_port.close();
 }
 
 std::string SerialPortComm::input()
@@ -202,16 +323,127 @@ std::string SerialPortComm::input()
     return chunk;
 }
 
+bool SerialPortComm::outputFits(size_t bytes) const
+{
+    // Nothing joins text the device has not fully taken: what waits here
+    // stays the tail of one text, and the order on the wire is kept.
+    if (!m_port.isOpen() || !m_unsent.empty() || m_deviceFull)
+        return false;
+    return m_budget.admits(bytes, driverQueued(), nowNs());
+}
+
 bool SerialPortComm::output(std::string_view text)
 {
-    if (!m_port.isOpen())
+    if (!outputFits(text.size()))
         return false;
-    return m_port.write(text.data(), qint64(text.size())) == qint64(text.size());
+    if (text.empty())
+        return true;
+    const int64_t now = nowNs();
+    const qint64 taken = writeToDevice(text);
+    if (taken < 0)
+        return false;
+    if (taken == 0) {
+        // Busy like a line with output of its own, until the device has room.
+        m_deviceFull = true;
+    } else {
+        m_budget.handedOver(text.size(), now);
+        m_unsent.assign(text.substr(size_t(taken)));
+    }
+    if ((m_deviceFull || !m_unsent.empty()) && m_writeNotifier)
+        m_writeNotifier->setEnabled(true);
+    return taken > 0;
+}
+
+qint64 SerialPortComm::writeToDevice(std::string_view data)
+{
+#ifdef Q_OS_UNIX
+    // Written here rather than through QSerialPort's buffer, so the program
+    // knows what the device took, and a full device (EAGAIN) is no failure:
+    // QSerialPort reports it as the error of a vanished device.
+    for (;;) {
+        const ssize_t n = ::write(int(m_port.handle()), data.data(), data.size());
+        if (n >= 0)
+            return qint64(n);
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return 0;
+        if (errno != EINTR)
+            return -1;
+    }
+#else
+    return m_port.write(data.data(), qint64(data.size()));
+#endif
+}
+
+void SerialPortComm::writeUnsent()
+{
+    m_deviceFull = false;
+    const qint64 taken = m_unsent.empty() ? 0 : writeToDevice(m_unsent);
+    if (taken > 0)
+        m_unsent.erase(0, size_t(taken));
+    // A device that fails a write is being lost; the read side reports it.
+    if ((m_unsent.empty() || taken < 0) && m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+}
+
+size_t SerialPortComm::driverQueued() const
+{
+#if defined(Q_OS_UNIX) && defined(TIOCOUTQ)
+    // Counts what a real port's driver holds; a pseudo-terminal says 0.
+    int queued = 0;
+    if (m_port.isOpen() && ::ioctl(int(m_port.handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
+        return size_t(queued);
+    return 0;
+#else
+    return size_t(std::max<qint64>(0, m_port.bytesToWrite()));
+#endif
+}
+
+void SerialPortComm::drainOutput()
+{
+    const auto unsent = [this] { return m_unsent.size() + driverQueued(); };
+    const size_t waiting = std::max(unsent(), m_budget.backlog(nowNs()));
+    if (waiting == 0)
+        return;
+    QDeadlineTimer deadline(m_budget.lineTimeMs(waiting) + kCloseAllowanceMs);
+    QDeadlineTimer stalled(kCloseAllowanceMs);
+    // The driver's queue too: the close sets the terminal back to the
+    // settings it had before, which would change the rate under it.
+    for (size_t left = unsent(); left > 0 && !deadline.hasExpired() && !stalled.hasExpired();) {
+#ifdef Q_OS_UNIX
+        if (!m_unsent.empty()) {
+            pollfd p {int(m_port.handle()), POLLOUT, 0};
+            ::poll(&p, 1, int(std::min<qint64>(stalled.remainingTime(), 20)));
+            if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+                return;
+            writeUnsent();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+#else
+        if (!m_port.waitForBytesWritten(int(stalled.remainingTime())))
+            return;
+#endif
+        const size_t now = unsent();
+        if (now < left)
+            stalled.setRemainingTime(kCloseAllowanceMs);
+        left = now;
+    }
+}
+
+void SerialPortComm::deliverBacklog()
+{
+    // Whatever was read goes on, as the chunks a receive event takes.
+    while (onComm && m_port.isOpen() && m_port.bytesAvailable() > 0) {
+        m_inputTaken = false;
+        onComm();
+        if (!m_inputTaken)
+            return;
+    }
 }
 
 void SerialPortComm::deliver()
 {
-    if (!m_port.isOpen() || m_rThreshold <= 0 || !onComm || m_port.bytesAvailable() < m_rThreshold)
+    if (m_closing || !m_port.isOpen() || m_rThreshold <= 0 || !onComm || m_port.bytesAvailable() < m_rThreshold)
         return;
     m_inputTaken = false;
     onComm();
@@ -241,11 +473,15 @@ void SerialPortComm::queueDelivery()
 void SerialPortComm::onPortError(QSerialPort::SerialPortError error)
 {
     // A vanished device keeps reporting its error for as long as the port
-    // stays open, so the first report closes it.
-    if (!m_port.isOpen() || !isLoss(error))
+    // stays open, so the first report closes it. What was read before is
+    // handed on first; only what the device never gave is lost.
+    if (m_closing || !m_port.isOpen() || !isLoss(error))
         return;
     const std::string reason = lossReason();
-    m_port.close();
+    m_closing = true;
+    deliverBacklog();
+    closePort();
+    m_closing = false;
     if (onLost)
         onLost(reason);
 }
@@ -271,10 +507,10 @@ std::string SerialPortComm::portLabel() const
     return "COM " + std::to_string(m_commPort) + " (" + m_devicePath + ")";
 }
 
-std::string SerialPortComm::openFailure() const
+std::string SerialPortComm::openFailure(QSerialPort::SerialPortError error, const std::string &reason) const
 {
-    const std::string text = "Cannot open " + portLabel() + ": " + m_port.errorString().toStdString() + ".\n";
-    switch (m_port.error()) {
+    const std::string text = "Cannot open " + portLabel() + ": " + reason + ".\n";
+    switch (error) {
     case QSerialPort::DeviceNotFoundError: {
         const std::string source = m_ports.overrideSource(m_commPort);
         return text
@@ -291,6 +527,12 @@ std::string SerialPortComm::openFailure() const
     default:
         return text;
     }
+}
+
+std::string SerialPortComm::notASerialPort(const std::string &what) const
+{
+    return "Cannot open " + portLabel() + ": " + m_devicePath + " is not a serial port (" + what + ").\n"
+        + missingAdvice(m_commPort, "It cannot be the converter.", m_ports.present());
 }
 
 std::string SerialPortComm::lossReason() const

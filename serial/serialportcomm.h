@@ -2,20 +2,35 @@
 
 #include "common/commcontrol.h"
 #include "serial/linesettings.h"
+#include "serial/outputbudget.h"
 #include "serial/portdevices.h"
 #include "serial/readpacer.h"
 
 #include <QObject>
 #include <QSerialPort>
 
+#include <memory>
+#include <optional>
+
+class QSocketNotifier;
+
 namespace orvessa {
 
 // The program's serial port over QSerialPort, on the thread that owns it.
 // Port numbers stand for the devices that ports names; without one given,
-// for those the system offers.
+// for those the system offers. Output goes to the device at once; only what
+// the device does not take at once waits here, and while it waits no new
+// text is accepted.
 class SerialPortComm : public QObject, public CommControl {
     Q_OBJECT
 public:
+    // Read but not yet handed on; beyond it the device's own buffer fills
+    // (a pseudo-terminal then makes its writer wait).
+    static constexpr qint64 kReadBacklogLimit = 256 * 1024;
+    // How long a close waits for a device that takes nothing, and how much
+    // longer than the line needs for the unsent output it waits at most.
+    static constexpr int kCloseAllowanceMs = 250;
+
     explicit SerialPortComm(QObject *parent = nullptr);
     explicit SerialPortComm(PortDevices &ports, QObject *parent = nullptr);
     ~SerialPortComm() override;
@@ -34,20 +49,36 @@ public:
     Status open() override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
+    // A converter found by discovery is back when the port stands for the
+    // same device again, under whatever path; a device named for the port is
+    // back when its path is there again. A pseudo-terminal named by its own
+    // path never comes back.
+    bool deviceCanComeBack() const override;
+    bool deviceBack() override;
 
     int commEvent() const override { return kEvReceive; }
     std::string input() override;
+    bool outputFits(size_t bytes) const override;
     bool output(std::string_view text) override;
 
 private:
     void setUpPort();
     void deliver();
+    void deliverBacklog();
+    // Bytes the device took of data, 0 when it takes none now, -1 on a failure.
+    qint64 writeToDevice(std::string_view data);
+    void writeUnsent();
+    size_t driverQueued() const;
+    void drainOutput();
+    void closePort();
     void deliverQueued();
     void queueDelivery();
     void onPortError(QSerialPort::SerialPortError error);
     Status applyToOpenPort(const LineSettings &settings);
     std::string portLabel() const;
-    std::string openFailure() const;
+    // What failed, with advice for the kind of failure.
+    std::string openFailure(QSerialPort::SerialPortError error, const std::string &reason) const;
+    std::string notASerialPort(const std::string &what) const;
     std::string lossReason() const;
 
     PortDevices m_ownPorts;
@@ -56,10 +87,22 @@ private:
     ReadPacer m_pacer{m_port};
     int m_commPort = 1;
     std::string m_devicePath; // of the latest opening
+    // What the latest successful opening reached, for telling when it is back.
+    struct Opened {
+        int port = 0;
+        std::string path;
+        std::optional<SerialDevice> discovered; // none: a device named for the port
+    };
+    std::optional<Opened> m_opened;
     LineSettings m_settings; // applied at the next open while closed
     int m_rThreshold = 0;
     bool m_deliveryQueued = false;
     bool m_inputTaken = false;
+    bool m_closing = false;
+    OutputBudget m_budget {m_settings};
+    std::string m_unsent; // the part of the latest text the device has not taken yet
+    bool m_deviceFull = false; // took nothing of the latest text; no room until it says so
+    std::unique_ptr<QSocketNotifier> m_writeNotifier;
 };
 
 } // namespace orvessa

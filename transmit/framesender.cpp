@@ -8,6 +8,7 @@ void FrameSender::reset()
 {
     m_prefix = kStandardDataLetter;
     m_log.clear();
+    m_refused = 0;
 }
 
 void FrameSender::fieldChanged(int index, const FieldTexts &fields)
@@ -25,13 +26,30 @@ std::optional<std::string> FrameSender::send(bool fieldMode, const FieldTexts &f
         fieldMode ? composeFieldLine(fields, m_prefix) : std::optional<std::string>(freeText);
     if (!line)
         return std::nullopt;
-    if (!m_comm.output(*line + '\r'))
+    const std::string wire = *line + '\r';
+    // Asked before the write, as the line may have room a moment later, and
+    // after a failed one, as a device can turn out to be full only then.
+    if (!m_comm.outputFits(wire.size())) {
+        ++m_refused;
         return std::nullopt;
+    }
+    if (!m_comm.output(wire)) {
+        if (!m_comm.outputFits(wire.size()))
+            ++m_refused;
+        return std::nullopt;
+    }
     m_log += *line;
     m_log += ' ';
     if (m_log.size() > kLogLimit)
         m_log.clear();
     return line;
+}
+
+std::string FrameSender::refusedNotice() const
+{
+    if (m_refused == 0)
+        return {};
+    return "Line busy: " + std::to_string(m_refused) + (m_refused == 1 ? " send refused" : " sends refused");
 }
 
 } // namespace orvessa

@@ -4,6 +4,7 @@
 #include "common/lineformat.h"
 #include "transmit/framefields.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ public:
 
     explicit FrameSender(CommControl &comm) : m_comm(comm) {}
 
-    // The state of a freshly loaded window: letter 't', empty log.
+    // The state of a freshly loaded window: letter 't', empty log, no refusals.
     void reset();
 
     // The letter rule, run on every change of a field's text.
@@ -28,16 +29,24 @@ public:
 
     // One send. Returns the line that went out (to show in the free-text
     // box), or nothing when the send ended early: port not open, fields that
-    // do not compose, or a refused write. Nothing is logged then.
+    // do not compose, or a refused write. Nothing is logged then. A line
+    // the port has no room for, the line being busy, is counted as refused.
     std::optional<std::string> send(bool fieldMode, const FieldTexts &fields, std::string_view freeText);
 
     const std::string &log() const { return m_log; }
     void clearLog() { m_log.clear(); }
 
+    // Sends refused for a busy line since the window loaded or the count was reset.
+    uint64_t refusedCount() const { return m_refused; }
+    void resetRefused() { m_refused = 0; }
+    // What the user is told of them; empty while there are none.
+    std::string refusedNotice() const;
+
 private:
     CommControl &m_comm;
     char m_prefix = kStandardDataLetter;
     std::string m_log;
+    uint64_t m_refused = 0;
 };
 
 } // namespace orvessa

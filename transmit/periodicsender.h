@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/result.h"
-#include "transmit/ticktimer.h"
+#include "common/ticktimer.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/ticktimer.h"
 #include "transmit/tickschedule.h"
-#include "transmit/ticktimer.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

@@ -63,8 +63,12 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
       m_receive(parts.gridModel, m_label2Caption, parts.stamp, parts.list1, parts.list2),
+      m_noticeCaption([this](const std::string &text) { setNotice(QString::fromStdString(text)); }),
+      m_noticeToolTip(panel(m_ui, kNoticePanelKey)),
+      m_notices(m_noticeCaption, m_noticeToolTip),
+      m_watch(parts.comm, m_watchTimer, m_wallClock, m_notices),
       m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_receive.assembler().clearLine(); },
-             m_command4Caption, m_command3Caption, m_comPanel, parts.feedback)
+             m_command4Caption, m_command3Caption, m_comPanel, parts.feedback, m_watch)
 {
     setObjectName("Form1");
     setWindowTitle("Orvessa v1.02");
@@ -131,6 +135,10 @@ void Form1::connectControls()
     connect(m_ui.cmdSave, &QPushButton::clicked, this, &Form1::onCmdSaveClicked);
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
+    connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
+    m_sendNoticeTick.setSingleShot(true);
+    m_sendNoticeTick.setInterval(kScreenTickMs);
+    connect(&m_sendNoticeTick, &QTimer::timeout, this, &Form1::showSendNotice);
 
     m_saveJob.progressed = [this](const SaveProgress &progress) { setNotice(savingNotice(progress)); };
     m_saveJob.finished = [this](const SaveProgress &progress, const Result<Done, ListSaveError> &saved) {
@@ -298,6 +306,7 @@ void Form1::onListGrewAgain(int list)
 
 void Form1::setNotice(const QString &text)
 {
+    m_showingSendNotice = false;
     if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
         const QString shown = noticeWithStops(text, m_stops);
         notice->setText(shown);
@@ -315,6 +324,28 @@ void Form1::onSmdSendCANMsgClicked()
 void Form1::onForm2Unloaded()
 {
     m_ui.smdSendCANMsg->setEnabled(true);
+}
+
+void Form1::onForm2SendNotice(const QString &notice)
+{
+    m_sendNotice = notice;
+    if (notice.isEmpty()) {
+        // No refusals to tell of any more: the panel goes back to its own
+        // text, unless it has given other news since.
+        m_sendNoticeTick.stop();
+        if (m_showingSendNotice)
+            setNotice(statusNoticeText());
+        return;
+    }
+    // Refusals can come every millisecond; the panel takes the latest once a screen tick.
+    if (!m_sendNoticeTick.isActive())
+        m_sendNoticeTick.start();
+}
+
+void Form1::showSendNotice()
+{
+    setNotice(m_sendNotice);
+    m_showingSendNotice = true;
 }
 
 void Form1::onListCheckChanged()

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
+#include "common/noticerecord.h"
 #include "common/portnumbers.h"
+#include "common/screentick.h"
 #include "receive/receivepath.h"
 #include "receive/listsavejob.h"
+#include "serial/returnwatch.h"
 #include "serial/seriallink.h"
+#include "serial/wallclock.h"
+#include "transmit/qtticktimer.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -73,8 +79,10 @@ private:
     void onListStoppedGrowing(int list, const std::string &why);
     void onListGrewAgain(int list);
     void setNotice(const QString &text);
+    void showSendNotice();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
+    void onForm2SendNotice(const QString &notice);
     void onListCheckChanged();
     void onFilterChanged();
     void onCANIdTxtGotFocus(int index);
@@ -104,10 +112,20 @@ private:
     ButtonCaption m_command3Caption;
 
     ReceivePath m_receive;
+    FunctionCaption m_noticeCaption;
+    ToolTipCaption m_noticeToolTip;
+    NoticeRecord m_notices;
+    QtTickTimer m_watchTimer;
+    SystemWallClock m_wallClock;
+    ReturnWatch m_watch;
     SerialLink m_link;
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.
     QStringList m_stops{QString(), QString()};
+    // Refused sends, as the send window last told of them.
+    QString m_sendNotice;
+    QTimer m_sendNoticeTick;
+    bool m_showingSendNotice = false;
 };
 
 } // namespace orvessa

@@ -134,6 +134,7 @@ void Form2::load()
         field->setEnabled(true);
     m_ui.canChkBox->setChecked(true);
     m_ui.sendCanMsg->setEnabled(false);
+    forgetRefusals();
     m_sender.reset();
     m_ui.canPara[kIdField]->setFocus(Qt::OtherFocusReason);
 }
@@ -253,15 +254,35 @@ void Form2::onCANChkBoxClick()
 
 void Form2::onSendCmdClicked()
 {
+    sendOnce();
+}
+
+// One send, shown; false when the line was busy and the port refused it.
+bool Form2::sendOnce()
+{
+    const uint64_t refusedBefore = m_sender.refusedCount();
     const auto line = m_sender.send(m_ui.canChkBox->isChecked(), fieldTexts(),
                                     toWireBytes(m_ui.sendCanMsg->text()));
+    if (m_sender.refusedCount() != refusedBefore) {
+        emit sendNotice(QString::fromStdString(m_sender.refusedNotice()));
+        return false;
+    }
     if (!line)
-        return;
+        return true;
     m_ui.sendCanMsg->setText(QString::fromLatin1(*line));
     if (m_sender.log().empty())
         m_log->clear();
     else
         m_log->append(QString::fromLatin1(*line) + QLatin1Char(' '));
+    return true;
+}
+
+void Form2::forgetRefusals()
+{
+    if (m_sender.refusedCount() == 0)
+        return;
+    m_sender.resetRefused();
+    emit sendNotice(QString());
 }
 
 void Form2::onClearCmdClicked()
@@ -290,6 +311,7 @@ void Form2::onAutoCmdClicked()
         return;
     }
     m_ui.txtTimeStart->setText(nowText());
+    forgetRefusals();
     setRunning(true);
 }
 
@@ -312,8 +334,9 @@ void Form2::onIntervalValEditingFinished()
 
 void Form2::onTimer1Timer()
 {
-    onSendCmdClicked();
-    m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
+    // A tick whose line the busy port refused sent nothing, so it is not counted.
+    if (sendOnce())
+        m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
 }
 
 } // namespace orvessa

@@ -8,7 +8,7 @@
 #include "ui/sentlogview.h"
 #include "transmit/framesender.h"
 #include "transmit/periodicsender.h"
-#include "transmit/ticktimer.h"
+#include "common/ticktimer.h"
 
 #include <QWidget>
 
@@ -41,6 +41,9 @@ public:
 
 signals:
     void unloaded();
+    // What the main window's notice panel is to say of refused sends;
+    // empty when there are none (any more) to tell of.
+    void sendNotice(const QString &notice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -56,6 +59,8 @@ private:
     int fieldIndex(const QObject *object) const;
     FieldTexts fieldTexts() const;
     void setRunning(bool running);
+    bool sendOnce();
+    void forgetRefusals();
 
     void onCANParaChange(int index);
     bool onCANParaKeyPress(int index, QKeyEvent *event);

@@ -41,9 +41,9 @@ QStatusBar *buildStatusBar1(QWidget &form, double logicalDpi)
                      twipsToPixels(375, logicalDpi));
 
     for (const PanelShape &shape : kPanels) {
-        // A long folder keeps both of its ends in sight.
-        const bool filePath = QLatin1String(shape.key) == QLatin1String(kFilePathPanelKey);
-        QLabel *panel = filePath ? new ElidedLabel(bar) : new QLabel(bar);
+        // A long folder, loss reason or notice keeps both of its ends in sight
+        // instead of being cut off at the panel's edge.
+        QLabel *panel = new ElidedLabel(bar);
         panel->setObjectName(shape.key);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(3);

@@ -13,6 +13,11 @@ void LabelCaption::setCaption(const std::string &text)
     m_label->setText(QString::fromLatin1(text));
 }
 
+void ToolTipCaption::setCaption(const std::string &text)
+{
+    m_widget->setToolTip(QString::fromStdString(text));
+}
+
 PerTickCaption::PerTickCaption(QLabel *label, ScreenTicker &ticker) : m_label(label), m_ticker(ticker)
 {
     QObject::connect(&m_ticker, &ScreenTicker::tick, m_label, [this] { flush(); });

@@ -4,6 +4,9 @@
 #include "common/userfeedback.h"
 #include "grid/screenticker.h"
 
+#include <functional>
+#include <utility>
+
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -18,6 +21,28 @@ public:
 
 private:
     QLabel *m_label = nullptr;
+};
+
+// A widget's tooltip as a caption; the text may carry the system's own
+// (UTF-8) wording.
+class ToolTipCaption final : public CaptionView {
+public:
+    explicit ToolTipCaption(QWidget *widget) : m_widget(widget) {}
+    void setCaption(const std::string &text) override;
+
+private:
+    QWidget *m_widget = nullptr;
+};
+
+// A caption that a function of the window shows, for a panel that more
+// than one part of the program writes to.
+class FunctionCaption final : public CaptionView {
+public:
+    explicit FunctionCaption(std::function<void(const std::string &)> show) : m_show(std::move(show)) {}
+    void setCaption(const std::string &text) override { m_show(text); }
+
+private:
+    std::function<void(const std::string &)> m_show;
 };
 
 // A label's caption that the logic may set for every received line: the

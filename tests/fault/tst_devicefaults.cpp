@@ -1,6 +1,9 @@
 #include "tests/support/programrig.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QFile>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -28,13 +31,10 @@ std::string bytesShown(const ListStore &list1, int base)
     return bytes;
 }
 
-// The counts at the start of the List1 items.
-size_t bytesCounted(const ListStore &list1)
+// A grid stamp, "1.234567", in seconds.
+double stampSeconds(QString text)
 {
-    size_t total = 0;
-    for (size_t i = 0; i < list1.count(); ++i)
-        total += std::stoul(std::string(list1.item(i)));
-    return total;
+    return text.replace(',', '.').toDouble();
 }
 
 } // namespace
@@ -45,37 +45,112 @@ class TstDeviceFaults : public QObject {
     Q_OBJECT
 private slots:
     void deviceVanishesMidLineAndComesBack();
+    void closeComWhileWaitingIsNeverUndone();
+    void periodicSendingGoesOnAfterReturn();
     void megabyteWithoutLineEnd();
     void bytesOutsideAscii();
 };
 
+// The converter drops off the bus for a second mid-line and comes back
+// under the same name; the program opens it again by itself and the
+// capture goes on as one.
 void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
 {
     ProgramRig rig;
+    rig.nameByLink();
     rig.control<QCheckBox>("Check1")->click();
     rig.control<QCheckBox>("Check2")->click();
     rig.click("Command4");
     QVERIFY(rig.comm().isOpen());
     QVERIFY(rig.pty->writeAll("t1230\rt45"));
     QTRY_COMPARE(bytesCounted(rig.list1()), size_t(9));
+    const double firstStamp = stampSeconds(rig.cell(1, 13));
 
-    rig.pty.reset();
+    rig.unplug();
     QTRY_VERIFY_WITH_TIMEOUT(!rig.comm().isOpen(), kWait);
-    QVERIFY2(rig.comPanel().contains("lost"), qPrintable(rig.comPanel()));
-    QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Open Com");
+    QVERIFY2(rig.comPanel().startsWith("COM  1 lost, waiting for it"), qPrintable(rig.comPanel()));
+    QTRY_VERIFY2(rig.notice().startsWith("COM 1 lost at "), qPrintable(rig.notice()));
+    // Still in use as far as the user is concerned: one click ends the waiting.
+    QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Close Com");
 
+    // Away for a second, looked for and not found meanwhile.
+    QTest::qWait(1000);
+    QVERIFY(!rig.comm().isOpen());
+    QElapsedTimer away;
+    away.start();
     rig.plugIn();
-    rig.click("Command4");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.comm().isOpen(), kWait);
+    qInfo("opened again %lld ms after the device appeared", away.elapsed());
+
     QVERIFY2(rig.feedback.messages.empty(), rig.feedback.messages.empty() ? "" : rig.feedback.messages[0].c_str());
     QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Close Com");
     QCOMPARE(rig.comPanel(), "COM  1   921600,N,8,1");
+    QTRY_VERIFY2(QRegularExpression("^COM 1 back at \\d\\d:\\d\\d:\\d\\d after 1\\.\\d s$").match(rig.notice()).hasMatch(),
+             qPrintable(rig.notice()));
     QVERIFY(rig.pty->writeAll("t6781AA\r"));
     QTRY_COMPARE(rig.list2().count(), size_t(2));
     // The line the old device broke off is not glued to the new device's first line.
     QCOMPARE(bytes(rig.list2().item(1)), "t6781AA");
     QCOMPARE(rig.cell(2, 2), QString::number(0x678));
     QCOMPARE(rig.cell(2, 5), "170");
+    // The stamps count on from the opening by Command4, across the second away.
+    const double secondStamp = stampSeconds(rig.cell(2, 13));
+    QVERIFY2(secondStamp >= firstStamp + 1.0, qPrintable(rig.cell(2, 13)));
     QTRY_COMPARE(rig.control<QLabel>("Label2")->text(), "2");
+}
+
+// The user's Close Com while the device is away ends the waiting for good:
+// the device coming back later is not opened.
+void TstDeviceFaults::closeComWhileWaitingIsNeverUndone()
+{
+    ProgramRig rig;
+    rig.nameByLink();
+    rig.click("Command4");
+    QVERIFY(rig.comm().isOpen());
+    rig.unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.comm().isOpen(), kWait);
+
+    rig.click("Command4");
+    QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Open Com");
+    QVERIFY2(rig.comPanel().startsWith("COM  1 lost: "), qPrintable(rig.comPanel()));
+    rig.plugIn();
+    // Several looks' worth of time in which a watch left running would have opened it.
+    QTest::qWait(4 * ReturnWatch::kLookMs);
+    QVERIFY(!rig.comm().isOpen());
+
+    // The next opening is the user's own, with a new origin.
+    rig.click("Command4");
+    QVERIFY(rig.comm().isOpen());
+    QCOMPARE(rig.comPanel(), "COM  1   921600,N,8,1");
+    QVERIFY(rig.feedback.messages.empty());
+}
+
+// Periodic sending runs on while the device is away, sending nothing, and
+// reaches the device again once it is back, in whole lines.
+void TstDeviceFaults::periodicSendingGoesOnAfterReturn()
+{
+    ProgramRig rig;
+    rig.nameByLink();
+    rig.click("Command4");
+    rig.click("smdSendCANMsg");
+    Form2 &form2 = rig.program().form2;
+    form2.findChild<QLineEdit *>("IntervalVal")->setText("10");
+    form2.findChild<QAbstractButton *>("AutoCmd")->click();
+    QVERIFY(rig.readWire(2 * 6).starts_with("t0000\rt0000\r"));
+
+    rig.unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.comm().isOpen(), kWait);
+    const auto ticks = [&] { return form2.findChild<QLineEdit *>("Text1")->text().toInt(); };
+    const int ticksAtLoss = ticks();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks() >= ticksAtLoss + 5, kWait);
+    rig.plugIn();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.comm().isOpen(), kWait);
+
+    const size_t before = rig.readWire(0).size();
+    const std::string line = "t0000\r";
+    QCOMPARE(rig.readWire(before + 5 * line.size()).substr(before, 5 * line.size()),
+             line + line + line + line + line);
+    form2.findChild<QAbstractButton *>("StopCmd")->click();
 }
 
 // A converter gone wild: a megabyte with no carriage return, then frames.

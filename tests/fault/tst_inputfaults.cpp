@@ -26,13 +26,6 @@ private slots:
     void garbageIntervalWhileTimerRuns();
 
 private:
-    static void selectPort(ProgramRig &rig, const QString &settings)
-    {
-        rig.control<QLineEdit>("ComBaudText")->setText(settings);
-        auto *combo = rig.control<QComboBox>("Combo1");
-        combo->setCurrentIndex(0);
-        emit combo->activated(0);
-    }
     static void expectFramesFlow(ProgramRig &rig)
     {
         rig.click("Command4");
@@ -59,7 +52,7 @@ void TstInputFaults::garbageSettingsKeepThoseInForce()
     QFETCH(QString, settings);
     ProgramRig rig;
 
-    selectPort(rig, settings);
+    rig.selectPort(settings);
 
     QCOMPARE(rig.feedback.messages.size(), size_t(1));
     QVERIFY2(text(rig.feedback.messages[0]).contains("cannot use the settings"), rig.feedback.messages[0].c_str());
@@ -73,7 +66,7 @@ void TstInputFaults::garbageSettingsKeepThoseInForce()
 void TstInputFaults::settingsTheDeviceRefuses()
 {
     ProgramRig rig;
-    selectPort(rig, "921600,E,8,1");
+    rig.selectPort("921600,E,8,1");
     QVERIFY(rig.feedback.messages.empty());
 
     rig.click("Command4");
@@ -84,7 +77,7 @@ void TstInputFaults::settingsTheDeviceRefuses()
     QCOMPARE(rig.control<QPushButton>("Command4")->text(), "Open Com");
     QVERIFY(!rig.comm().isOpen());
 
-    selectPort(rig, "9600,N,8,1");
+    rig.selectPort("9600,N,8,1");
     QCOMPARE(rig.comPanel(), "COM  1   9600,N,8,1");
     expectFramesFlow(rig);
 }

@@ -82,6 +82,8 @@ private slots:
     void tooltips_data();
     void tooltips();
     void hotPlugKeepsWhatPortsStandFor();
+    void returningDeviceKeepsItsPort_data();
+    void returningDeviceKeepsItsPort();
     void explicitNamesWin();
     void moreDevicesThanPorts();
 };
@@ -183,6 +185,46 @@ void TstPortDevices::hotPlugKeepsWhatPortsStandFor()
     nextRun.refresh();
     QCOMPARE(descriptions(nextRun, 4), (std::vector<std::string> {describeDevice(kFtdiA), describeDevice(back),
                                                                   describeDevice(kAcm), describeDevice(kUart0)}));
+}
+
+void TstPortDevices::returningDeviceKeepsItsPort_data()
+{
+    QTest::addColumn<SerialDevice>("lost");     // on COM1 until unplugged
+    QTest::addColumn<SerialDevice>("returning");
+    QTest::addColumn<int>("port");              // that the returning device is given
+    const SerialDevice serialOnly {"/dev/ttyUSB0", "", "FT232R USB UART", "FTDI", "A1", true};
+    const SerialDevice port0 {"/dev/ttyUSB0", "usb-FTDI_Dual_RS232_D1-if00-port0", "Dual RS232", "FTDI", "D1", true};
+    const SerialDevice port1 {"/dev/ttyUSB1", "usb-FTDI_Dual_RS232_D1-if01-port0", "Dual RS232", "FTDI", "D1", true};
+    QTest::addRow("by-id name, another path") << kFtdiA << replugged(kFtdiA, "/dev/ttyUSB5") << 1;
+    QTest::addRow("serial number, no by-id name, another path") << serialOnly << replugged(serialOnly, "/dev/ttyUSB5") << 1;
+    SerialDevice early = replugged(kFtdiA, "/dev/ttyUSB5");
+    early.byId.clear();
+    QTest::addRow("back before udev gave its by-id name") << kFtdiA << early << 1;
+    QTest::addRow("nothing but the path, the same path") << kBare << kBare << 1;
+    QTest::addRow("nothing but the path, another path") << kBare << replugged(kBare, "/dev/ttyUSB5") << 3;
+    QTest::addRow("another converter with the same serial number") << kFtdiA
+        << SerialDevice {"/dev/ttyUSB5", "usb-Other_Adapter_A1-if00", "Adapter", "Other", "A1", true} << 3;
+    QTest::addRow("the other half of a two-port chip") << port0 << port1 << 3;
+}
+
+void TstPortDevices::returningDeviceKeepsItsPort()
+{
+    QFETCH(SerialDevice, lost);
+    QFETCH(SerialDevice, returning);
+    QFETCH(int, port);
+    FakeSystem system {{lost, kUart0}};
+    PortDevices ports({}, system.listing());
+    ports.refresh();
+    QCOMPARE(ports.devicePath(1), lost.path);
+
+    system.devices = {kUart0};
+    ports.refresh();
+    QVERIFY(!ports.isPresent(1));
+    system.devices = {kUart0, returning};
+    ports.refresh();
+
+    QCOMPARE(ports.devicePath(port), returning.path);
+    QCOMPARE(ports.isPresent(1), port == 1);
 }
 
 void TstPortDevices::explicitNamesWin()

@@ -1,5 +1,6 @@
 #include "serial/seriallink.h"
 #include "tests/support/fakecommcontrol.h"
+#include "tests/support/linkviews.h"
 #include "tests/support/recorders.h"
 #include "tests/support/testclock.h"
 
@@ -26,15 +27,19 @@ struct Rig {
     TestClock clock;
     ElapsedStamp stamp {clock, '.'};
     int linesDropped = 0;
-    RecordingCaption command4 {kUnset};
-    RecordingCaption command3 {kUnset};
-    RecordingCaption panel {"Not Setting"};
-    RecordingFeedback feedback {&panel};
-    SerialLink link {comm, ports, stamp, [this] { ++linesDropped; }, command4, command3, panel, feedback};
+    LinkViews views {comm, kUnset, kUnset};
+    RecordingCaption &command4 = views.command4;
+    RecordingCaption &command3 = views.command3;
+    RecordingCaption &panel = views.panel;
+    RecordingFeedback &feedback = views.feedback;
+    SerialLink link {comm, ports, stamp, [this] { ++linesDropped; }, command4, command3, panel, feedback,
+                     views.watch};
 
     QString c4() const { return QString::fromStdString(command4.text); }
     QString c3() const { return QString::fromStdString(command3.text); }
     QString panelText() const { return QString::fromStdString(panel.text); }
+    QString notice() const { return QString::fromStdString(views.notice.text); }
+    QString noticeRecord() const { return QString::fromStdString(views.noticeToolTip.text); }
 };
 
 } // namespace
@@ -53,7 +58,14 @@ private slots:
     void openFailure();
     void failedResumeOffersResumeAgain();
     void counterFailureKeepsPortOpen();
-    void lostPortCanBeOpenedAgain();
+    void lostPortOpensAgainWhenBack_data();
+    void lostPortOpensAgainWhenBack();
+    void userEndsTheWaiting_data();
+    void userEndsTheWaiting();
+    void failedReopenIsToldOnceAndTriedAgain();
+    void deviceThatCannotComeBackIsNotWaitedFor();
+    void awayTexts_data();
+    void awayTexts();
 };
 
 void TstSerialLink::stateTable_data()
@@ -288,28 +300,203 @@ void TstSerialLink::counterFailureKeepsPortOpen()
     QCOMPARE(rig.stamp.counterFreq(), int64_t(33));
 }
 
-void TstSerialLink::lostPortCanBeOpenedAgain()
+void TstSerialLink::lostPortOpensAgainWhenBack_data()
 {
+    QTest::addColumn<bool>("byCommand4"); // else resumed by Command3
+    QTest::addRow("opened by Command4") << true;
+    QTest::addRow("resumed by Command3") << false;
+}
+
+void TstSerialLink::lostPortOpensAgainWhenBack()
+{
+    QFETCH(bool, byCommand4);
     Rig rig;
     rig.link.onCombo1Click(0, "921600,N,8,1");
-    rig.link.onCommand4Click(0);
-    rig.command3.text = "Pause";
+    rig.clock.now = 1000;
+    if (byCommand4)
+        rig.link.onCommand4Click(0);
+    else
+        rig.link.onCommand3Click();
+    const QString c4 = rig.c4();
+    const QString c3 = rig.c3();
+    const int64_t origin = rig.stamp.counterStart();
+    rig.views.wallClock.time = QDateTime(QDate(2024, 3, 1), QTime(3, 12, 6, 100));
 
     rig.comm.loseDevice("the device hung up");
 
     QVERIFY(!rig.comm.isOpen());
-    QCOMPARE(rig.panelText(), "COM  1 lost: the device hung up");
-    QCOMPARE(rig.c4(), "Open Com");
-    QCOMPARE(rig.c3(), "Pause");
+    QCOMPARE(rig.panelText(), "COM  1 lost, waiting for it: the device hung up");
+    QCOMPARE(rig.notice(), "COM 1 lost at 03:12:06 (the device hung up)");
+    QCOMPARE(rig.c4(), c4);
+    QCOMPARE(rig.c3(), c3);
     QCOMPARE(rig.linesDropped, 1); // the line the device broke off
-    QVERIFY(rig.feedback.messages.empty());
+    QVERIFY(rig.views.watchTimer.running);
+    QCOMPARE(rig.views.watchTimer.interval, ReturnWatch::kLookMs);
 
-    rig.clock.now = 8000;
+    for (int look = 0; look < 3; ++look)
+        rig.views.watchTimer.tick();
+    QCOMPARE(rig.comm.backLooks, 3);
+    QCOMPARE(rig.comm.openCount, 1);
+
+    rig.comm.back = true;
+    rig.views.wallClock.time = rig.views.wallClock.time.addMSecs(1400);
+    rig.clock.now = 9000;
+    rig.views.watchTimer.tick();
+
+    QVERIFY(rig.comm.isOpen());
+    QCOMPARE(rig.comm.openCount, 2);
+    QVERIFY(!rig.views.watchTimer.running);
+    QCOMPARE(rig.panelText(), "COM  1   921600,N,8,1");
+    QCOMPARE(rig.notice(), "COM 1 back at 03:12:07 after 1.4 s");
+    QCOMPARE(rig.noticeRecord(), "COM 1 lost at 03:12:06 (the device hung up)\nCOM 1 back at 03:12:07 after 1.4 s");
+    // One capture: no new origin, the captions as the user left them, the
+    // settings and threshold in force.
+    QCOMPARE(rig.stamp.counterStart(), origin);
+    QCOMPARE(rig.c4(), c4);
+    QCOMPARE(rig.c3(), c3);
+    QCOMPARE(rig.comm.settingsInForce, "921600,N,8,1");
+    QCOMPARE(rig.comm.rThreshold, 1);
+    QCOMPARE(rig.linesDropped, 1);
+    QVERIFY(rig.feedback.messages.empty());
+}
+
+void TstSerialLink::userEndsTheWaiting_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("command4");
+    QTest::addColumn<QString>("command3");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("linesDropped");
+    const QString unset = QString::fromStdString(kUnset);
+    const QString lost = "COM  1 lost: the device hung up";
+    QTest::addRow("Close Com") << "Command4" << "Open Com" << unset << lost << 1;
+    QTest::addRow("Pause, the line dropped again") << "Command3" << "Close Com" << "Enable" << lost << 2;
+    QTest::addRow("a port selection") << "Combo1" << "Open Com" << unset << "COM  1   921600,N,8,1" << 1;
+    QTest::addRow("closing the window") << "Unload" << "Close Com" << unset << lost << 1;
+}
+
+void TstSerialLink::userEndsTheWaiting()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, command4);
+    QFETCH(QString, command3);
+    QFETCH(QString, panel);
+    QFETCH(int, linesDropped);
+    Rig rig;
+    rig.link.onCombo1Click(0, "921600,N,8,1");
+    rig.clock.now = 1000;
+    rig.link.onCommand4Click(0);
+    rig.comm.loseDevice("the device hung up");
+    const int closes = rig.comm.closeCount;
+
+    if (event == "Command4")
+        rig.link.onCommand4Click(0);
+    else if (event == "Command3")
+        rig.link.onCommand3Click();
+    else if (event == "Combo1")
+        rig.link.onCombo1Click(0, "921600,N,8,1");
+    else
+        rig.link.onForm1Unload();
+
+    QVERIFY(!rig.views.watch.isWatching());
+    QVERIFY(!rig.views.watchTimer.running);
+    // The device coming back now is left alone.
+    rig.comm.back = true;
+    rig.views.watchTimer.tick();
+    QVERIFY(!rig.comm.isOpen());
+    QCOMPARE(rig.comm.openCount, 1);
+    QCOMPARE(rig.comm.closeCount, closes); // nothing to close: the port was already shut
+    QCOMPARE(rig.c4(), command4);
+    QCOMPARE(rig.c3(), command3);
+    QCOMPARE(rig.panelText(), panel);
+    QCOMPARE(rig.linesDropped, linesDropped);
+    QCOMPARE(rig.notice(), "COM 1 lost at 03:12:06 (the device hung up)");
+
+    // What the user does next is an opening of their own, with a new origin.
+    rig.clock.now = 7000;
     rig.link.onCommand4Click(0);
     QVERIFY(rig.comm.isOpen());
     QCOMPARE(rig.c4(), "Close Com");
-    QCOMPARE(rig.stamp.counterStart(), int64_t(8000));
+    QCOMPARE(rig.stamp.counterStart(), int64_t(7000));
     QCOMPARE(rig.panelText(), "COM  1   921600,N,8,1");
+}
+
+void TstSerialLink::failedReopenIsToldOnceAndTriedAgain()
+{
+    Rig rig;
+    rig.link.onCombo1Click(0, "921600,N,8,1");
+    rig.link.onCommand4Click(0);
+    rig.comm.loseDevice("the device hung up");
+    const std::string denied = "Cannot open COM 1 (/dev/ttyUSB0): Permission denied.\nThe device belongs to group dialout.";
+    const std::string busy = "Cannot open COM 1 (/dev/ttyUSB0): Device or resource busy.";
+    rig.comm.back = true;
+    rig.comm.openError = denied;
+    rig.views.wallClock.time = rig.views.wallClock.time.addSecs(1);
+
+    for (int look = 0; look < 3; ++look)
+        rig.views.watchTimer.tick();
+
+    QVERIFY(!rig.comm.isOpen());
+    QVERIFY(rig.views.watchTimer.running);
+    const QString deniedEntry = "COM 1 back at 03:12:07 but not opened, still trying: " + QString::fromStdString(denied);
+    QCOMPARE(rig.notice(), deniedEntry.section('\n', 0, 0));
+    QVERIFY2(rig.noticeRecord().endsWith(deniedEntry), qPrintable(rig.noticeRecord()));
+    QCOMPARE(rig.views.notice.sets, 2); // the loss, and the reason once
+    QCOMPARE(rig.panelText(), "COM  1 lost, waiting for it: the device hung up");
+    QCOMPARE(rig.c4(), "Close Com");
+    QVERIFY(rig.feedback.messages.empty()); // no message box a night long
+
+    rig.comm.openError = busy;
+    rig.views.watchTimer.tick();
+    rig.views.watchTimer.tick();
+    QCOMPARE(rig.notice(), "COM 1 back at 03:12:07 but not opened, still trying: " + QString::fromStdString(busy));
+    QCOMPARE(rig.views.notice.sets, 3);
+
+    rig.comm.openError.reset();
+    rig.views.wallClock.time = rig.views.wallClock.time.addMSecs(1500);
+    rig.views.watchTimer.tick();
+    QVERIFY(rig.comm.isOpen());
+    QCOMPARE(rig.notice(), "COM 1 back at 03:12:08 after 2.5 s");
+    QCOMPARE(rig.panelText(), "COM  1   921600,N,8,1");
+}
+
+void TstSerialLink::deviceThatCannotComeBackIsNotWaitedFor()
+{
+    Rig rig;
+    rig.link.onCombo1Click(0, "921600,N,8,1");
+    rig.link.onCommand4Click(0);
+    rig.comm.canComeBack = false;
+
+    rig.comm.loseDevice("the device hung up");
+
+    QVERIFY(!rig.views.watch.isWatching());
+    QVERIFY(!rig.views.watchTimer.running);
+    QCOMPARE(rig.panelText(), "COM  1 lost: the device hung up");
+    QCOMPARE(rig.c4(), "Open Com");
+    QCOMPARE(rig.notice(), "COM 1 lost at 03:12:06 (the device hung up)");
+    rig.link.onCommand4Click(0);
+    QVERIFY(rig.comm.isOpen());
+}
+
+void TstSerialLink::awayTexts_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("a blink") << qint64(0) << "0.0 s";
+    QTest::addRow("tenths rounded down") << qint64(1449) << "1.4 s";
+    QTest::addRow("tenths rounded up") << qint64(1450) << "1.5 s";
+    QTest::addRow("just under a minute") << qint64(59'949) << "59.9 s";
+    QTest::addRow("rounds to a minute") << qint64(59'950) << "1 min 0 s";
+    QTest::addRow("minutes and seconds") << qint64(125'000) << "2 min 5 s";
+    QTest::addRow("hours and minutes") << qint64(11'520'000) << "3 h 12 min";
+    QTest::addRow("a clock set back") << qint64(-5000) << "0.0 s";
+}
+
+void TstSerialLink::awayTexts()
+{
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(awayText(ms)), text);
 }
 
 QTEST_GUILESS_MAIN(TstSerialLink)

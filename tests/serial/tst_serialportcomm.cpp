@@ -1,12 +1,18 @@
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "tests/support/linkviews.h"
 #include "tests/support/recorders.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
@@ -124,6 +130,8 @@ std::string inChildProcess(const std::function<std::string()> &work)
 
 } // namespace
 
+Q_DECLARE_METATYPE(SerialDevice)
+
 class TstSerialPortComm : public QObject {
     Q_OBJECT
 private slots:
@@ -134,7 +142,14 @@ private slots:
     void settingsOnTheDevice_data();
     void settingsOnTheDevice();
     void refusedSettingsWhileOpenStayInForce();
+    void openFailureNamesPathAndReason_data();
     void openFailureNamesPathAndReason();
+    void outputStaysWithinTheBound();
+    void deviceTakesTheRestOfAText();
+    void fullDeviceIsBusyUntilItHasRoom();
+    void closeLetsTheDeviceTakeTheQueue_data();
+    void closeLetsTheDeviceTakeTheQueue();
+    void closeHandsOnWhatWasRead();
     void busyDeviceIsReported();
     void busyDeviceNamesTheOtherProgram();
     void permissionNamesGroupAndCommand_data();
@@ -142,6 +157,8 @@ private slots:
     void discoveredDeviceOpens();
     void closeAndReopen();
     void vanishedDeviceClosesThePortOnce();
+    void lostDeviceIsKnownWhenBack_data();
+    void lostDeviceIsKnownWhenBack();
 };
 
 void TstSerialPortComm::receivesEveryByteInOrder_data()
@@ -285,17 +302,59 @@ void TstSerialPortComm::refusedSettingsWhileOpenStayInForce()
     QCOMPARE(QString::fromStdString(rig.comm.settings()), "4800,N,5,2");
 }
 
+void TstSerialPortComm::openFailureNamesPathAndReason_data()
+{
+    // Paths starting with "tmp:" are made in a fresh folder.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("reason"); // each must be in the message; %1 stands for the path
+    const QStringList notAPort = {"%1 is not a serial port", "ORVESSA_COM2"};
+    QTest::addRow("missing device") << "/dev/orvessa-no-such-device"
+                                    << QStringList {"No such file or directory", "is not there"};
+    QTest::addRow("regular file") << "tmp:file" << (notAPort + QStringList {"regular file"});
+    QTest::addRow("folder") << "tmp:folder" << (notAPort + QStringList {"folder"});
+    QTest::addRow("named pipe") << "tmp:fifo" << (notAPort + QStringList {"named pipe"});
+    QTest::addRow("/dev/null") << "/dev/null" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/zero") << "/dev/zero" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/urandom") << "/dev/urandom" << (notAPort + QStringList {"no terminal"});
+    QTest::addRow("/dev/ptmx") << "/dev/ptmx" << (notAPort + QStringList {"pseudo-terminal"});
+    QTest::addRow("missing 250-character name") << "/dev/" + QString(245, 'x')
+                                                << QStringList {"No such file or directory"};
+    QTest::addRow("name too long to lock") << "tmp:long-link"
+                                           << QStringList {"File name too long", "at most 250 characters"};
+    QTest::addRow("name past the system's limit") << "/dev/" + QString(300, 'x')
+                                                  << QStringList {"File name too long"};
+}
+
 void TstSerialPortComm::openFailureNamesPathAndReason()
 {
-    const QByteArray missing = "/dev/orvessa-no-such-device";
-    qputenv("ORVESSA_COM2", missing);
+    QFETCH(QString, path);
+    QFETCH(QStringList, reason);
+    QTemporaryDir folder;
+    sim::PtyPair pty; // a real terminal for the long name to point at
+    if (path == "tmp:file") {
+        QFile file(folder.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        path = file.fileName();
+    } else if (path == "tmp:folder") {
+        path = folder.filePath("folder");
+        QVERIFY(QDir().mkdir(path));
+    } else if (path == "tmp:fifo") {
+        path = folder.filePath("fifo");
+        QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+    } else if (path == "tmp:long-link") {
+        path = folder.path() + '/';
+        path += QString(251 - path.size(), 'x');
+        QVERIFY(QFile::link(QString::fromStdString(pty.slavePath()), path));
+    }
+    qputenv("ORVESSA_COM2", path.toLocal8Bit());
     SerialPortComm comm;
     PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     SteadyCounterClock clock;
     ElapsedStamp stamp(clock, '.');
-    RecordingCaption command4("Open Com"), command3("Pause"), panel("Not Setting");
-    RecordingFeedback feedback(&panel);
-    SerialLink link(comm, ports, stamp, [] {}, command4, command3, panel, feedback);
+    LinkViews views(comm, "Open Com", "Pause");
+    RecordingCaption &command4 = views.command4, &panel = views.panel;
+    RecordingFeedback &feedback = views.feedback;
+    SerialLink link(comm, ports, stamp, [] {}, command4, views.command3, panel, feedback, views.watch);
 
     link.onCombo1Click(1, "921600,N,8,1");
     link.onCommand4Click(1);
@@ -303,10 +362,176 @@ void TstSerialPortComm::openFailureNamesPathAndReason()
 
     QCOMPARE(feedback.messages.size(), size_t(1));
     const QString message = QString::fromStdString(feedback.messages[0]);
-    QVERIFY2(message.contains(missing) && message.contains("No such file or directory"), qPrintable(message));
+    QVERIFY2(message.startsWith("Cannot open COM 2 (" + path + "): "), qPrintable(message));
+    for (const QString &part : reason)
+        QVERIFY2(message.contains(QString(part).replace("%1", path)), qPrintable(message));
     QCOMPARE(QString::fromStdString(panel.text), "Open COM 2 Error !");
     QCOMPARE(QString::fromStdString(command4.text), "Open Com");
     QVERIFY(!comm.isOpen());
+}
+
+// At 9600 baud the line carries 960 bytes a second: a quarter second of it
+// (240 bytes) may wait, so a burst of 27-byte frames is cut off after 8 or
+// 9 of them, and nothing refused reaches the wire.
+void TstSerialPortComm::outputStaysWithinTheBound()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.setSettings("9600,N,8,1").ok());
+    QVERIFY(!rig.comm.outputFits(1)); // closed
+    QVERIFY(rig.comm.open().ok());
+
+    const std::string frame = "e1FFFFFFF81122334455667788\r";
+    int accepted = 0;
+    while (accepted < 100 && rig.comm.output(frame))
+        ++accepted;
+    QVERIFY2(accepted >= 8 && accepted <= 9, qPrintable(QString::number(accepted)));
+    QVERIFY(!rig.comm.outputFits(frame.size()));
+    QVERIFY(!rig.comm.output(frame));
+
+    std::string atMaster;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted) * frame.size(), kWait);
+    // Once the line has carried them, frames go again.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(frame.size()), kWait);
+    QVERIFY(rig.comm.output(frame));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted + 1) * frame.size(), kWait);
+    for (int i = 0; i <= accepted; ++i)
+        QVERIFY(atMaster.compare(size_t(i) * frame.size(), frame.size(), frame) == 0);
+}
+
+// A text longer than the terminal holds: the device takes the rest as the
+// far end reads, and nothing else joins until it has.
+void TstSerialPortComm::deviceTakesTheRestOfAText()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const std::string text = pattern(100'000, 3);
+
+    QVERIFY(rig.comm.output(text)); // an idle line takes a text longer than the bound
+    QVERIFY(!rig.comm.outputFits(6));
+    QVERIFY(!rig.comm.output("t0000\r"));
+
+    std::string atMaster;
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), text.size(), kWait);
+    QVERIFY(atMaster == text);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(6), kWait);
+}
+
+// A device already full (here by another writer on the same terminal)
+// takes nothing of a text: the text is refused whole, and the line counts
+// as busy until the device has room again.
+void TstSerialPortComm::fullDeviceIsBusyUntilItHasRoom()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const int other = ::open(rig.pair.slavePath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(other >= 0);
+    const std::string filler(4096, 'f');
+    size_t filled = 0;
+    // Full once it stays unwritable: the terminal frees room of its own
+    // accord for a moment after each write.
+    for (pollfd p {other, POLLOUT, 0}; ::poll(&p, 1, 200) > 0; p.revents = 0)
+        for (ssize_t n; (n = ::write(other, filler.data(), filler.size())) > 0;)
+            filled += size_t(n);
+    ::close(other);
+
+    QVERIFY(rig.comm.outputFits(6));
+    QVERIFY(!rig.comm.output("t0000\r"));
+    QVERIFY(!rig.comm.outputFits(6));
+
+    std::string atMaster;
+    QTRY_VERIFY_WITH_TIMEOUT((rig.drainMaster(atMaster), rig.comm.outputFits(6)), kWait);
+    QVERIFY(rig.comm.output("t1230\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), filled + 6, kWait);
+    QVERIFY(atMaster == std::string(filled, 'f') + "t1230\r");
+}
+
+void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue_data()
+{
+    QTest::addColumn<bool>("farEndReads");
+    QTest::addRow("far end reads while the port closes") << true;
+    QTest::addRow("far end never reads") << false;
+}
+
+// A close first lets the device take what waits for it. A device that
+// takes nothing keeps the close waiting no longer than the line needs for
+// it; what the device took by then is on the wire.
+void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue()
+{
+    QFETCH(bool, farEndReads);
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+    const std::string text = pattern(100'000, 9);
+    QVERIFY(rig.comm.output(text));
+
+    std::string atMaster;
+    {
+        std::jthread reader;
+        if (farEndReads)
+            reader = std::jthread([&](std::stop_token stop) {
+                while (!stop.stop_requested())
+                    rig.pair.readSome(atMaster, 20ms);
+            });
+        rig.comm.close();
+    }
+    QVERIFY(!rig.comm.isOpen());
+    QDeadlineTimer deadline(farEndReads ? kWait : 200);
+    while (atMaster.size() < text.size() && !deadline.hasExpired())
+        rig.pair.readSome(atMaster, 20ms);
+    if (farEndReads) {
+        QCOMPARE(atMaster.size(), text.size());
+    } else {
+        QVERIFY(!atMaster.empty() && atMaster.size() < text.size());
+    }
+    QVERIFY(text.compare(0, atMaster.size(), atMaster) == 0);
+}
+
+// Bytes the port has read but not yet handed on go through onComm before
+// the close; those it has not read stay with the device.
+void TstSerialPortComm::closeHandsOnWhatWasRead()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    rig.pair.holdSlave();
+    QVERIFY(rig.comm.open().ok());
+    const std::string sent = pattern(8000, 11);
+    QVERIFY(rig.pair.writeAll(sent));
+
+    bool closing = false;
+    const auto take = rig.comm.onComm;
+    rig.comm.onComm = [&] {
+        take();
+        if (!closing) {
+            closing = true;
+            QTimer::singleShot(0, &rig.comm, [&] { rig.comm.close(); });
+        }
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(closing && !rig.comm.isOpen(), kWait);
+    QVERIFY2(rig.received.size() > size_t(CommControl::kInputBufferSize), qPrintable(QString::number(rig.received.size())));
+    for (size_t size : rig.chunkSizes)
+        QVERIFY(size <= size_t(CommControl::kInputBufferSize));
+
+    std::string rest;
+    const int slave = ::open(rig.pair.slavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(slave >= 0);
+    for (int quiet = 0; quiet < 5;) {
+        char buf[4096];
+        const ssize_t n = ::read(slave, buf, sizeof buf);
+        if (n > 0) {
+            rest.append(buf, size_t(n));
+            quiet = 0;
+        } else {
+            ++quiet;
+            pollfd p {slave, POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+    }
+    ::close(slave);
+    QCOMPARE(rig.received.size() + rest.size(), sent.size());
+    QVERIFY(rig.received + rest == sent);
 }
 
 void TstSerialPortComm::busyDeviceIsReported()
@@ -479,9 +704,10 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     SteadyCounterClock clock;
     ElapsedStamp stamp(clock, '.');
-    RecordingCaption command4, command3, panel;
-    RecordingFeedback feedback(&panel);
-    SerialLink link(rig.comm, ports, stamp, [] {}, command4, command3, panel, feedback);
+    LinkViews views(rig.comm);
+    RecordingCaption &command4 = views.command4, &panel = views.panel;
+    RecordingFeedback &feedback = views.feedback;
+    SerialLink link(rig.comm, ports, stamp, [] {}, command4, views.command3, panel, feedback, views.watch);
     int losses = 0;
     auto linkLost = rig.comm.onLost;
     rig.comm.onLost = [&](const std::string &reason) {
@@ -509,9 +735,95 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     QVERIFY(!rig.comm.isOpen());
     QVERIFY(!rig.comm.output("t1230\r"));
     QVERIFY(rig.received.compare(0, first.size(), first) == 0);
+    // A pseudo-terminal named by its own path does not come back: not waited for.
     QCOMPARE(QString::fromStdString(panel.text), "COM  1 lost: the device hung up");
     QCOMPARE(QString::fromStdString(command4.text), "Open Com");
+    QVERIFY(!views.watch.isWatching());
     QVERIFY(feedback.messages.empty());
+}
+
+void TstSerialPortComm::lostDeviceIsKnownWhenBack_data()
+{
+    QTest::addColumn<QString>("named"); // "link", "pty" (its own path), or "" when found by discovery
+    QTest::addColumn<SerialDevice>("before");
+    QTest::addColumn<SerialDevice>("after"); // path ignored: the new device's
+    QTest::addColumn<bool>("plugged");       // the new device is there at all
+    QTest::addColumn<bool>("back");
+    const SerialDevice byId {"", "usb-Test_Converter_7-if00", "Test Converter", "Test", "7", true};
+    const SerialDevice serialOnly {"", "", "Test Converter", "Test", "7", true};
+    const SerialDevice other {"", "usb-Test_Converter_9-if00", "Test Converter", "Test", "9", true};
+    const SerialDevice none;
+    QTest::addRow("named by a link: the link names a device again") << "link" << none << none << true << true;
+    QTest::addRow("named by a link: nothing behind it yet") << "link" << none << none << false << false;
+    QTest::addRow("a pseudo-terminal by its own name: a new one is another") << "pty" << none << none << true << false;
+    QTest::addRow("discovered: the same by-id name under another path") << "" << byId << byId << true << true;
+    QTest::addRow("discovered: the same serial number, no by-id name") << "" << serialOnly << serialOnly << true << true;
+    QTest::addRow("discovered: another converter, not the lost one") << "" << byId << other << true << false;
+    QTest::addRow("discovered: still unplugged") << "" << byId << byId << false << false;
+}
+
+void TstSerialPortComm::lostDeviceIsKnownWhenBack()
+{
+    QFETCH(QString, named);
+    const bool namedByLink = named == "link";
+    QFETCH(SerialDevice, before);
+    QFETCH(SerialDevice, after);
+    QFETCH(bool, plugged);
+    QFETCH(bool, back);
+    auto first = std::make_unique<sim::PtyPair>();
+    QVERIFY2(first->isValid(), first->error().c_str());
+    QTemporaryDir folder;
+    const QString link = folder.filePath("converter");
+    std::vector<SerialDevice> present;
+    if (namedByLink) {
+        QVERIFY(QFile::link(QString::fromStdString(first->slavePath()), link));
+    } else if (named.isEmpty()) {
+        before.path = first->slavePath();
+        present = {before};
+    }
+    PortOverrides overrides;
+    if (named == "link")
+        overrides[1] = link.toStdString();
+    else if (named == "pty")
+        overrides[1] = first->slavePath();
+    PortDevices ports(overrides, [&] { return present; });
+    SerialPortComm comm(ports);
+    std::string received;
+    int losses = 0;
+    comm.setRThreshold(1);
+    comm.onComm = [&] { received += comm.input(); };
+    comm.onLost = [&](const std::string &) { ++losses; };
+    comm.setCommPort(1);
+    const Status opened = comm.open();
+    QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
+
+    // Gone with its link, as udev removes it: a link left behind would name
+    // whatever pseudo-terminal gets the old one's number next.
+    first.reset();
+    if (namedByLink)
+        QVERIFY(QFile::remove(link));
+    QTRY_COMPARE_WITH_TIMEOUT(losses, 1, kWait);
+    present.clear();
+    QVERIFY(!comm.deviceBack());
+    QCOMPARE(comm.deviceCanComeBack(), named != "pty");
+
+    sim::PtyPair second;
+    QVERIFY2(second.isValid(), second.error().c_str());
+    if (plugged && namedByLink) {
+        QVERIFY(QFile::link(QString::fromStdString(second.slavePath()), link));
+    } else if (plugged && named.isEmpty()) {
+        after.path = second.slavePath();
+        present = {after};
+    }
+    QCOMPARE(comm.deviceBack(), back);
+    if (!back)
+        return;
+    // What the port stands for now is the device that came back.
+    const Status reopened = comm.open();
+    QVERIFY2(reopened.ok(), reopened.ok() ? "" : reopened.error().c_str());
+    QVERIFY(!comm.deviceBack());
+    QVERIFY(second.writeAll("t1230\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(received), "t1230\r", kWait);
 }
 
 QTEST_GUILESS_MAIN(TstSerialPortComm)

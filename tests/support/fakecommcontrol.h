@@ -18,6 +18,10 @@ public:
     std::optional<std::string> readBack;       // set: settings() reports this, as a port that normalises
     std::optional<std::string> openError;      // set: open fails with this text
     bool refuseOutput = false;
+    bool lineBusy = false;                     // set: output does not fit
+    mutable int busyAnswers = 0;               // so many more questions (fits or output) find the line busy
+    bool canComeBack = true;
+    bool back = false; // the lost device is there again
     int rThreshold = 0;
     int inputMode = 0;
     int event = kEvReceive;
@@ -25,6 +29,7 @@ public:
     std::vector<std::string> written;
     int openCount = 0;
     int closeCount = 0;
+    int backLooks = 0;
 
     void setCommPort(int port) override { m_port = port; }
     int commPort() const override { return m_port; }
@@ -52,6 +57,12 @@ public:
         ++closeCount;
     }
     bool isOpen() const override { return m_open; }
+    bool deviceCanComeBack() const override { return canComeBack; }
+    bool deviceBack() override
+    {
+        ++backLooks;
+        return !m_open && back;
+    }
     int commEvent() const override { return event; }
     std::string input() override
     {
@@ -60,9 +71,10 @@ public:
         pending.erase(0, n);
         return chunk;
     }
+    bool outputFits(size_t) const override { return !busy(); }
     bool output(std::string_view text) override
     {
-        if (refuseOutput || !m_open)
+        if (refuseOutput || busy() || !m_open)
             return false;
         written.emplace_back(text);
         return true;
@@ -82,11 +94,21 @@ public:
         if (!m_open)
             return;
         m_open = false;
+        back = false;
         if (onLost)
             onLost(reason);
     }
 
 private:
+    bool busy() const
+    {
+        if (busyAnswers > 0) {
+            --busyAnswers;
+            return true;
+        }
+        return lineBusy;
+    }
+
     int m_port = 1;
     bool m_open = false;
 };

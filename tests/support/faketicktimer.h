@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transmit/ticktimer.h"
+#include "common/ticktimer.h"
 
 namespace orvessa {
 

@@ -7,21 +7,36 @@
 #include "ui/statusbar.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 #include <thread>
 
+#include <cstdio>
+
 namespace orvessa {
 
 // Long enough for a megabyte through the sanitizer build; reached only when something is broken.
 constexpr int kWait = 60000;
+
+// The bytes List1 counted: the numbers that start its items.
+inline size_t bytesCounted(const ListStore &list1)
+{
+    size_t total = 0;
+    for (size_t i = 0; i < list1.count(); ++i)
+        total += std::stoul(std::string(list1.item(i)));
+    return total;
+}
 
 // The whole program on COM1, whose device is a pseudo-terminal that the
 // test plays the converter on. Controls are found by their names.
@@ -43,8 +58,36 @@ public:
     void plugIn()
     {
         pty = std::make_unique<sim::PtyPair>();
-        qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty->slavePath()));
+        if (!m_link) {
+            qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty->slavePath()));
+            return;
+        }
+        // Made beside and renamed over the link, so COM1 never names nothing
+        // on the way, as udev replaces its links.
+        const QString fresh = m_link->filePath("converter.new");
+        QFile::remove(fresh);
+        QFile::link(QString::fromStdString(pty->slavePath()), fresh);
+        std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(linkPath()).constData());
     }
+    // The device goes away: the other end of the wire is gone, and so is
+    // its link, as udev removes it. A link left behind would name whatever
+    // pseudo-terminal gets the old one's number next.
+    void unplug()
+    {
+        pty.reset();
+        if (m_link)
+            QFile::remove(linkPath());
+    }
+
+    // From here on COM1 is named by a symbolic link, which plugIn() points
+    // at each new device, as a /dev/serial/by-id name is.
+    void nameByLink()
+    {
+        m_link = std::make_unique<QTemporaryDir>();
+        QFile::link(QString::fromStdString(pty->slavePath()), linkPath());
+        qputenv("ORVESSA_COM1", QFile::encodeName(linkPath()));
+    }
+    QString linkPath() const { return m_link ? m_link->filePath("converter") : QString(); }
 
     template <typename T = QWidget>
     T *control(const QString &name) const
@@ -52,6 +95,15 @@ public:
         return m_program->form1.findChild<T *>(name);
     }
     void click(const QString &name) const { control<QAbstractButton>(name)->click(); }
+    // Types the settings into ComBaudText and picks the first port, as a user
+    // choosing the port again does.
+    void selectPort(const QString &settings) const
+    {
+        control<QLineEdit>("ComBaudText")->setText(settings);
+        auto *combo = control<QComboBox>("Combo1");
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+    }
     QString comPanel() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kComPanelKey)->text(); }
     QString notice() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kNoticePanelKey)->text(); }
     QString cell(int row, int col) const { return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString(); }
@@ -90,6 +142,7 @@ public:
 
 private:
     SteadyCounterClock m_clock;
+    std::unique_ptr<QTemporaryDir> m_link;
     SerialPortComm m_comm;
     std::unique_ptr<Program> m_program;
     std::string m_wire;

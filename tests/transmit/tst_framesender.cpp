@@ -50,6 +50,7 @@ private slots:
     void freeText_data();
     void freeText();
     void logIsEmptiedPastLimit();
+    void busyLineRefusalsAreCounted();
 };
 
 void TstFrameSender::letter_data()
@@ -142,13 +143,15 @@ void TstFrameSender::failedSendLeavesEverything_data()
     QTest::addColumn<QStringList>("head");
     QTest::addColumn<bool>("portOpen");
     QTest::addColumn<bool>("refuseWrite");
-    QTest::addRow("port closed or paused") << QStringList {} << false << false;
-    QTest::addRow("write refused") << QStringList {} << true << true;
-    QTest::addRow("empty mode") << QStringList {"000", ""} << true << false;
-    QTest::addRow("empty rtr") << QStringList {"000", "0", ""} << true << false;
-    QTest::addRow("empty dlc in a data frame") << QStringList {"000", "0", "0", ""} << true << false;
-    QTest::addRow("dlc 9 in a data frame") << QStringList {"000", "0", "0", "9"} << true << false;
-    QTest::addRow("dlc not a number") << QStringList {"000", "0", "0", "x"} << true << false;
+    QTest::addColumn<bool>("lineBusy");
+    QTest::addRow("port closed or paused") << QStringList {} << false << false << false;
+    QTest::addRow("write refused") << QStringList {} << true << true << false;
+    QTest::addRow("line busy") << QStringList {} << true << false << true;
+    QTest::addRow("empty mode") << QStringList {"000", ""} << true << false << false;
+    QTest::addRow("empty rtr") << QStringList {"000", "0", ""} << true << false << false;
+    QTest::addRow("empty dlc in a data frame") << QStringList {"000", "0", "0", ""} << true << false << false;
+    QTest::addRow("dlc 9 in a data frame") << QStringList {"000", "0", "0", "9"} << true << false << false;
+    QTest::addRow("dlc not a number") << QStringList {"000", "0", "0", "x"} << true << false << false;
 }
 
 // A send that fails writes, returns and logs nothing; the free text fails
@@ -159,18 +162,22 @@ void TstFrameSender::failedSendLeavesEverything()
     QFETCH(QStringList, head);
     QFETCH(bool, portOpen);
     QFETCH(bool, refuseWrite);
+    QFETCH(bool, lineBusy);
     Window w;
     QVERIFY(w.sender.send(false, w.texts, "before"));
     if (!portOpen)
         w.comm.close();
     w.comm.refuseOutput = refuseWrite;
+    w.comm.lineBusy = lineBusy;
     w.set(fields(head));
 
     QVERIFY(!w.sendFields());
     QCOMPARE(w.comm.written, std::vector<std::string> {"before\r"});
     QCOMPARE(w.sender.log(), std::string("before "));
-    const bool portFails = !portOpen || refuseWrite;
+    const bool portFails = !portOpen || refuseWrite || lineBusy;
     QCOMPARE(!w.sender.send(false, w.texts, "free"), portFails);
+    // Only a busy line counts as a refusal; the rest end the send silently.
+    QCOMPARE(w.sender.refusedCount(), uint64_t(lineBusy ? 2 : 0));
 }
 
 void TstFrameSender::freeText_data()
@@ -213,6 +220,39 @@ void TstFrameSender::logIsEmptiedPastLimit()
     QCOMPARE(w.sender.log(), std::string("t0000 "));
     w.sender.clearLog();
     QVERIFY(w.sender.log().empty());
+}
+
+// The count the user is told of: refusals for a busy line, until reset or
+// until the window loads again.
+void TstFrameSender::busyLineRefusalsAreCounted()
+{
+    Window w;
+    QCOMPARE(w.sender.refusedNotice(), std::string());
+    w.comm.lineBusy = true;
+    QVERIFY(!w.sendFields());
+    QCOMPARE(w.sender.refusedNotice(), std::string("Line busy: 1 send refused"));
+    QVERIFY(!w.sender.send(false, w.texts, std::string(30000, 'x')));
+    QCOMPARE(w.sender.refusedNotice(), std::string("Line busy: 2 sends refused"));
+
+    w.comm.lineBusy = false;
+    QVERIFY(w.sendFields());
+    QCOMPARE(w.sender.refusedCount(), uint64_t(2));
+    QCOMPARE(w.sender.log(), std::string("t0000 "));
+    QCOMPARE(w.comm.written, std::vector<std::string> {"t0000\r"});
+
+    // A line that has room again by the time it is asked a second time
+    // still refused the send that found it busy.
+    w.comm.busyAnswers = 1;
+    QVERIFY(!w.sendFields());
+    QCOMPARE(w.sender.refusedCount(), uint64_t(3));
+    QCOMPARE(w.comm.written.size(), size_t(1));
+
+    w.sender.resetRefused();
+    QCOMPARE(w.sender.refusedNotice(), std::string());
+    w.comm.lineBusy = true;
+    QVERIFY(!w.sendFields());
+    w.sender.reset();
+    QCOMPARE(w.sender.refusedCount(), uint64_t(0));
 }
 
 QTEST_GUILESS_MAIN(TstFrameSender)

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace orvessa;
 
@@ -45,6 +46,7 @@ private slots:
     void saveFailureSaysWhy();
     void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
+    void refusedSendsShowInNoticePanel();
     void dropDownFindsNewConverter();
     void sendWindowStaysAboveTheMainWindow();
     void tabVisitsEveryControlInTurn();
@@ -78,7 +80,7 @@ private:
         QVERIFY(m_comm.isOpen());
     }
 
-    QTemporaryDir m_folder;
+    std::optional<QTemporaryDir> m_folder; // a fresh one for each test: saves in one second share a name
     std::vector<SerialDevice> m_devices;
     PortDevices m_ports{{}, [this] { return m_devices; }};
     TestClock m_clock{1};
@@ -89,15 +91,12 @@ private:
 
 void TstForm1::init()
 {
-    // Every test saves into an empty folder: saved files are named by the
-    // second, so one left by an earlier test would be counted, or overwritten.
-    QDir folder(m_folder.path());
-    QVERIFY(folder.removeRecursively() && folder.mkpath("."));
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
     m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
                                "A1", true}};
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder.path(), m_ports);
+    m_folder.emplace();
+    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder->path(), m_ports);
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
 }
@@ -273,11 +272,11 @@ void TstForm1::saveWritesList2()
     QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
     QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(m_feedback.messages.empty());
-    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt"}, QDir::Files);
+    const QStringList files = QDir(m_folder->path()).entryList({"*_*.txt"}, QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(files.first()).hasMatch());
-    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder.path()));
-    QFile file(m_folder.filePath(files.first()));
+    QCOMPARE(notice(), "Saved 3 lines to " + files.first() + " in " + QDir::toNativeSeparators(m_folder->path()));
+    QFile file(m_folder->filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1\"2\"\r\n\"\nx\xE9\"\r\n\"\"\r\n"));
     QCOMPARE(m_program->list2.count(), size_t(3));
@@ -298,9 +297,9 @@ void TstForm1::saveWhileSaving()
 
     QTRY_VERIFY(notice().startsWith("Saved "));
     QVERIFY(notice().startsWith("Saved 1 line to "));
-    const QStringList files = QDir(m_folder.path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
+    const QStringList files = QDir(m_folder->path()).entryList({"*_*.txt*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(files.size(), 1);
-    QFile file(m_folder.filePath(files.first()));
+    QFile file(m_folder->filePath(files.first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("\"t1230\"\r\n"));
     QVERIFY(m_feedback.messages.empty());
@@ -309,7 +308,7 @@ void TstForm1::saveWhileSaving()
 void TstForm1::saveFailureSaysWhy()
 {
     // A regular file where the folder should be: no one, root included, can create files in it.
-    const QString notAFolder = m_folder.filePath("plain-file");
+    const QString notAFolder = m_folder->filePath("plain-file");
     QFile blocker(notAFolder);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -328,7 +327,7 @@ void TstForm1::saveFailureSaysWhy()
 
 void TstForm1::saveMakesTheUsersFolder()
 {
-    const QString perUser = m_folder.filePath("Documents/Orvessa");
+    const QString perUser = m_folder->filePath("Documents/Orvessa");
     m_program.reset();
     m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, perUser, m_ports);
     // Shown from start-up on, before the folder exists.
@@ -354,6 +353,38 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(m_feedback.messages, std::vector<std::string>{"cannot open"});
     QCOMPARE(statusPanel(*ui().StatusBar1, "COM")->text(), "Open COM 3 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+// Sends the busy line refuses are told of in the notice panel, once a
+// screen tick at most. A new start of periodic sending takes the news back,
+// unless the panel has given other news since.
+void TstForm1::refusedSendsShowInNoticePanel()
+{
+    openPort();
+    QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+    Form2 &form2 = m_program->form2;
+    const auto clickForm2 = [&form2](const char *name) {
+        QTest::mouseClick(form2.findChild<QPushButton *>(name), Qt::LeftButton);
+    };
+    m_comm.lineBusy = true;
+    for (int i = 0; i < 3; ++i)
+        clickForm2("SendCmd");
+    QTRY_COMPARE(notice(), QString("Line busy: 3 sends refused"));
+    QVERIFY(m_comm.written.empty());
+
+    form2.findChild<QLineEdit *>("IntervalVal")->setText("100");
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), statusNoticeText());
+    clickForm2("StopCmd");
+
+    clickForm2("SendCmd");
+    QTRY_COMPARE(notice(), QString("Line busy: 1 send refused"));
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    const QString saved = notice();
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), saved);
+    QVERIFY(m_feedback.messages.empty());
 }
 
 void TstForm1::dropDownFindsNewConverter()

@@ -86,6 +86,8 @@ private slots:
     void statusPanels_data();
     void statusPanels();
     void longFolderIsElidedInTheMiddle();
+    void longPanelTextsAreElided_data();
+    void longPanelTextsAreElided();
     void window();
 
 private:
@@ -292,6 +294,26 @@ void TstForm1Layout::longFolderIsElidedInTheMiddle()
     QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width() - panel->indent());
     QCOMPARE(dynamic_cast<ElidedLabel *>(statusPanel(*m_form->controls().StatusBar1, "FilePath"))->shownText(),
              kFolder);
+}
+
+void TstForm1Layout::longPanelTextsAreElided()
+{
+    QFETCH(QString, key);
+    auto *panel = dynamic_cast<ElidedLabel *>(statusPanel(*m_form->controls().StatusBar1, key));
+    QVERIFY(panel);
+    const QString text = "Saved 5000000 lines to 20261220_133247.txt in /home/someone/a-long-folder/orvessa";
+    panel->setText(text);
+    const QString shown = panel->shownText();
+    QCOMPARE(panel->text(), text);
+    QVERIFY2(shown.endsWith("/orvessa") && shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width() - panel->indent());
+}
+
+void TstForm1Layout::longPanelTextsAreElided_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addRow("COM") << "COM";
+    QTest::addRow("Notice") << "Notice";
 }
 
 void TstForm1Layout::window()

@@ -21,7 +21,7 @@ private slots:
     void cleanup();
     void linesInUnevenChunks();
     void missingDevice();
-    void lostDeviceCanBeOpenedAgain();
+    void lostDeviceIsWaitedForUntilCloseCom();
     void enterOnOpenComOpensThePort();
 
 private:
@@ -93,17 +93,27 @@ void TstForm1Wire::missingDevice()
     QCOMPARE(ui().Command4->text(), "Open Com");
 }
 
-void TstForm1Wire::lostDeviceCanBeOpenedAgain()
+void TstForm1Wire::lostDeviceIsWaitedForUntilCloseCom()
 {
-    m_rig->pty->holdSlave();
+    m_rig->nameByLink();
     QTest::mouseClick(ui().Command4, Qt::LeftButton);
     QVERIFY(m_rig->comm().isOpen());
     QVERIFY(m_rig->pty->writeAll("t1230\rt45"));
     QTRY_COMPARE(m_rig->cell(1, 2), "291");
-    m_rig->pty->closeMaster();
+    m_rig->unplug();
     QTRY_VERIFY(!m_rig->comm().isOpen());
-    QVERIFY2(m_rig->comPanel().contains("lost"), qPrintable(m_rig->comPanel()));
+    QVERIFY2(m_rig->comPanel().startsWith("COM  1 lost, waiting for it: "), qPrintable(m_rig->comPanel()));
+    QCOMPARE(ui().Command4->text(), "Close Com");
+
+    // Close Com ends the waiting; Open Com then opens as ever.
+    QTest::mouseClick(ui().Command4, Qt::LeftButton);
     QCOMPARE(ui().Command4->text(), "Open Com");
+    QVERIFY2(m_rig->comPanel().startsWith("COM  1 lost: "), qPrintable(m_rig->comPanel()));
+    m_rig->plugIn();
+    QTest::mouseClick(ui().Command4, Qt::LeftButton);
+    QVERIFY(m_rig->comm().isOpen());
+    QCOMPARE(ui().Command4->text(), "Close Com");
+    QCOMPARE(m_rig->comPanel(), "COM  1   921600,N,8,1");
 }
 
 void TstForm1Wire::enterOnOpenComOpensThePort()

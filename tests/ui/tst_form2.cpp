@@ -45,6 +45,7 @@ private slots:
     void freeTextSwitch();
     void logShowsWhatWasSent();
     void periodicSending();
+    void busyLineRefusesTicks();
     void intervalEditing();
     void intervalTypedWhileSending_data();
     void intervalTypedWhileSending();
@@ -411,6 +412,45 @@ void TstForm2::periodicSending()
     QCOMPARE(edit("Text1")->text(), QString("1"));
     click("StopCmd");
     QVERIFY(edit("txtTimeStart")->text() != "kept?");
+}
+
+// A tick whose line the busy port refuses sends nothing, shows nothing and
+// is not counted; the window tells the main window how many were refused.
+void TstForm2::busyLineRefusesTicks()
+{
+    openActive();
+    QSignalSpy notices(m_form.get(), &Form2::sendNotice);
+    click("AutoCmd");
+    m_timer.tick();
+    QCOMPARE(edit("Text1")->text(), QString("1"));
+
+    m_comm.lineBusy = true;
+    m_timer.tick();
+    m_timer.tick();
+    QCOMPARE(edit("Text1")->text(), QString("1"));
+    QCOMPARE(log()->toPlainText(), QString("t0000 "));
+    QCOMPARE(notices.size(), 2);
+    QCOMPARE(notices.last().at(0).toString(), QString("Line busy: 2 sends refused"));
+
+    m_comm.lineBusy = false;
+    m_timer.tick();
+    QCOMPARE(edit("Text1")->text(), QString("2"));
+    QCOMPARE(m_comm.written, std::vector<std::string>(2, "t0000\r"));
+
+    click("StopCmd");
+    m_comm.lineBusy = true;
+    click("SendCmd");
+    QCOMPARE(notices.last().at(0).toString(), QString("Line busy: 3 sends refused"));
+    QVERIFY(m_feedback.messages.empty());
+
+    // A new start counts afresh; ticks on a closed port still count.
+    click("AutoCmd");
+    QCOMPARE(notices.last().at(0).toString(), QString());
+    m_comm.lineBusy = false;
+    m_comm.close();
+    m_timer.tick();
+    QCOMPARE(edit("Text1")->text(), QString("1"));
+    QCOMPARE(notices.size(), 4);
 }
 
 void TstForm2::intervalEditing()

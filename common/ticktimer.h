@@ -4,7 +4,8 @@
 
 namespace orvessa {
 
-// A repeating timer as periodic sending drives it; tests step it by hand.
+// A repeating timer, as periodic sending and the watch for a lost device
+// drive it; tests step it by hand.
 class TickTimer {
 public:
     virtual ~TickTimer() = default;

@@ -2,10 +2,12 @@
 // on a pseudo-terminal, the real models and views with every view on, and a
 // converter thread that feeds it. Prints the frame rate kept up with, the
 // frames lost and the longest stall of the event loop; --paced feeds at the
-// 921600-baud line rate and adds the share of a core the program used.
+// 921600-baud line rate and adds the share of a core the whole program used
+// (every thread but the feeder): on the offscreen platform and then, where
+// xvfb-run is installed, once more in a process of its own on a real X server.
 //
-//   e2e_bench [--frames N] [--no-memory] [--paint-costs]
-//   e2e_bench --paced [--seconds S] [--paint-costs]
+//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--platform NAME]
+//   e2e_bench --paced [--seconds S] [--paint-costs] [--no-xvfb] [--platform NAME]
 #include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
@@ -19,6 +21,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -42,7 +46,7 @@ constexpr int kMemoryItems = 1'000'000;
 constexpr auto kNoProgressLimit = std::chrono::seconds(5);
 constexpr int kClickEveryMs = 97;
 constexpr uint64_t kRowsChecked = 50;
-constexpr int kPacedTickMs = 10;
+constexpr int kPacedTickMs = 50;
 
 struct Options {
     bool paced = false;
@@ -50,6 +54,8 @@ struct Options {
     double pacedSeconds = 10;
     bool memory = true;
     bool paintCosts = false;
+    bool xvfb = true;
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
 };
 
 // Clicks posted to a control as the window system would post them, and how
@@ -171,7 +177,13 @@ Options parse(int argc, char *argv[])
             options.memory = false;
         else if (std::strcmp(argv[i], "--paint-costs") == 0)
             options.paintCosts = true;
+        else if (std::strcmp(argv[i], "--no-xvfb") == 0)
+            options.xvfb = false;
+        else if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
+            options.platform = argv[++i];
     }
+    if (options.platform.isEmpty())
+        options.platform = "offscreen";
     if (options.paced) {
         options.frames = uint64_t(options.pacedSeconds * bench::kLineRateFrames);
         options.memory = false;
@@ -187,13 +199,40 @@ void printPaintCosts(const bench::TimedApplication &app, double wallSeconds)
                     cost.milliseconds / 10 / wallSeconds);
 }
 
+// The same paced run in a process of its own on a virtual X server: its
+// report, each line indented, then its share of a core, or why there is none.
+std::string cpuPercentUnderXvfb(const Options &options)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfbRun.isEmpty())
+        return "n/a";
+    QStringList arguments {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
+                           "--paced", "--seconds", QString::number(options.pacedSeconds), "--platform", "xcb"};
+    if (options.paintCosts)
+        arguments << "--paint-costs";
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(xvfbRun, arguments);
+    if (!run.waitForFinished(int(options.pacedSeconds * 1000) * 3 + 60'000)) {
+        run.kill();
+        run.waitForFinished();
+    }
+    const QList<QByteArray> lines = run.readAllStandardOutput().trimmed().split('\n');
+    for (const QByteArray &line : lines)
+        std::printf("  xvfb: %s\n", line.constData());
+    const QByteArray last = lines.last();
+    const qsizetype at = last.indexOf("cpu-percent: ");
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0 || at < 0)
+        return "failed";
+    return last.mid(at + 13).trimmed().toStdString();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     const Options options = parse(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", options.platform);
     bench::TimedApplication app(argc, argv);
     installFontSubstitutions();
 
@@ -282,10 +321,22 @@ int main(int argc, char *argv[])
                 wall, 100 * programCpu / wall, 100 * mainCpu / wall, 100 * feeder.cpuSeconds() / wall);
     const double rate = double(received) / wall;
     const double stall = std::max(0.0, ms(longestStall) - tick.interval());
-    std::printf("frames/s: %.0f lost: %llu stall-ms: %.1f ratio-to-921600-baud: %.1f", rate,
-                static_cast<unsigned long long>(lost), stall, rate / bench::kLineRateFrames);
-    if (options.paced)
-        std::printf(" cpu-percent: %.1f", 100 * programCpu / wall);
-    std::printf("\n");
-    return lost == 0 && wrong.empty() ? 0 : 1;
+    char figures[200];
+    std::snprintf(figures, sizeof figures, "frames/s: %.0f lost: %llu stall-ms: %.1f ratio-to-921600-baud: %.1f",
+                  rate, static_cast<unsigned long long>(lost), stall, rate / bench::kLineRateFrames);
+    std::string last = figures;
+    bool right = lost == 0 && wrong.empty();
+    if (options.paced) {
+        std::snprintf(figures, sizeof figures, " cpu-percent: %.1f", 100 * programCpu / wall);
+        last += figures;
+        if (options.platform == "offscreen" && options.xvfb) {
+            std::printf("%s (offscreen)\n", last.c_str());
+            std::fflush(stdout);
+            const std::string xvfb = cpuPercentUnderXvfb(options);
+            last += " xvfb-cpu-percent: " + xvfb;
+            right = right && xvfb != "failed";
+        }
+    }
+    std::printf("%s\n", last.c_str());
+    return right ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 // Feeds the simulator's small bus through the whole receive side, with
 // both lists and time stamps on, and prints the frame rate it keeps up with.
+//
+//   receive_bench [--frames N] [--passes P]
 #include "bench/benchsupport.h"
 #include "common/commcontrol.h"
 #include "common/counterclock.h"
@@ -14,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,8 +26,8 @@ using namespace orvessa;
 
 namespace {
 
-constexpr int kFrames = 1'000'000;
-constexpr int kPasses = 3;
+int g_frames = 1'000'000;
+int g_passes = 3;
 
 // Hands out prepared chunks, one per notification.
 class ReplayPort final : public CommControl {
@@ -61,7 +65,7 @@ std::vector<std::string> makeChunks()
 {
     sim::BusTraffic traffic;
     std::string stream;
-    for (int i = 0; i < kFrames; ++i) {
+    for (int i = 0; i < g_frames; ++i) {
         stream += *traffic.nextLine();
         stream += '\r';
     }
@@ -98,9 +102,9 @@ double framesPerSecond(const std::vector<std::string> &chunks)
         path.onComm(port);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - begin;
     const int counted = path.table().msgCount();
-    if (counted != kFrames || list2.count() != size_t(kFrames))
+    if (counted != g_frames || list2.count() != size_t(g_frames))
         std::fprintf(stderr, "lost frames: %d counted, %zu lines listed\n", counted, list2.count());
-    return kFrames / seconds.count();
+    return g_frames / seconds.count();
 }
 
 } // namespace
@@ -109,9 +113,15 @@ int main(int argc, char *argv[])
 {
     // The grid model's tick timer needs an application object; no event loop runs.
     QCoreApplication app(argc, argv);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0)
+            g_frames = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--passes") == 0)
+            g_passes = std::max(1, std::atoi(argv[++i]));
+    }
     const std::vector<std::string> chunks = makeChunks();
     std::vector<double> rates;
-    for (int pass = 0; pass < kPasses; ++pass) {
+    for (int pass = 0; pass < g_passes; ++pass) {
         rates.push_back(framesPerSecond(chunks));
         std::printf("pass %d: %.0f frames/s\n", pass + 1, rates.back());
     }

@@ -1,35 +1,42 @@
 #include "common/hex.h"
 
+#include <array>
+
 namespace orvessa {
+
+namespace {
+
+// hexDigitValue for every byte, so reading a digit costs no branches.
+constexpr std::array<int8_t, 256> kDigitValues = [] {
+    std::array<int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[size_t(c)] = int8_t(hexDigitValue(char(c)));
+    return values;
+}();
+
+} // namespace
 
 std::optional<uint32_t> readHex(std::string_view text)
 {
     if (text.empty() || text.size() > 8)
         return std::nullopt;
     uint32_t value = 0;
+    int invalid = 0;
     for (char c : text) {
-        const int d = hexDigitValue(c);
-        if (d < 0)
-            return std::nullopt;
-        value = value << 4 | uint32_t(d);
+        const int d = kDigitValues[uint8_t(c)];
+        invalid |= d;
+        value = value << 4 | uint32_t(d & 0xF);
     }
+    if (invalid < 0)
+        return std::nullopt;
     return value;
 }
 
 std::string toHex(uint32_t value)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    char buf[8];
-    int n = 0;
-    do {
-        buf[n++] = kDigits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    std::string out;
-    out.reserve(size_t(n));
-    while (n > 0)
-        out.push_back(buf[--n]);
-    return out;
+    char text[8];
+    char *const end = text + sizeof text;
+    return std::string(writeHex(value, end), end);
 }
 
 std::optional<std::string> normaliseHex(std::string_view text)

@@ -26,6 +26,17 @@ std::optional<uint32_t> readHex(std::string_view text);
 
 // Upper-case hexadecimal without leading zeros; zero is "0".
 std::string toHex(uint32_t value);
+// The same digits written to end right before `end`, which has room for 8;
+// returns where they start. Allocates nothing.
+inline char *writeHex(uint32_t value, char *end)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    do {
+        *--end = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    return end;
+}
 
 // readHex then toHex: "07ff" -> "7FF". Fails where readHex fails.
 std::optional<std::string> normaliseHex(std::string_view text);

@@ -1,23 +1,51 @@
 #include "grid/gridmodel.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <cstring>
 
 namespace orvessa {
 
-GridModel::GridModel(int defaultColWidth, QObject *parent)
+namespace {
+
+// Copies n bytes, at most 16, in a few fixed-size moves instead of a call:
+// every cell of every received frame is written.
+inline void copyShort(char *to, const char *from, size_t n)
+{
+    if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
+}
+
+} // namespace
+
+GridModel::GridModel(int defaultColWidth, QObject *parent) : GridModel(*new ScreenTicker, defaultColWidth, parent)
+{
+    m_ownTicker.reset(&m_ticker);
+}
+
+GridModel::GridModel(ScreenTicker &ticker, int defaultColWidth, QObject *parent)
     : QAbstractTableModel(parent),
       m_cells(size_t(kGridRows) * kGridCols),
       m_rowUsed(kGridRows, false),
+      m_ticker(ticker),
       m_dirtyRows(kGridRows, false)
 {
     m_usedRows.reserve(kGridRows);
     m_widths.fill(defaultColWidth);
-    m_tickTimer.setSingleShot(true);
-    m_tickTimer.setInterval(kScreenTickMs);
-    connect(&m_tickTimer, &QTimer::timeout, this, &GridModel::flushChanges);
+    connect(&m_ticker, &ScreenTicker::tick, this, &GridModel::onTick);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -85,18 +113,22 @@ void GridModel::clear()
 
 void GridModel::setTextMatrix(int row, int col, std::string_view text)
 {
-    if (!inRange(row, col) || cellText(row, col) == text)
+    if (!inRange(row, col))
         return;
     const int key = row * kGridCols + col;
     Cell &cell = m_cells[size_t(key)];
-    if (text.size() > size_t(kShortText)) {
-        m_longTexts[key] = std::string(text);
-        cell.size = kLongText;
-    } else {
+    if (text.size() <= size_t(kShortText)) {
+        if (cell.size == text.size() && std::memcmp(cell.bytes, text.data(), text.size()) == 0)
+            return;
         if (cell.size == kLongText)
             m_longTexts.erase(key);
-        std::memcpy(cell.bytes, text.data(), text.size());
+        copyShort(cell.bytes, text.data(), text.size());
         cell.size = uint8_t(text.size());
+    } else {
+        if (cellText(row, col) == text)
+            return;
+        m_longTexts[key] = std::string(text);
+        cell.size = kLongText;
     }
     if (!text.empty() && !m_rowUsed[size_t(row)]) {
         m_rowUsed[size_t(row)] = true;
@@ -156,22 +188,21 @@ void GridModel::setColWidth(int col, int twips)
     emit colWidthChanged(col, twips);
 }
 
-void GridModel::markDirty(int row, int firstCol, int lastCol)
+// Without an event loop (a batch tool, a fuzzer) no tick comes; changes are
+// then announced when flushChanges is called.
+void GridModel::requestTick()
 {
-    m_dirtyRows[size_t(row)] = true;
-    m_dirtyFirstRow = std::min(m_dirtyFirstRow, row);
-    m_dirtyLastRow = std::max(m_dirtyLastRow, row);
-    m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
-    m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
-    scheduleTick();
+    m_tickPending = true;
+    m_ticker.request();
 }
 
-void GridModel::scheduleTick()
+// With redraw off at the tick, turning it on asks for the next one.
+void GridModel::onTick()
 {
-    // A thread without an event loop (a batch tool, a fuzzer) can run no
-    // timer; its changes are announced when flushChanges is called.
-    if (m_redraw && !m_tickTimer.isActive() && thread()->eventDispatcher())
-        m_tickTimer.start();
+    if (!m_tickPending)
+        return;
+    m_tickPending = false;
+    flushChanges();
 }
 
 // The pending changes are taken over before emitting, so a slot that writes
@@ -180,7 +211,7 @@ void GridModel::flushChanges()
 {
     if (!m_redraw)
         return;
-    m_tickTimer.stop();
+    m_tickPending = false;
     if (m_topRowPending) {
         m_topRowPending = false;
         emit topRowChanged(m_topRow);

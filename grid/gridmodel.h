@@ -1,14 +1,15 @@
 #pragma once
 
 #include "common/lineformat.h"
-#include "common/screentick.h"
 #include "grid/gridcontrol.h"
+#include "grid/screenticker.h"
 
 #include <QAbstractTableModel>
-#include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,7 @@ namespace orvessa {
 
 // The message table's cells for a table view: a fixed kGridRows x kGridCols
 // grid whose row 0 is the header row, changed in place. Cells and the top row change at
-// once; views hear of it at most once a screen tick.
+// once; views hear of it at most once a screen tick, at the ticker they share.
 class GridModel : public QAbstractTableModel, public GridControl {
     Q_OBJECT
 public:
@@ -25,7 +26,9 @@ public:
     // 7425-twip grid less a vertical scroll bar.
     static constexpr int kDefaultColWidth = 900;
 
+    // Keeps a ticker of its own.
     explicit GridModel(int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
+    explicit GridModel(ScreenTicker &ticker, int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -70,24 +73,40 @@ private:
     static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;
     QVariant alignment(int col) const;
-    void markDirty(int row, int firstCol, int lastCol);
-    void scheduleTick();
+    void markDirty(int row, int firstCol, int lastCol)
+    {
+        if (!m_dirtyRows[size_t(row)]) {
+            m_dirtyRows[size_t(row)] = true;
+            m_dirtyFirstRow = std::min(m_dirtyFirstRow, row);
+            m_dirtyLastRow = std::max(m_dirtyLastRow, row);
+        }
+        m_dirtyFirstCol = std::min(m_dirtyFirstCol, firstCol);
+        m_dirtyLastCol = std::max(m_dirtyLastCol, lastCol);
+        scheduleTick();
+    }
+    void scheduleTick()
+    {
+        if (m_redraw && !m_tickPending)
+            requestTick();
+    }
+    void requestTick();
+    void onTick();
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
     // Rows holding any text, in the order first written: clearing and
     // realigning touch only those, as a table is mostly empty for a while
-    // after each Clear and wrap. The per-row flags here and in m_dirtyRows
-    // are bytes: a std::vector<bool> bit step costs several times a byte
-    // store in the sanitizer and fuzz builds, and a frame marks 14 cells.
-    std::vector<uint8_t> m_rowUsed;
+    // after each Clear and wrap.
+    std::vector<uint8_t> m_rowUsed; // bytes, not bits: set for every cell written
     std::vector<int> m_usedRows;
     std::array<int, kGridCols> m_widths{};
     std::array<int, kGridCols> m_alignments{};
     int m_topRow = 1;
     bool m_redraw = true;
     bool m_topRowPending = false;
-    QTimer m_tickTimer;
+    std::unique_ptr<ScreenTicker> m_ownTicker;
+    ScreenTicker &m_ticker;
+    bool m_tickPending = false;
 
     std::vector<uint8_t> m_dirtyRows;
     int m_dirtyFirstRow = kGridRows;

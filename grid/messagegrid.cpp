@@ -50,10 +50,29 @@ private:
     char *m_end;
 };
 
-std::string byteText(uint32_t value, DisplayBase base)
-{
-    return base == DisplayBase::Hex ? toHex(value) : std::string(Decimal(value).text());
-}
+// A number's text in the display base, kept on the stack.
+class BaseText {
+public:
+    BaseText(uint32_t value, DisplayBase base)
+    {
+        char *end = m_buf + sizeof m_buf;
+        if (base == DisplayBase::Hex) {
+            m_begin = writeHex(value, end);
+        } else {
+            m_begin = m_buf;
+            end = std::to_chars(m_buf, end, value).ptr;
+        }
+        m_size = size_t(end - m_begin);
+    }
+    BaseText(const BaseText &) = delete;
+    BaseText &operator=(const BaseText &) = delete;
+    std::string_view text() const { return {m_begin, m_size}; }
+
+private:
+    char m_buf[16];
+    const char *m_begin;
+    size_t m_size;
+};
 
 } // namespace
 
@@ -129,7 +148,7 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
     m_grid.setTextMatrix(row, kModeCol, Decimal(frame.frameFormat).text());
     // An identifier that cannot be read leaves its cell empty.
     if (const auto id = readHex(frame.idText))
-        m_grid.setTextMatrix(row, kIdCol, m_base == DisplayBase::Hex ? toHex(*id) : std::string(Decimal(*id).text()));
+        m_grid.setTextMatrix(row, kIdCol, BaseText(*id, m_base).text());
     m_grid.setTextMatrix(row, kRtrCol, Decimal(frame.rtrFlag).text());
     m_grid.setTextMatrix(row, kDlcCol, Decimal(frame.dlc).text());
 
@@ -142,7 +161,7 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
                 pos < lineText.size() ? lineText.substr(pos, kByteDigits) : std::string_view();
             // Unreadable digits keep the slot's text from an earlier row.
             if (const auto value = readHex(digits))
-                frame.dataText[size_t(i)] = byteText(*value, m_base);
+                frame.dataText[size_t(i)].assign(BaseText(*value, m_base).text());
             m_grid.setTextMatrix(row, kFirstDataCol + i, frame.dataText[size_t(i)]);
         }
     }

@@ -73,7 +73,15 @@ Status ItemArena::makeRoom(size_t size)
     if (m_tail && m_tailBlock.items > 0)
         if (Status written = writeTail(); !written.ok())
             return written;
-    m_tail = std::make_shared<PageBuffer>(size_t(bytes));
+    // A list fed flat out fills hundreds of blocks a second: the buffer of a
+    // block that left the cache is taken again, which spares mapping fresh
+    // pages, faulting them in and unmapping the old ones (each unmapping
+    // interrupts every core the process ran on).
+    if (m_spare && m_spare->size() == size_t(bytes))
+        m_tail = std::move(m_spare);
+    else
+        m_tail = std::make_shared<PageBuffer>(size_t(bytes));
+    m_spare.reset();
     m_tailBlock.bytes = uint32_t(bytes);
     m_tailUsed = 0;
     return {};
@@ -106,6 +114,9 @@ Status ItemArena::writeTail()
     // The block just written is the likeliest to be looked at next.
     CachedBlock &slot = *std::min_element(m_cache.begin(), m_cache.end(),
                                           [](const CachedBlock &a, const CachedBlock &b) { return a.lastUse < b.lastUse; });
+    // No snapshot holds it, so it is the arena's own to write into again.
+    if (slot.buffer && slot.buffer.use_count() == 1)
+        m_spare = std::const_pointer_cast<PageBuffer>(std::move(slot.buffer));
     slot = {m_written.size() - 1, std::move(m_tail), ++m_uses};
     m_tailBlock.firstItem += m_tailBlock.items;
     m_tailBlock.items = 0;
@@ -153,6 +164,7 @@ void ItemArena::clear()
     m_file.reset();
     std::vector<ArenaBlock>().swap(m_written);
     m_tail.reset();
+    m_spare.reset();
     m_tailBlock = {};
     m_tailUsed = 0;
     m_cache = {};

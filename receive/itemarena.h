@@ -70,6 +70,7 @@ private:
     std::shared_ptr<SpillFile> m_file;
     std::vector<ArenaBlock> m_written;
     std::shared_ptr<PageBuffer> m_tail;
+    std::shared_ptr<PageBuffer> m_spare; // a cached block's buffer nothing else holds
     ArenaBlock m_tailBlock;
     uint32_t m_tailUsed = 0;
     mutable std::array<CachedBlock, kCachedBlocks> m_cache;

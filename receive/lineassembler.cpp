@@ -2,13 +2,46 @@
 
 #include "common/commcontrol.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace orvessa {
 
 namespace {
 
 constexpr std::string_view kStampGap = "   ";
+
+// A byte's text in List1 and the blank after it.
+struct ByteText {
+    char text[4];
+    uint8_t size;
+};
+using ByteTexts = std::array<ByteText, 256>;
+
+constexpr ByteTexts makeByteTexts(DisplayBase base)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    ByteTexts texts{};
+    for (int b = 0; b < 256; ++b) {
+        ByteText &t = texts[size_t(b)];
+        if (base == DisplayBase::Hex) {
+            t.text[t.size++] = kDigits[b >> 4];
+            t.text[t.size++] = kDigits[b & 0xF];
+        } else {
+            if (b >= 100)
+                t.text[t.size++] = char('0' + b / 100);
+            if (b >= 10)
+                t.text[t.size++] = char('0' + b / 10 % 10);
+            t.text[t.size++] = char('0' + b % 10);
+        }
+        t.text[t.size++] = ' ';
+    }
+    return texts;
+}
+
+constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec);
+constexpr ByteTexts kHexTexts = makeByteTexts(DisplayBase::Hex);
 
 } // namespace
 
@@ -25,24 +58,22 @@ void LineAssembler::onComm(CommControl &comm)
     receiveChunk(comm.input());
 }
 
+// Nothing else runs while a chunk is handled, so the options read once for
+// it are those in force at every byte.
 void LineAssembler::receiveChunk(std::string_view chunk)
 {
-    m_list1Item.clear();
-    m_list1Item.reserve(chunk.size() * 4 + 40);
-    char count[24];
-    m_list1Item.append(count, std::to_chars(count, count + sizeof count, chunk.size()).ptr);
-    m_list1Item += " =>";
     std::string chunkStamp;
-    for (const char c : chunk) {
-        if (c == kLineEnd)
-            endLine(chunkStamp);
-        else if (m_lineLen < kMaxLineLength)
-            m_lineBuf[size_t(m_lineLen++)] = c;
-        if (m_options.list1View)
-            appendByteText(uint8_t(c));
+    for (size_t at = 0; at < chunk.size();) {
+        const size_t end = chunk.find(kLineEnd, at);
+        appendToLine(chunk.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos)
+            break;
+        endLine(chunkStamp);
+        at = end + 1;
     }
     if (!m_options.list1View)
         return;
+    writeList1Item(chunk);
     if (m_options.timeStamp) {
         m_list1Item += kStampGap;
         m_list1Item += chunkStamp;
@@ -50,6 +81,15 @@ void LineAssembler::receiveChunk(std::string_view chunk)
     if (m_options.fixData)
         return;
     add(m_list1, m_list1Item);
+}
+
+// Bytes past the buffer's end are dropped until the line ends.
+void LineAssembler::appendToLine(std::string_view bytes)
+{
+    const size_t room = size_t(kMaxLineLength - m_lineLen);
+    const size_t taken = std::min(room, bytes.size());
+    std::memcpy(m_lineBuf.data() + m_lineLen, bytes.data(), taken);
+    m_lineLen = int16_t(m_lineLen + int16_t(taken));
 }
 
 void LineAssembler::endLine(std::string &chunkStamp)
@@ -71,19 +111,23 @@ void LineAssembler::endLine(std::string &chunkStamp)
     m_lineLen = 0;
 }
 
-void LineAssembler::appendByteText(uint8_t byte)
+// The byte count, " =>", then every byte's text and a blank.
+void LineAssembler::writeList1Item(std::string_view chunk)
 {
-    char text[4];
-    char *end = text;
-    if (m_options.base == DisplayBase::Hex) {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
-        *end++ = kDigits[byte >> 4];
-        *end++ = kDigits[byte & 0xF];
-    } else {
-        end = std::to_chars(text, text + sizeof text, byte).ptr;
+    m_list1Item.clear();
+    char count[24];
+    m_list1Item.append(count, std::to_chars(count, count + sizeof count, chunk.size()).ptr);
+    m_list1Item += " =>";
+    const ByteTexts &texts = m_options.base == DisplayBase::Hex ? kHexTexts : kDecimalTexts;
+    const size_t start = m_list1Item.size();
+    m_list1Item.resize(start + chunk.size() * sizeof(ByteText::text));
+    char *out = m_list1Item.data() + start;
+    for (const char c : chunk) {
+        const ByteText &t = texts[uint8_t(c)];
+        std::memcpy(out, t.text, sizeof t.text);
+        out += t.size;
     }
-    *end++ = ' ';
-    m_list1Item.append(text, end);
+    m_list1Item.resize(size_t(out - m_list1Item.data()));
 }
 
 void LineAssembler::add(ListStore &list, std::string_view item) const

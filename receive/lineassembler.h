@@ -32,8 +32,9 @@ public:
     void clearLine() { m_lineLen = 0; }
 
 private:
+    void appendToLine(std::string_view bytes);
     void endLine(std::string &chunkStamp);
-    void appendByteText(uint8_t byte);
+    void writeList1Item(std::string_view chunk);
     void add(ListStore &list, std::string_view item) const;
 
     ListStore &m_list1;

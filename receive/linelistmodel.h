@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/screenticker.h"
 #include "receive/itemarena.h"
 #include "receive/liststore.h"
 #include "receive/spillspace.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 
 #include <climits>
+#include <memory>
 
 namespace orvessa {
 
@@ -15,6 +17,10 @@ namespace orvessa {
 // the bytes that arrived, in blocks that spill to a file; a row's Latin-1
 // text is made only when asked for. When the spill space has no room left
 // the list stops growing and keeps what it holds.
+// At the line rate a list gains thousands of items a second, so views hear
+// of new rows at the next screen tick, in one insertion at each end, not
+// one per item: count() and item() hold every item at once, rowCount() and
+// data() the rows announced so far.
 class LineListModel : public QAbstractListModel, public ListStore {
     Q_OBJECT
 public:
@@ -25,7 +31,9 @@ public:
     // room by other means.
     static constexpr uint32_t kRetryAfterRefused = 4096;
 
+    // Keeps a ticker of its own.
     explicit LineListModel(const SpillSpace &space = SpillSpace(QDir::tempPath()), QObject *parent = nullptr);
+    LineListModel(const SpillSpace &space, ScreenTicker &ticker, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -40,14 +48,25 @@ public:
 
     bool isStopped() const { return m_stopped; }
 
+    // Announces the items added since the last tick now. Without an event
+    // loop (a batch tool, a fuzzer) no tick comes; this is the way.
+    void announceRows();
+
 private:
     bool roomFor(bool top, size_t size);
+    void scheduleAnnouncement();
+    void showTop(size_t count);
 
+    std::unique_ptr<ScreenTicker> m_ownTicker;
+    ScreenTicker &m_ticker;
     SpillSpace m_space;
     ItemDeque m_items;
     bool m_stopped = false;
     uint64_t m_releasesAtStop = 0;
     uint32_t m_refusedSinceTry = 0;
+    bool m_announcementPending = false;
+    size_t m_shownRows = 0;
+    size_t m_unshownTop = 0; // items added at the top since the last announcement
 };
 
 } // namespace orvessa

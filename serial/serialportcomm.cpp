@@ -18,6 +18,8 @@
 #include <QSerialPortInfo>
 #endif
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -292,6 +294,7 @@ void SerialPortComm::close()
         return;
     m_closing = true;
     drainOutput();
+    m_pacer.collect();
     deliverBacklog();
     closePort();
     m_closing = false;
@@ -311,8 +314,13 @@ std::string SerialPortComm::input()
     m_inputTaken = true;
     if (!m_port.isOpen())
         return {};
-    const QByteArray chunk = m_port.read(kInputBufferSize);
-    return std::string(chunk.constData(), size_t(chunk.size()));
+    // Read straight into the chunk: a QByteArray between would be one more
+    // allocation and copy for every chunk.
+    std::string chunk(size_t(std::min<qint64>(m_port.bytesAvailable(), kInputBufferSize)), '\0');
+    const qint64 read = m_port.read(chunk.data(), qint64(chunk.size()));
+    chunk.resize(size_t(std::max<qint64>(read, 0)));
+    m_pacer.taken(qint64(chunk.size()));
+    return chunk;
 }
 
 bool SerialPortComm::outputFits(size_t bytes) const
@@ -444,6 +452,8 @@ void SerialPortComm::deliver()
     // new bytes arrive.
     if (m_inputTaken && m_port.isOpen() && m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
         queueDelivery();
+    else if (m_inputTaken && m_port.bytesAvailable() == 0)
+        m_pacer.drained();
 }
 
 void SerialPortComm::deliverQueued()

@@ -4,6 +4,7 @@
 #include "serial/linesettings.h"
 #include "serial/outputbudget.h"
 #include "serial/portdevices.h"
+#include "serial/readpacer.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -83,6 +84,7 @@ private:
     PortDevices m_ownPorts;
     PortDevices &m_ports;
     QSerialPort m_port;
+    ReadPacer m_pacer{m_port};
     int m_commPort = 1;
     std::string m_devicePath; // of the latest opening
     // What the latest successful opening reached, for telling when it is back.

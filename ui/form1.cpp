@@ -10,6 +10,7 @@
 #include "receive/listsaver.h"
 #include "receive/savefolder.h"
 #include "ui/gridview.h"
+#include "ui/linelistview.h"
 #include "ui/statusbar.h"
 #include "ui/windowbasics.h"
 #include "ui/windowicon.h"
@@ -57,7 +58,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_feedback(parts.feedback),
       m_ports(parts.ports),
       m_saveFolder(parts.saveFolder),
-      m_label2Caption(m_ui.Label2),
+      m_label2Caption(m_ui.Label2, parts.ticker),
       m_comPanel(panel(m_ui, kComPanelKey)),
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
@@ -81,6 +82,9 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     attachGridModel(*m_ui.Grid1, &m_gridModel);
     m_ui.List1->setModel(&parts.list1Model);
     m_ui.List2->setModel(&parts.list2Model);
+    for (QListView *list : {m_ui.List1, m_ui.List2})
+        if (auto *lines = dynamic_cast<LineListView *>(list))
+            lines->setScreenTicker(parts.ticker);
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 

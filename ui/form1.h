@@ -23,6 +23,7 @@ namespace orvessa {
 class CommControl;
 class Form2;
 class GridModel;
+class ScreenTicker;
 class ListStore;
 class PortDevices;
 
@@ -30,6 +31,7 @@ class PortDevices;
 struct Form1Parts {
     CommControl &comm;
     ElapsedStamp &stamp;
+    ScreenTicker &ticker; // shared by the views of what is received
     GridModel &gridModel;
     ListStore &list1;
     QAbstractItemModel &list1Model;

@@ -1,11 +1,12 @@
 #include "ui/linelistview.h"
 
-#include "common/screentick.h"
+#include "ui/calmscrollbar.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +14,34 @@
 
 namespace orvessa {
 
+namespace {
+
+// The scroll area lays its children out again at every new range; with both
+// bars shown that restacks them, which repaints both whole at every tick.
+// So it hears only of a range that gains or loses something to scroll, or
+// that moves the bar's value.
+void setQuietRange(QScrollBar &bar, int maximum)
+{
+    const bool quiet = (bar.maximum() > 0) == (maximum > 0) && bar.value() <= maximum;
+    const QSignalBlocker blocker(quiet ? &bar : nullptr);
+    bar.setRange(0, maximum);
+}
+
+} // namespace
+
 LineListView::LineListView(QWidget *parent) : QListView(parent)
 {
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
+    // The scroll range grows at every tick while lines pour in.
+    setVerticalScrollBar(new CalmScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new CalmScrollBar(Qt::Horizontal, this));
     // Scroll bars paint all of themselves; said so, they spare the widgets
     // beneath a repaint each time they change.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
         bar->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_tickTimer.setSingleShot(true);
-    connect(&m_tickTimer, &QTimer::timeout, this, &LineListView::catchUp);
+    m_tickConnection = connect(m_ticker, &ScreenTicker::tick, this, &LineListView::onTick);
     measureFont();
 }
 
@@ -76,7 +94,7 @@ void LineListView::scrollTo(const QModelIndex &index, ScrollHint hint)
     if (!index.isValid() || index.parent() != rootIndex())
         return;
     // The scroll range may still lag behind inserted rows.
-    if (m_tickTimer.isActive())
+    if (m_catchUpPending)
         updateGeometries();
     const int row = index.row();
     const int page = pageRows();
@@ -143,28 +161,42 @@ void LineListView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bo
 
 void LineListView::rowsChanged(int first)
 {
-    // A catch-up is already due for an earlier row, so soon enough for this one.
-    if (m_tickTimer.isActive() && first >= m_firstChangedRow)
-        return;
     m_firstChangedRow = std::min(m_firstChangedRow, first);
-    // Following the end scrolls, which repaints everything in view: that
-    // waits for the scroll range's pace.
-    const bool inView = !m_followEnd && first <= topRow() + pageRows();
-    int withinMs = kScreenTickMs;
-    if (!inView && m_sinceRange.isValid())
-        withinMs = int(std::max<qint64>(kScreenTickMs, kRangeMs - m_sinceRange.elapsed()));
-    scheduleCatchUp(withinMs);
+    scheduleCatchUp();
 }
 
-void LineListView::scheduleCatchUp(int withinMs)
+void LineListView::scheduleCatchUp()
 {
-    if (!m_tickTimer.isActive() || m_tickTimer.remainingTime() > withinMs)
-        m_tickTimer.start(withinMs);
+    m_catchUpPending = true;
+    m_ticker->request();
+}
+
+void LineListView::setScreenTicker(ScreenTicker &ticker)
+{
+    disconnect(m_tickConnection);
+    m_ticker = &ticker;
+    m_tickConnection = connect(m_ticker, &ScreenTicker::tick, this, &LineListView::onTick);
+    if (m_catchUpPending)
+        m_ticker->request();
+}
+
+void LineListView::onTick()
+{
+    if (m_catchUpPending)
+        catchUp();
 }
 
 void LineListView::catchUp()
 {
-    m_tickTimer.stop();
+    // Following the end scrolls, which repaints everything in view: that
+    // waits for the scroll bars' pace. Meanwhile the range stays as shown,
+    // so the view is still at its end when the time comes.
+    if (m_followEnd && m_sinceFollow.isValid() && m_sinceFollow.elapsed() < CalmScrollBar::kRepaintMs) {
+        m_ticker->request();
+        return;
+    }
+    m_catchUpPending = false;
+    // The scroll bars repaint a new range at their own calm pace.
     updateGeometries();
     if (m_firstChangedRow <= topRow() + pageRows())
         viewport()->update();
@@ -267,14 +299,15 @@ void LineListView::updateGeometries()
     const bool follow = std::exchange(m_followEnd, false) && rows->value() >= rows->maximum();
     rows->setSingleStep(1);
     rows->setPageStep(page);
-    rows->setRange(0, std::max(0, rowCount() - page));
-    if (follow)
+    setQuietRange(*rows, std::max(0, rowCount() - page));
+    if (follow) {
         rows->setValue(rows->maximum());
+        m_sinceFollow.start();
+    }
     const int width = viewport()->width();
     horizontalScrollBar()->setSingleStep(std::max(1, m_rowHeight));
     horizontalScrollBar()->setPageStep(std::max(1, width));
-    horizontalScrollBar()->setRange(0, std::max(0, m_contentWidth - width));
-    m_sinceRange.start();
+    setQuietRange(*horizontalScrollBar(), std::max(0, m_contentWidth - width));
     QAbstractItemView::updateGeometries();
 }
 
@@ -349,7 +382,7 @@ void LineListView::paintEvent(QPaintEvent *event)
         paintRow(painter, base, rowIndex(row), focus);
     // A wider row than any before widens the scroll range at the next tick.
     if (m_contentWidth > widestBefore)
-        scheduleCatchUp(kScreenTickMs);
+        scheduleCatchUp();
 }
 
 void LineListView::paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus)

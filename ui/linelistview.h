@@ -1,8 +1,9 @@
 #pragma once
 
+#include "grid/screenticker.h"
+
 #include <QElapsedTimer>
 #include <QListView>
-#include <QTimer>
 
 #include <array>
 #include <climits>
@@ -11,19 +12,17 @@ namespace orvessa {
 
 // A list view for lists of millions of one-line items (List1, List2). All
 // rows share one height, so its geometry is arithmetic and nothing is laid
-// out per row; it catches up with rows inserted in view once a screen
-// tick and with rows inserted out of view a few times a second, and it
-// paints only the rows in view, each cut to the characters in view. Left
-// at the end, it follows the rows added there.
+// out per row; it catches up with inserted rows at the next screen tick, its
+// scroll bars repaint a few times a second, and it paints only the rows in
+// view, each cut to the characters in view. Left at the end, it follows the
+// rows added there.
 // It keeps QListView's interface but replaces its layout, painting and hit
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
 public:
-    // A new scroll range repaints both scroll bars, which costs more than
-    // the rows in view.
-    static constexpr int kRangeMs = 100;
-
+    // Catches up at a ticker of its own until given the one its window shares.
     explicit LineListView(QWidget *parent = nullptr);
+    void setScreenTicker(ScreenTicker &ticker);
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -68,20 +67,23 @@ private:
     int pageRows() const;
     int rowAtY(int y) const;
     QModelIndex rowIndex(int row) const;
-    // Rows from `first` on have changed; the view catches up soon if they
-    // are in view, else when the scroll range is due.
+    // Rows from `first` on have changed; the view catches up at the next tick.
     void rowsChanged(int first);
-    void scheduleCatchUp(int withinMs);
+    void scheduleCatchUp();
+    void onTick();
     void catchUp();
     void measureFont();
     qreal advance(QChar c) const;
     TextCut cutToView(const QString &text, qreal textLeft) const;
     void paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus);
 
-    QTimer m_tickTimer;
-    QElapsedTimer m_sinceRange;
+    ScreenTicker m_ownTicker;
+    ScreenTicker *m_ticker = &m_ownTicker;
+    QMetaObject::Connection m_tickConnection;
+    bool m_catchUpPending = false;
+    bool m_followEnd = false; // rows were added at the end while the view was there
+    QElapsedTimer m_sinceFollow;
     int m_firstChangedRow = INT_MAX; // since the last catch-up
-    bool m_followEnd = false;        // rows were added at the end while the view was there
     int m_rowHeight = 1;
     int m_textMargin = 0;
     int m_contentWidth = 0;

@@ -7,10 +7,11 @@ namespace orvessa {
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
                  PortDevices &ports, const SpillSpace &listSpace)
     : stamp(clock, systemDecimalPoint()),
-      list1(listSpace),
-      list2(listSpace),
+      gridModel(ticker),
+      list1(listSpace, ticker),
+      list2(listSpace, ticker),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
+      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
 {
     form2.setOwner(form1);
 }
@@ -18,10 +19,12 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
                  const SpillSpace &listSpace)
     : stamp(clock, systemDecimalPoint()),
-      list1(listSpace),
-      list2(listSpace),
+      gridModel(ticker),
+      list1(listSpace, ticker),
+      list2(listSpace, ticker),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts, saveFolder})
+      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
+                       saveFolder})
 {
     form2.setOwner(form1);
 }

@@ -3,6 +3,7 @@
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
+#include "grid/screenticker.h"
 #include "receive/linelistmodel.h"
 #include "serial/portdevices.h"
 #include "ui/form2.h"
@@ -11,10 +12,10 @@
 namespace orvessa {
 
 // Every object of a running program, made in their order: the stamps, the
-// models, the send window and the main window around them. The port, the
-// counter, the user feedback, the devices behind the port numbers and where
-// the lists spill to come from outside so tests can choose them; List2 is
-// saved into saveFolder.
+// screen ticker its models and views share, the models, the send window and
+// the main window around them. The port, the counter, the user feedback,
+// the devices behind the port numbers and where the lists spill to come from
+// outside so tests can choose them; List2 is saved into saveFolder.
 struct Program {
     Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
             PortDevices &ports, const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
@@ -24,6 +25,7 @@ struct Program {
 
     PortDevices systemPorts; // the ports of the constructor without them
     ElapsedStamp stamp;
+    ScreenTicker ticker;
     GridModel gridModel;
     LineListModel list1;
     LineListModel list2;

@@ -1,6 +1,5 @@
 #include "ui/widgetviews.h"
 
-#include "common/screentick.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -19,11 +18,9 @@ void ToolTipCaption::setCaption(const std::string &text)
     m_widget->setToolTip(QString::fromStdString(text));
 }
 
-PerTickCaption::PerTickCaption(QLabel *label) : m_label(label)
+PerTickCaption::PerTickCaption(QLabel *label, ScreenTicker &ticker) : m_label(label), m_ticker(ticker)
 {
-    m_tickTimer.setSingleShot(true);
-    m_tickTimer.setInterval(kScreenTickMs);
-    QObject::connect(&m_tickTimer, &QTimer::timeout, m_label, [this] { flush(); });
+    QObject::connect(&m_ticker, &ScreenTicker::tick, m_label, [this] { flush(); });
 }
 
 void PerTickCaption::setCaption(const std::string &text)
@@ -31,13 +28,11 @@ void PerTickCaption::setCaption(const std::string &text)
     if (text == m_text)
         return;
     m_text = text;
-    if (!m_tickTimer.isActive())
-        m_tickTimer.start();
+    m_ticker.request();
 }
 
 void PerTickCaption::flush()
 {
-    m_tickTimer.stop();
     if (m_text == m_shown)
         return;
     m_shown = m_text;

@@ -2,8 +2,7 @@
 
 #include "common/captionview.h"
 #include "common/userfeedback.h"
-
-#include <QTimer>
+#include "grid/screenticker.h"
 
 #include <functional>
 #include <utility>
@@ -47,19 +46,19 @@ private:
 };
 
 // A label's caption that the logic may set for every received line: the
-// label shows the latest text at most once a screen tick.
+// label shows the latest text at the next screen tick.
 class PerTickCaption final : public CaptionView {
 public:
-    explicit PerTickCaption(QLabel *label);
+    PerTickCaption(QLabel *label, ScreenTicker &ticker);
     void setCaption(const std::string &text) override;
     // Shows the latest text now.
     void flush();
 
 private:
     QLabel *m_label = nullptr;
+    ScreenTicker &m_ticker;
     std::string m_text;
     std::string m_shown;
-    QTimer m_tickTimer;
 };
 
 // A button's caption as the logic sets it.

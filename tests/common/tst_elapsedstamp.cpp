@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace orvessa;
 
 class TstElapsedStamp : public QObject {
@@ -27,7 +29,16 @@ void TstElapsedStamp::format_data()
     QTest::addRow("rounds down below half") << 4LL << 0LL << 10'000'000LL << "." << "0.000000";
     QTest::addRow("large values do not overflow")
         << 9'000'000'000'000'000'000LL << 0LL << 1'000'000'000LL << "." << "9000000000.000000";
+    QTest::addRow("rounding carries into the next second")
+        << 1'999'999'500LL << 0LL << 1'000'000'000LL << "." << "2.000000";
+    QTest::addRow("widest span, one count a second")
+        << std::numeric_limits<qlonglong>::max() << std::numeric_limits<qlonglong>::min() << 1LL << "."
+        << "18446744073709551615.000000";
+    QTest::addRow("a frequency too fine for 64-bit steps")
+        << 3'000'000'000'000'000'001LL << 1LL << 1'000'000'000'000'000'000LL << "." << "3.000000";
     QTest::addRow("counter behind origin") << 0LL << 1500LL << 1000LL << "." << "-1.500000";
+    QTest::addRow("behind origin by less than half a microsecond")
+        << 0LL << 4LL << 10'000'000LL << "." << "0.000000";
     QTest::addRow("no origin yet") << 12345LL << 0LL << 0LL << "." << "n/a";
 }
 

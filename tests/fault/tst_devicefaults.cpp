@@ -209,7 +209,9 @@ void TstDeviceFaults::bytesOutsideAscii()
 
     QVERIFY(rig.list2().item(0) == frame);
     QVERIFY(rig.list2().item(1) == high);
+    // The list shows its rows from the next screen tick on.
     const QAbstractItemModel &shown = rig.program().list2;
+    QTRY_COMPARE(shown.rowCount(), 2);
     QCOMPARE(shown.data(shown.index(0, 0)).toString(), QString::fromLatin1(frame.data(), qsizetype(frame.size())));
     QVERIFY(bytesShown(rig.list1(), 16) == wire);
     // Identifier 123 and DLC 8; no data byte reads as hexadecimal, so D1 to D8 stay empty.

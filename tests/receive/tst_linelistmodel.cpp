@@ -11,28 +11,63 @@ class TstLineListModel : public QObject {
     Q_OBJECT
 private slots:
     void insertsAtBothEnds();
+    void topItemsIntoAnEmptyList();
     void keepsBytesExactly();
     void clearResets();
     void fullSpaceStopsAndClearResumes_data();
     void fullSpaceStopsAndClearResumes();
 };
 
+// Items are held at once and shown at the next tick, in one insertion at
+// each end however many came.
 void TstLineListModel::insertsAtBothEnds()
 {
     LineListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.addBottom("x");
+    QTRY_COMPARE(model.rowCount(), 1);
     QSignalSpy inserted(&model, &LineListModel::rowsInserted);
     QSignalSpy resets(&model, &LineListModel::modelReset);
     model.addBottom("b");
     model.addTop("a");
     model.addBottom("c");
-    QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(model.data(model.index(0)).toString(), QString("a"));
-    QCOMPARE(model.data(model.index(2)).toString(), QString("c"));
-    QCOMPARE(inserted.count(), 3);
-    QCOMPARE(inserted.at(1).at(1).toInt(), 0);
-    QCOMPARE(inserted.at(2).at(1).toInt(), 2);
+    model.addTop("0");
+    QCOMPARE(model.count(), size_t(5));
+    QCOMPARE(model.item(0), std::string_view("0"));
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.data(model.index(0)).toString(), QString("x"));
+    QCOMPARE(inserted.count(), 0);
+
+    QTRY_COMPARE(model.rowCount(), 5);
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0); // the top two
+    QCOMPARE(inserted.at(0).at(2).toInt(), 1);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 3); // then the bottom two
+    QCOMPARE(inserted.at(1).at(2).toInt(), 4);
+    const QStringList shown = {"0", "a", "x", "b", "c"};
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(model.data(model.index(row)).toString(), shown[row]);
     QCOMPARE(resets.count(), 0);
+}
+
+// Rows inserted into an empty list end where the list ends; items added at
+// the top come in two insertions there, so no view takes them for rows
+// added at the end.
+void TstLineListModel::topItemsIntoAnEmptyList()
+{
+    LineListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy inserted(&model, &LineListModel::rowsInserted);
+    for (const char *item : {"c", "b", "a"})
+        model.addTop(item);
+    model.announceRows();
+    QCOMPARE(inserted.count(), 2);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 0);
+    QCOMPARE(inserted.at(1).at(1).toInt(), 0);
+    QCOMPARE(inserted.at(1).at(2).toInt(), 1);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(model.data(model.index(row)).toString(), QString(QChar('a' + row)));
 }
 
 void TstLineListModel::keepsBytesExactly()
@@ -41,6 +76,7 @@ void TstLineListModel::keepsBytesExactly()
     const std::string bytes("\x00\xe9\xff\n\"", 5);
     model.addBottom(bytes);
     model.addBottom("");
+    model.announceRows();
     QCOMPARE(model.count(), size_t(2));
     QCOMPARE(std::string(model.item(0)), bytes);
     QCOMPARE(model.data(model.index(0)).toString(), QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
@@ -54,11 +90,16 @@ void TstLineListModel::clearResets()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.addBottom("a");
     model.addBottom("b");
+    model.announceRows();
+    model.addTop("not shown yet");
     QSignalSpy resets(&model, &LineListModel::modelReset);
+    QSignalSpy inserted(&model, &LineListModel::rowsInserted);
     model.clear();
     QCOMPARE(resets.count(), 1);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.count(), size_t(0));
+    model.announceRows();
+    QCOMPARE(inserted.count(), 0);
 }
 
 void TstLineListModel::fullSpaceStopsAndClearResumes_data()
@@ -101,7 +142,7 @@ void TstLineListModel::fullSpaceStopsAndClearResumes()
     QCOMPARE(stops, std::vector<std::string>{"the lists may keep no more than 4096 bytes in "
                                              + QDir::toNativeSeparators(dir.path()).toStdString()});
     QVERIFY(model.isStopped());
-    const int held = model.rowCount();
+    const int held = int(model.count());
     QVERIFY(held > 100 && held < 400);
     for (int i = 0; i < held; ++i)
         QCOMPARE(model.item(size_t(onTop ? held - 1 - i : i)), "line " + std::to_string(i));
@@ -111,8 +152,8 @@ void TstLineListModel::fullSpaceStopsAndClearResumes()
     add(model, "after");
     QCOMPARE(resumes, 1);
     QVERIFY(!model.isStopped());
-    QCOMPARE(model.rowCount(), clearOther ? held + 1 : 1);
-    QCOMPARE(model.item(onTop ? 0 : size_t(model.rowCount() - 1)), "after");
+    QCOMPARE(model.count(), size_t(clearOther ? held + 1 : 1));
+    QCOMPARE(model.item(onTop ? 0 : model.count() - 1), "after");
     QCOMPARE(stops.size(), size_t(1));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,12 +40,14 @@ std::string pattern(size_t n, unsigned seed = 0)
 }
 
 // Plays the converter: writes the chunks from its own thread while the
-// program reads, as fast as the terminal takes them.
+// program reads, as fast as the terminal takes them or with a gap after each.
 class DeviceWriter {
 public:
-    DeviceWriter(int masterFd, std::vector<std::string> chunks)
-        : m_thread([masterFd, chunks = std::move(chunks)](std::stop_token stop) {
+    DeviceWriter(int masterFd, std::vector<std::string> chunks, std::chrono::milliseconds gap = 0ms)
+        : m_thread([masterFd, chunks = std::move(chunks), gap](std::stop_token stop) {
               for (const std::string &chunk : chunks) {
+                  if (gap > 0ms)
+                      std::this_thread::sleep_for(gap);
                   std::string_view rest(chunk);
                   while (!rest.empty() && !stop.stop_requested()) {
                       const ssize_t n = ::write(masterFd, rest.data(), rest.size());
@@ -134,6 +137,7 @@ class TstSerialPortComm : public QObject {
 private slots:
     void receivesEveryByteInOrder_data();
     void receivesEveryByteInOrder();
+    void trickleIsGatheredIntoFewerChunks();
     void writesArriveByteForByte();
     void settingsOnTheDevice_data();
     void settingsOnTheDevice();
@@ -190,6 +194,39 @@ void TstSerialPortComm::receivesEveryByteInOrder()
     if (sent.size() > 10 * size_t(CommControl::kInputBufferSize)) // more waited than one chunk holds
         QCOMPARE(*std::max_element(rig.chunkSizes.begin(), rig.chunkSizes.end()), size_t(CommControl::kInputBufferSize));
     QVERIFY(rig.losses.empty());
+}
+
+// A converter sends its frames one by one. Once the waiting bytes are
+// taken, reading waits a little for more, so they come in fewer chunks than
+// they were written in, and none is lost or reordered.
+void TstSerialPortComm::trickleIsGatheredIntoFewerChunks()
+{
+    PtyRig rig;
+    QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
+    QVERIFY(rig.comm.open().ok());
+
+    std::vector<std::string> frames;
+    std::string sent;
+    for (int n = 0; n < 40; ++n) {
+        frames.push_back("t" + std::to_string(100 + n) + "811223344556677" + std::to_string(10 + n) + "\r");
+        sent += frames.back();
+    }
+    {
+        // A plain event loop, which waits for the port; QTest's waiting
+        // sleeps between rounds and so would gather by itself.
+        QEventLoop loop;
+        QTimer::singleShot(kWait, &loop, &QEventLoop::quit);
+        const auto onComm = rig.comm.onComm;
+        rig.comm.onComm = [&] {
+            onComm();
+            if (rig.received.size() >= sent.size())
+                loop.quit();
+        };
+        DeviceWriter writer(rig.pair.masterFd(), frames, 2ms);
+        loop.exec();
+    }
+    QVERIFY(rig.received == sent);
+    QVERIFY2(rig.chunkSizes.size() < frames.size() / 2, qPrintable(QString::number(rig.chunkSizes.size())));
 }
 
 void TstSerialPortComm::writesArriveByteForByte()

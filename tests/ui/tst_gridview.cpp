@@ -1,7 +1,9 @@
+#include "ui/calmscrollbar.h"
 #include "ui/gridview.h"
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -104,6 +106,9 @@ private slots:
     void cellPainting_data();
     void cellPainting();
     void scrollBarFollowsCalmly();
+    void calmThumbLooksPaintedWhole_data();
+    void calmThumbLooksPaintedWhole();
+    void calmThumbSettlesAfterTheBarShrinks();
 
 private:
     int firstShownRow() const { return m_view->rowAt(0); }
@@ -300,6 +305,64 @@ void TstGridView::scrollBarFollowsCalmly()
     QTRY_COMPARE(counter.shownValue, 1000);
     QCOMPARE(counter.paints, paints + 1);
     bar->setSliderDown(false);
+}
+
+void TstGridView::calmThumbLooksPaintedWhole_data()
+{
+    // Each value is set; a negative one is set and then waited for until shown.
+    QTest::addColumn<QList<int>>("values");
+    QList<int> creep;
+    for (int value = 1; value <= 80; ++value)
+        creep << value;
+    QTest::addRow("a row at a time") << creep;
+    QTest::addRow("shown step by step downwards") << QList<int>{-100, -400, -900, -1600, -2500};
+    QTest::addRow("shown step by step upwards") << QList<int>{-3000, -2200, -1500, -700, -30};
+    QTest::addRow("moved again before it was shown") << QList<int>{-500, 900, 1300, -1700, 40, 3900, -2600};
+}
+
+// A thumb repainted in parts, as the calm scroll bar does, ends up looking
+// as the whole bar painted afresh, with nothing left of where it was.
+void TstGridView::calmThumbLooksPaintedWhole()
+{
+    QFETCH(QList<int>, values);
+    QScrollBar *bar = m_view->verticalScrollBar();
+    PaintCounter counter(bar);
+    for (const int value : values) {
+        bar->setValue(std::abs(value));
+        if (value < 0)
+            QTRY_COMPARE(counter.shownValue, -value);
+        else
+            QCoreApplication::processEvents();
+    }
+    const QPoint at = bar->mapTo(m_view->window(), QPoint(0, 0));
+    const auto onScreen = [&] {
+        return m_view->screen()
+            ->grabWindow(m_view->window()->winId(), at.x(), at.y(), bar->width(), bar->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage whole = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTRY_COMPARE(onScreen(), whole);
+}
+
+// A thumb at the end of a bar that then shrinks lay partly where the bar
+// no longer is; the bar must not keep repainting for it.
+void TstGridView::calmThumbSettlesAfterTheBarShrinks()
+{
+    CalmScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 100);
+    bar.setPageStep(10);
+    bar.resize(14, 200);
+    bar.setValue(100);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    PaintCounter counter(&bar);
+    bar.resize(14, 100);
+    QTRY_VERIFY(counter.paints > 0);
+    const int paints = counter.paints;
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+    QVERIFY2(counter.paints <= paints + 1, qPrintable(QString::number(counter.paints - paints)));
 }
 
 QTEST_MAIN(TstGridView)

@@ -162,16 +162,17 @@ void TstLineListView::insertedRowsCatchUpAtTheNextFrame()
     show(&model);
     for (int n = 0; n < 5000; ++n)
         model.addBottom(line(n));
-    QCOMPARE(model.rowCount(), 5000);
+    QTRY_COMPARE(model.rowCount(), 5000);
     QTRY_COMPARE(m_view->verticalScrollBar()->maximum(), 5000 - page());
 
     m_view->scrollTo(model.index(100), QAbstractItemView::PositionAtTop);
     m_view->setCurrentIndex(model.index(101));
     for (int n = 0; n < 10; ++n)
         model.addTop(line(-n));
-    // The view keeps its row number; the current item moves down with its text.
+    // Once the rows are shown, the view keeps its row number and the current
+    // item has moved down with its text.
+    QTRY_COMPARE(m_view->currentIndex().row(), 111);
     QCOMPARE(firstShownRow(), 100);
-    QCOMPARE(m_view->currentIndex().row(), 111);
     QCOMPARE(model.item(111), line(101));
     QTRY_COMPARE(m_view->verticalScrollBar()->maximum(), 5010 - page());
 

@@ -133,20 +133,23 @@ struct Rig {
         comm = FakeCommControl();
         comm.onComm = [this] { path.onComm(comm); };
         expected = ReceiveModel();
-        model.flushChanges();
+        emit ticker.tick();
         announced.clear();
-        acceptedAtFlush = 0;
+        acceptedAtTick = 0;
     }
 
     FuzzClock clock;
     ElapsedStamp stamp;
     Caption label2;
-    GridModel model;
+    // The screen tick the table and the lists share; with no event loop
+    // it comes when the target emits it, after every record.
+    ScreenTicker ticker;
+    GridModel model{ticker};
     // Small blocks, so that items spill to the file, span blocks and are
     // read back from it within the few kilobytes an input holds.
     SpillSpace space{QDir::tempPath(), SpillLimits{.blockBytes = 4096}};
-    LineListModel list1{space};
-    LineListModel list2{space};
+    LineListModel list1{space, ticker};
+    LineListModel list2{space, ticker};
     ReceivePath path{model, label2, stamp, list1, list2};
     ReceiveOptions &options = path.options();
     FilterSettings &filter = path.filter();
@@ -154,10 +157,10 @@ struct Rig {
     LineAssembler &assembler = path.assembler();
     FakeCommControl comm;
     ReceiveModel expected;
-    // What the table told its views at the last flush, as rows and columns
+    // What the table told its views at the last tick, as rows and columns
     // from and to, and how many frames the model had taken in by then.
     std::vector<std::array<int, 4>> announced;
-    uint64_t acceptedAtFlush = 0;
+    uint64_t acceptedAtTick = 0;
 
     std::string cell(int row, int col) const { return model.textMatrix(row, col); }
 };
@@ -188,16 +191,19 @@ void checkListItem(std::string_view item, std::string_view text, bool stamped, c
     FUZZ_CHECK((stampMayBeEmpty && rest.size() == 3) || isStamp(rest.substr(3), point), detail());
 }
 
-// A list view's row count and its text of the newest item.
-void checkListView(const LineListModel &list, size_t newest)
+// After a tick a list view has every item as a row, and shows the items at
+// both ends, where they are added, as stored.
+void checkListView(const LineListModel &list)
 {
-    FUZZ_CHECK(size_t(list.rowCount()) == list.count(), "rows shown differ from the items");
-    if (newest >= list.count())
-        return;
-    // An item read stays valid only until the list is read again.
-    const QVariant shown = list.data(list.index(int(newest)));
-    const std::string_view item = list.item(newest);
-    FUZZ_CHECK(showsAs(shown, item), "item shown as other text than \"" + printable(item) + "\"");
+    FUZZ_CHECK(size_t(list.rowCount()) == list.count(), "rows shown differ from the items after a tick");
+    for (const size_t row : {size_t(0), list.count() - 1}) {
+        if (row >= list.count())
+            continue;
+        // An item read stays valid only until the list is read again.
+        const QVariant shown = list.data(list.index(int(row)));
+        const std::string_view item = list.item(row);
+        FUZZ_CHECK(showsAs(shown, item), "item shown as other text than \"" + printable(item) + "\"");
+    }
 }
 
 void checkList2(const Rig &r, size_t before, const std::vector<std::string> &lines)
@@ -211,8 +217,6 @@ void checkList2(const Rig &r, size_t before, const std::vector<std::string> &lin
         const size_t at = r.options.insertOnTop ? lines.size() - 1 - k : before + k;
         checkListItem(r.list2.item(at), lines[k], r.options.timeStamp, r.stamp.decimalPoint(), false);
     }
-    if (!lines.empty())
-        checkListView(r.list2, r.options.insertOnTop ? 0 : r.list2.count() - 1);
 }
 
 void checkList1(const Rig &r, size_t before, std::string_view chunk, bool hadLineEnd)
@@ -225,7 +229,6 @@ void checkList1(const Rig &r, size_t before, std::string_view chunk, bool hadLin
     const std::string_view item = r.list1.item(r.options.insertOnTop ? 0 : before);
     const std::string expected = std::to_string(chunk.size()) + " =>" + byteTexts(chunk, r.options.base);
     checkListItem(item, expected, r.options.timeStamp, r.stamp.decimalPoint(), !hadLineEnd);
-    checkListView(r.list1, r.options.insertOnTop ? 0 : before);
 }
 
 // The counters and Label2 after the lines of one chunk.
@@ -271,19 +274,22 @@ void checkHeaderView(const Rig &r)
     FUZZ_CHECK(centred(r.model.headerData(kIdCol, Qt::Horizontal, Qt::TextAlignmentRole)), "header not centred");
 }
 
-// What changed since the last flush reaches the views: the row of the
-// newest frame lies in an announced range and shows as stored.
+// What changed since the last tick reaches the views: the row of the
+// newest frame lies in an announced range and shows as stored, and the
+// lists show every item.
 void checkAnnounced(Rig &r)
 {
     r.announced.clear();
-    r.model.flushChanges();
+    emit r.ticker.tick();
+    checkListView(r.list1);
+    checkListView(r.list2);
     for (const auto &[top, left, bottom, right] : r.announced)
         FUZZ_CHECK(0 <= top && top <= bottom && bottom < kGridRows && 0 <= left && left <= right && right < kGridCols,
                    "announced range out of the table");
     const int row = r.table.gridRow();
-    if (r.expected.accepted == r.acceptedAtFlush || !r.expected.lastRow)
+    if (r.expected.accepted == r.acceptedAtTick || !r.expected.lastRow)
         return;
-    r.acceptedAtFlush = r.expected.accepted;
+    r.acceptedAtTick = r.expected.accepted;
     const bool announced = std::any_of(r.announced.begin(), r.announced.end(), [row](const auto &range) {
         return range[0] <= row && row <= range[2] && range[1] <= kNoCol && kNoCol <= range[3];
     });

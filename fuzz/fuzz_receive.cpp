@@ -367,7 +367,10 @@ void otherEvent(Rig &r, std::string_view bytes, int code)
 
 } // namespace
 
-// Records, until the input ends (op & 7):
+// A set-up byte: 1 decimal comma; 2 the clock fails every third reading; 4 an
+// origin (word) is set: 32 near the lowest counter, and a frequency of 1 with
+// 8, near the highest with 16. Then the two filter texts, then records until
+// the input ends (op & 7):
 //   0-3  a chunk: option bits (word), length (word, at most 1024), the
 //        bytes; received 4 times when op >= 0xE0 (enough for a line past
 //        the 4001-byte buffer), else once
@@ -385,8 +388,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Rig &r = setup & 1 ? commaRig : dotRig;
     r.clock.failing = setup & 2;
     if (setup & 4) {
-        r.stamp.setCounterStart(int64_t(in.word()) * 1000 - 30'000'000);
-        r.stamp.setCounterFreq(setup & 8 ? 1 : r.clock.frequency());
+        // Origins and frequencies far out too, where the stamp's arithmetic
+        // runs past 64 bits.
+        const int64_t start = int64_t(in.word()) * 1000;
+        r.stamp.setCounterStart(setup & 32 ? std::numeric_limits<int64_t>::min() + start : start - 30'000'000);
+        r.stamp.setCounterFreq(setup & 8    ? 1
+                               : setup & 16 ? std::numeric_limits<int64_t>::max() - start
+                                            : r.clock.frequency());
     }
     r.filter.idText = {in.text(10), in.text(10)};
     r.comm.setRThreshold(1);

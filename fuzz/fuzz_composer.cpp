@@ -2,9 +2,11 @@
 // RTR and DLC texts and key codes through the frame letter rule, the
 // composer, the sender and the field entry rules.
 //
-// Input: a selector byte. Even: raw field texts sent as they stand (what a
-// timer tick may meet). Odd: a session of focus moves, key presses, clicks
-// and ticks on fields that start as the window opens.
+// Input: a selector byte; by its remainder of 3, 0: raw field texts sent as
+// they stand (what a timer tick may meet), over a port that may be closed,
+// refuse writes or have no room; 1: a session of focus moves, key presses,
+// clicks, ticks (some on a busy line) and log clears on fields that start as
+// the window opens; 2: any text typed at once into each field and a filter box.
 #include "common/hex.h"
 #include "common/lineformat.h"
 #include "common/numbers.h"
@@ -89,11 +91,21 @@ std::optional<std::string> checkedSend(FrameSender &sender, FakeCommControl &com
     if (fieldMode)
         checkComposed(fields, sender.framePrefix(), composed);
     const std::optional<std::string> wanted = fieldMode ? composed : std::optional<std::string>(freeText);
-    const bool goesOut = comm.isOpen() && !comm.refuseOutput && wanted;
+    // A line with no room refuses the send, which is counted; a port that
+    // fails the write for another reason does not count it.
+    const bool busy = comm.lineBusy || comm.busyAnswers > 0;
+    const bool refused = comm.isOpen() && wanted && busy;
+    const bool goesOut = comm.isOpen() && !comm.refuseOutput && wanted && !busy;
+    const uint64_t refusedBefore = sender.refusedCount();
 
     const std::optional<std::string> sent = sender.send(fieldMode, fields, freeText);
     FUZZ_CHECK(sent.has_value() == goesOut, describe(fields));
     FUZZ_CHECK(comm.written.size() == writtenBefore + (goesOut ? 1 : 0), "a send wrote more than once");
+    const uint64_t refusals = sender.refusedCount();
+    FUZZ_CHECK(refusals == refusedBefore + (refused ? 1 : 0), "refusals " + std::to_string(refusals));
+    FUZZ_CHECK(sender.refusedNotice().empty() == (refusals == 0)
+                   && (refusals == 0 || sender.refusedNotice().find(std::to_string(refusals)) != std::string::npos),
+               "notice \"" + sender.refusedNotice() + "\" for " + std::to_string(refusals) + " refusals");
     FUZZ_CHECK(sender.log().size() <= FrameSender::kLogLimit, "log past its limit");
     if (!goesOut) {
         FUZZ_CHECK(sender.log() == logBefore, "a send that ended early changed the log");
@@ -105,7 +117,23 @@ std::optional<std::string> checkedSend(FrameSender &sender, FakeCommControl &com
     return sent;
 }
 
-void rawFields(FuzzInput &in)
+// The port, the sender and the zero padding, kept from input to input and
+// reset after each as a freshly loaded window has them; resetting also
+// gives back what the input stored, so libFuzzer sees no memory held over.
+struct Rig {
+    Rig() { pad.fill(); }
+    void reset()
+    {
+        comm = FakeCommControl();
+        sender.reset();
+    }
+
+    FakeCommControl comm;
+    FrameSender sender{comm};
+    ZeroPad pad;
+};
+
+void rawFields(Rig &rig, FuzzInput &in)
 {
     FieldTexts fields;
     for (std::string &f : fields)
@@ -113,11 +141,13 @@ void rawFields(FuzzInput &in)
     const std::string freeText = in.text(40);
     const uint8_t flags = in.byte();
 
-    FakeCommControl comm;
+    FakeCommControl &comm = rig.comm;
     if (!(flags & 1))
         comm.open();
     comm.refuseOutput = flags & 2;
-    FrameSender sender(comm);
+    comm.lineBusy = flags & 8;
+    comm.busyAnswers = (flags >> 4) & 3;
+    FrameSender &sender = rig.sender;
     sender.fieldChanged(kModeField, fields);
     checkPrefix(fields, sender.framePrefix());
     for (int n = 1 + in.byte(); n > 0; --n)
@@ -137,9 +167,8 @@ char32_t keyCode(FuzzInput &in)
 // The fields of an open window, edited the way the controls let a user edit them.
 class Session {
 public:
-    Session() : m_sender(m_comm)
+    explicit Session(Rig &rig) : m_comm(rig.comm), m_sender(rig.sender), m_pad(rig.pad)
     {
-        m_pad.fill();
         m_fields = {"000", "0", "0", "0", "00", "00", "00", "00", "00", "00", "00", "00"};
         m_comm.open();
     }
@@ -192,6 +221,22 @@ public:
 
     void tick() { checkedSend(m_sender, m_comm, true, m_fields, {}); }
 
+    // A tick that finds the line busy, then the notice of it shown.
+    void busyTick()
+    {
+        m_comm.busyAnswers = 1;
+        tick();
+        m_sender.resetRefused();
+        FUZZ_CHECK(m_sender.refusedCount() == 0 && m_sender.refusedNotice().empty(), "refusals kept after shown");
+    }
+
+    // The log's Clear button: the next line starts the log again.
+    void clearLog()
+    {
+        m_sender.clearLog();
+        FUZZ_CHECK(m_sender.log().empty(), "a cleared log keeps text");
+    }
+
 private:
     size_t maxLength(int index) const
     {
@@ -240,18 +285,18 @@ private:
             FUZZ_CHECK(readHex(line.substr(2 + width + 2 * i, 2)) == readHex(m_fields[kFirstDataField + i]), detail());
     }
 
-    FakeCommControl m_comm;
-    FrameSender m_sender;
-    ZeroPad m_pad;
+    FakeCommControl &m_comm;
+    FrameSender &m_sender;
+    const ZeroPad &m_pad;
     FieldTexts m_fields;
     int m_idMaxLength = 3;
     int m_focus = -1;
     bool m_selected = false;
 };
 
-void session(FuzzInput &in)
+void session(Rig &rig, FuzzInput &in)
 {
-    Session s;
+    Session s(rig);
     while (!in.atEnd()) {
         const uint8_t op = in.byte();
         if (op < 64)
@@ -260,8 +305,12 @@ void session(FuzzInput &in)
             s.type(keyCode(in));
         else if (op < 250)
             s.click();
-        else
+        else if (op < 253)
             s.tick();
+        else if (op < 255)
+            s.busyTick();
+        else
+            s.clearLog();
     }
     s.click();
 }
@@ -291,17 +340,19 @@ void typedTexts(FuzzInput &in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    static Rig rig;
     FuzzInput in(data, size);
     switch (in.byte() % 3) {
     case 0:
-        rawFields(in);
+        rawFields(rig, in);
         break;
     case 1:
-        session(in);
+        session(rig, in);
         break;
     default:
         typedTexts(in);
         break;
     }
+    rig.reset();
     return 0;
 }

@@ -9,7 +9,9 @@
 #include "fuzz/fuzzsupport.h"
 #include "transmit/periodicsender.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 using namespace orvessa;
 using orvessa::fuzz::printable;
@@ -92,6 +94,22 @@ void checkHex(const std::string &text)
     const auto detail = [&]() -> std::string {
         return "\"" + printable(text) + "\"";
     };
+    // Leniently, the leading hexadecimal digits count, and a value past 64
+    // bits reads as the largest one.
+    unsigned __int128 leading = 0;
+    const unsigned __int128 pastLargest = static_cast<unsigned __int128>(UINT64_MAX) + 1;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                               : -1;
+        if (digit < 0)
+            break;
+        leading = std::min(leading * 16 + unsigned(digit), pastLargest);
+    }
+    FUZZ_CHECK(lenientHexReading(text) == (leading == pastLargest ? UINT64_MAX : uint64_t(leading)),
+               detail() + " read leniently as hexadecimal");
+
     const auto value = readHex(text);
     const bool digitsOnly = !text.empty() && text.size() <= 8
         && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;

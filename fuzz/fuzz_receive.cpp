@@ -9,10 +9,13 @@
 #include "fuzz/fuzzsupport.h"
 #include "fuzz/receivemodel.h"
 #include "grid/gridmodel.h"
+#include "receive/filterrules.h"
 #include "receive/linelistmodel.h"
 #include "receive/receivepath.h"
 #include "tests/support/fakecommcontrol.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -72,23 +75,48 @@ bool isPlainHex(std::string_view s, size_t maxDigits)
 
 std::string byteTexts(std::string_view chunk, DisplayBase base)
 {
-    std::string out;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(4 * chunk.size(), ' ');
+    char *at = out.data();
     for (const char c : chunk) {
         const auto b = unsigned(uint8_t(c));
-        char text[8];
-        std::snprintf(text, sizeof text, base == DisplayBase::Hex ? "%02X " : "%u ", b);
-        out += text;
+        if (base == DisplayBase::Hex) {
+            *at++ = kDigits[b >> 4];
+            *at++ = kDigits[b & 15];
+        } else {
+            if (b >= 100)
+                *at++ = char('0' + b / 100);
+            if (b >= 10)
+                *at++ = char('0' + b / 10 % 10);
+            *at++ = char('0' + b % 10);
+        }
+        *at++ = ' ';
     }
+    out.resize(size_t(at - out.data()));
     return out;
 }
 
-// The receive chain over its own table and lists, with a port and the model
-// beside it. Kept from input to input, as making the table and lists anew
-// would cost more than most inputs.
-struct Rig {
-    explicit Rig(char point) : stamp(clock, point) {}
+// A view's text of a stored item or cell: its bytes as Latin-1.
+bool showsAs(const QVariant &shown, std::string_view text)
+{
+    return shown.toString() == QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
-    // Everything back to where a fresh rig starts.
+// The receive chain over its own table and lists, with a port and the model
+// beside it. Kept from input to input and reset after each, as making the
+// table and lists anew would cost more than most inputs.
+struct Rig {
+    explicit Rig(char point) : stamp(clock, point)
+    {
+        QObject::connect(&model, &GridModel::dataChanged, [this](const QModelIndex &from, const QModelIndex &to) {
+            announced.push_back({from.row(), from.column(), to.row(), to.column()});
+        });
+        reset();
+    }
+
+    // Everything back to where a fresh rig starts. What an input stored is
+    // given back, so libFuzzer finds no memory held from one input to the
+    // next (it would rerun each such input to look for a leak).
     void reset()
     {
         clock = FuzzClock();
@@ -105,14 +133,23 @@ struct Rig {
         comm = FakeCommControl();
         comm.onComm = [this] { path.onComm(comm); };
         expected = ReceiveModel();
+        emit ticker.tick();
+        announced.clear();
+        acceptedAtTick = 0;
     }
 
     FuzzClock clock;
     ElapsedStamp stamp;
     Caption label2;
-    GridModel model;
-    LineListModel list1;
-    LineListModel list2;
+    // The screen tick the table and the lists share; with no event loop
+    // it comes when the target emits it, after every record.
+    ScreenTicker ticker;
+    GridModel model{ticker};
+    // Small blocks, so that items spill to the file, span blocks and are
+    // read back from it within the few kilobytes an input holds.
+    SpillSpace space{QDir::tempPath(), SpillLimits{.blockBytes = 4096}};
+    LineListModel list1{space, ticker};
+    LineListModel list2{space, ticker};
     ReceivePath path{model, label2, stamp, list1, list2};
     ReceiveOptions &options = path.options();
     FilterSettings &filter = path.filter();
@@ -120,6 +157,10 @@ struct Rig {
     LineAssembler &assembler = path.assembler();
     FakeCommControl comm;
     ReceiveModel expected;
+    // What the table told its views at the last tick, as rows and columns
+    // from and to, and how many frames the model had taken in by then.
+    std::vector<std::array<int, 4>> announced;
+    uint64_t acceptedAtTick = 0;
 
     std::string cell(int row, int col) const { return model.textMatrix(row, col); }
 };
@@ -148,6 +189,21 @@ void checkListItem(std::string_view item, std::string_view text, bool stamped, c
     }
     FUZZ_CHECK(rest.substr(0, 3) == "   ", detail());
     FUZZ_CHECK((stampMayBeEmpty && rest.size() == 3) || isStamp(rest.substr(3), point), detail());
+}
+
+// After a tick a list view has every item as a row, and shows the items at
+// both ends, where they are added, as stored.
+void checkListView(const LineListModel &list)
+{
+    FUZZ_CHECK(size_t(list.rowCount()) == list.count(), "rows shown differ from the items after a tick");
+    for (const size_t row : {size_t(0), list.count() - 1}) {
+        if (row >= list.count())
+            continue;
+        // An item read stays valid only until the list is read again.
+        const QVariant shown = list.data(list.index(int(row)));
+        const std::string_view item = list.item(row);
+        FUZZ_CHECK(showsAs(shown, item), "item shown as other text than \"" + printable(item) + "\"");
+    }
 }
 
 void checkList2(const Rig &r, size_t before, const std::vector<std::string> &lines)
@@ -203,6 +259,51 @@ void checkHeader(const Rig &r)
     FUZZ_CHECK(id == "ID(Dec)" || id == "ID(hex)" || id == "ID(Hex)", "identifier header \"" + id + "\"");
 }
 
+// Set-up centres every column.
+bool centred(const QVariant &alignment)
+{
+    return alignment.toInt() == int(Qt::AlignCenter);
+}
+
+// The table view's fixed header shows row 0, whose identifier heading is
+// the one that changes.
+void checkHeaderView(const Rig &r)
+{
+    FUZZ_CHECK(showsAs(r.model.headerData(kIdCol, Qt::Horizontal), r.cell(0, kIdCol)),
+               "identifier header shown as other text than \"" + r.cell(0, kIdCol) + "\"");
+    FUZZ_CHECK(centred(r.model.headerData(kIdCol, Qt::Horizontal, Qt::TextAlignmentRole)), "header not centred");
+}
+
+// What changed since the last tick reaches the views: the row of the
+// newest frame lies in an announced range and shows as stored, and the
+// lists show every item.
+void checkAnnounced(Rig &r)
+{
+    r.announced.clear();
+    emit r.ticker.tick();
+    checkListView(r.list1);
+    checkListView(r.list2);
+    for (const auto &[top, left, bottom, right] : r.announced)
+        FUZZ_CHECK(0 <= top && top <= bottom && bottom < kGridRows && 0 <= left && left <= right && right < kGridCols,
+                   "announced range out of the table");
+    const int row = r.table.gridRow();
+    if (r.expected.accepted == r.acceptedAtTick || !r.expected.lastRow)
+        return;
+    r.acceptedAtTick = r.expected.accepted;
+    const bool announced = std::any_of(r.announced.begin(), r.announced.end(), [row](const auto &range) {
+        return range[0] <= row && row <= range[2] && range[1] <= kNoCol && kNoCol <= range[3];
+    });
+    FUZZ_CHECK(announced, "row " + std::to_string(row) + " written but not announced");
+    for (int col = 0; col < kGridCols; ++col) {
+        const QModelIndex cell = r.model.index(row, col);
+        FUZZ_CHECK(showsAs(r.model.data(cell), r.cell(row, col)),
+                   "row " + std::to_string(row) + " column " + std::to_string(col) + " shown as other text");
+        FUZZ_CHECK(r.model.colAlignment(col) == GridControl::kAlignCenterCenter
+                       && centred(r.model.data(cell, Qt::TextAlignmentRole)),
+                   "column " + std::to_string(col) + " not centred");
+    }
+}
+
 // The row of the last accepted frame, and that nothing lies below it.
 void checkGrid(const Rig &r)
 {
@@ -218,13 +319,15 @@ void checkGrid(const Rig &r)
     if (row + 1 < kGridRows)
         FUZZ_CHECK(r.cell(row + 1, kNoCol).empty() && r.cell(row + 1, kStampCol).empty(), "a row below GridRow is written");
     if (!r.expected.lastRow) {
-        FUZZ_CHECK(row == 0 || (row == 1 && r.cell(1, kNoCol).empty()), "a row written where none was expected");
+        for (int col = 0; row > 0 && col < kGridCols; ++col)
+            FUZZ_CHECK(r.cell(row, col).empty(), "a row written where none was expected");
         return;
     }
+    const ReceiveModel::Row expected = r.expected.row();
     for (int col = 0; col < kStampCol; ++col)
-        FUZZ_CHECK(r.cell(row, col) == (*r.expected.lastRow)[size_t(col)],
+        FUZZ_CHECK(r.cell(row, col) == expected[size_t(col)],
                    "row " + std::to_string(row) + " column " + std::to_string(col) + " \"" + printable(r.cell(row, col))
-                       + "\", expected \"" + printable((*r.expected.lastRow)[size_t(col)]) + "\"");
+                       + "\", expected \"" + printable(expected[size_t(col)]) + "\"");
     FUZZ_CHECK(isStamp(r.cell(row, kStampCol), r.stamp.decimalPoint()), "stamp cell \"" + printable(r.cell(row, kStampCol)) + "\"");
 }
 
@@ -264,24 +367,34 @@ void otherEvent(Rig &r, std::string_view bytes, int code)
 
 } // namespace
 
-// Records, until the input ends (op & 7):
+// A set-up byte: 1 decimal comma; 2 the clock fails every third reading; 4 an
+// origin (word) is set: 32 near the lowest counter, and a frequency of 1 with
+// 8, near the highest with 16. Then the two filter texts, then records until
+// the input ends (op & 7):
 //   0-3  a chunk: option bits (word), length (word, at most 1024), the
-//        bytes; received 1 << (op >> 5) times
+//        bytes; received 4 times when op >= 0xE0 (enough for a line past
+//        the 4001-byte buffer), else once
 //   4    Clear;  5  toggle Dec/Hex;  6  pause (drops the partial line)
 //   7    a byte b: b & 1 an event other than 2 with a chunk as above;
 //        b & 2 MsgCount set near its maximum; b & 4 Clear List1 (List2 with b & 8);
-//        else a new text for filter box (b >> 3) & 1
+//        b & 16 GridRow moved on to (b >> 5) rows before the wrap, unless it is past that;
+//        else a new text for filter box (b >> 3) & 1, and with b & 32 the
+//        focus on that box's check box (b & 64: on All ID)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in(data, size);
     const uint8_t setup = in.byte();
     static Rig dotRig('.'), commaRig(',');
     Rig &r = setup & 1 ? commaRig : dotRig;
-    r.reset();
     r.clock.failing = setup & 2;
     if (setup & 4) {
-        r.stamp.setCounterStart(int64_t(in.word()) * 1000 - 30'000'000);
-        r.stamp.setCounterFreq(setup & 8 ? 1 : r.clock.frequency());
+        // Origins and frequencies far out too, where the stamp's arithmetic
+        // runs past 64 bits.
+        const int64_t start = int64_t(in.word()) * 1000;
+        r.stamp.setCounterStart(setup & 32 ? std::numeric_limits<int64_t>::min() + start : start - 30'000'000);
+        r.stamp.setCounterFreq(setup & 8    ? 1
+                               : setup & 16 ? std::numeric_limits<int64_t>::max() - start
+                                            : r.clock.frequency());
     }
     r.filter.idText = {in.text(10), in.text(10)};
     r.comm.setRThreshold(1);
@@ -299,11 +412,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             r.table.onBClearClick();
             r.expected.clearTable();
             FUZZ_CHECK(r.table.gridRow() == 0 && r.table.msgCount() == 0 && r.model.topRow() == 1, "Clear");
+            checkHeaderView(r);
             break;
         case 5:
             r.options.base = r.options.base == DisplayBase::Hex ? DisplayBase::Dec : DisplayBase::Hex;
             r.table.onOption2Click();
             FUZZ_CHECK(r.cell(0, kIdCol) == (r.options.base == DisplayBase::Hex ? "ID(hex)" : "ID(Dec)"), "base switch");
+            checkHeaderView(r);
             break;
         case 6:
             r.assembler.clearLine();
@@ -323,20 +438,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 ListStore &list = b & 8 ? static_cast<ListStore &>(r.list2) : r.list1;
                 list.clear();
                 FUZZ_CHECK(list.count() == 0 && list.item(0).empty(), "a cleared list keeps items");
+            } else if (b & 16) {
+                const auto row = int16_t(kGridLastRow - (b >> 5));
+                if (row > r.table.gridRow()) {
+                    r.table.setGridRow(row);
+                    r.expected.skipTo(row);
+                }
             } else {
                 r.filter.idText[(b >> 3) & 1] = in.text(10);
+                if (b & 64) {
+                    allIdGotFocus(r.filter);
+                    FUZZ_CHECK(!r.filter.idChecked[0] && !r.filter.idChecked[1], "All ID kept a box checked");
+                } else if (b & 32) {
+                    idCheckGotFocus(r.filter);
+                    FUZZ_CHECK(!r.filter.allId, "a box check left All ID on");
+                }
             }
             break;
         }
         default: {
             const auto [bits, bytes] = chunk();
             setOptions(r, bits);
-            for (int n = 1 << (op >> 5); n > 0; --n)
+            for (int n = op >= 0xE0 ? 4 : 1; n > 0; --n)
                 deliver(r, bytes);
             break;
         }
         }
         checkGrid(r);
+        checkAnnounced(r);
     }
+    r.reset();
     return 0;
 }

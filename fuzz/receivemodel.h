@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -69,23 +69,34 @@ public:
         if (!accepts(filter))
             return true;
         ++gridRow;
+        ++accepted;
         msgCount = msgCount == std::numeric_limits<int32_t>::max() ? 0 : msgCount + 1;
-        Row row;
-        row[kNoCol] = std::to_string(gridRow - 1);
-        row[kModeCol] = extended ? "1" : "0";
-        if (const auto id = hexValue(m_idText))
-            row[kIdCol] = base == DisplayBase::Hex ? upperHex(*id) : std::to_string(*id);
-        row[kRtrCol] = remote ? "1" : "0";
-        row[kDlcCol] = std::to_string(m_dlc);
         for (int i = 0; !remote && i < m_dlc; ++i) {
             const size_t at = firstDataPos(extended) + kByteDigits * size_t(i);
             if (const auto value = hexValue(at < line.size() ? line.substr(at, kByteDigits) : std::string_view()))
-                m_slots[size_t(i)] = base == DisplayBase::Hex ? upperHex(*value) : std::to_string(*value);
-            if (i < kMaxDlc)
-                row[size_t(kFirstDataCol + i)] = m_slots[size_t(i)];
+                m_slots[size_t(i)] = {*value, base};
         }
-        lastRow = row;
+        // The texts are made only when the row is checked: most rows are
+        // overwritten as the last row before that.
+        lastRow = RowFacts{int16_t(gridRow - 1), extended, hexValue(m_idText), base, remote, m_dlc, m_slots};
         return true;
+    }
+
+    // The columns of the last accepted frame's row before the stamp column.
+    Row row() const
+    {
+        Row row;
+        const RowFacts &f = *lastRow;
+        row[kNoCol] = std::to_string(f.number);
+        row[kModeCol] = f.extended ? "1" : "0";
+        if (f.id)
+            row[kIdCol] = numberText(*f.id, f.base);
+        row[kRtrCol] = f.remote ? "1" : "0";
+        row[kDlcCol] = std::to_string(f.dlc);
+        for (int i = 0; !f.remote && i < f.dlc && i < kMaxDlc; ++i)
+            if (const Slot &slot = f.slots[size_t(i)]; slot.value)
+                row[size_t(kFirstDataCol + i)] = numberText(*slot.value, slot.base);
+        return row;
     }
 
     void clearTable()
@@ -94,13 +105,45 @@ public:
         msgCount = 0;
         lastRow.reset();
     }
-
-    int16_t gridRow = 0;
-    int32_t msgCount = 0;
-    // The row GridRow, once a frame has been written there since the table was last emptied.
-    std::optional<Row> lastRow;
+    // GridRow moved on to an empty row, as if frames had filled the rows between.
+    void skipTo(int16_t row)
+    {
+        gridRow = row;
+        lastRow.reset();
+    }
 
 private:
+    // A data byte slot as last written: the byte and the base shown then;
+    // a slot never written is empty.
+    struct Slot {
+        std::optional<uint32_t> value;
+        DisplayBase base = DisplayBase::Dec;
+    };
+    using Slots = std::array<Slot, kMaxLengthDigit>;
+    struct RowFacts {
+        int16_t number;
+        bool extended;
+        std::optional<uint32_t> id;
+        DisplayBase base;
+        bool remote;
+        int dlc;
+        Slots slots;
+    };
+
+public:
+    int16_t gridRow = 0;
+    int32_t msgCount = 0;
+    // Frames past the filter so far.
+    uint64_t accepted = 0;
+    // What the row GridRow was made from, once a frame has been written
+    // there since the table was last emptied.
+    std::optional<RowFacts> lastRow;
+
+private:
+    static std::string numberText(uint32_t value, DisplayBase base)
+    {
+        return base == DisplayBase::Hex ? upperHex(value) : std::to_string(value);
+    }
     static std::optional<uint32_t> hexValue(std::string_view s)
     {
         if (s.empty() || s.size() > 8)
@@ -120,9 +163,14 @@ private:
     }
     static std::string upperHex(uint32_t value)
     {
-        char text[16];
-        std::snprintf(text, sizeof text, "%X", unsigned(value));
-        return text;
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        char text[8];
+        char *start = std::end(text);
+        do {
+            *--start = kDigits[value & 15];
+            value >>= 4;
+        } while (value != 0);
+        return std::string(start, std::end(text));
     }
     bool boxMatches(const std::string &box) const
     {
@@ -141,7 +189,7 @@ private:
     std::string m_line;
     std::string m_idText;
     int m_dlc = 0;
-    std::array<std::string, kMaxLengthDigit> m_slots;
+    Slots m_slots;
 };
 
 } // namespace orvessa::fuzz

@@ -43,6 +43,7 @@ GridModel::GridModel(ScreenTicker &ticker, int defaultColWidth, QObject *parent)
       m_ticker(ticker),
       m_dirtyRows(kGridRows, false)
 {
+    m_usedRows.reserve(kGridRows);
     m_widths.fill(defaultColWidth);
     connect(&m_ticker, &ScreenTicker::tick, this, &GridModel::onTick);
 }
@@ -100,14 +101,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void GridModel::clear()
 {
-    for (int row = 0; row < kGridRows; ++row) {
-        if (!m_rowUsed[size_t(row)])
-            continue;
+    for (const int row : m_usedRows) {
         const auto first = m_cells.begin() + ptrdiff_t(row) * kGridCols;
         std::fill(first, first + kGridCols, Cell{});
         m_rowUsed[size_t(row)] = false;
         markDirty(row, 0, kGridCols - 1);
     }
+    m_usedRows.clear();
     m_longTexts.clear();
 }
 
@@ -130,8 +130,10 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
         m_longTexts[key] = std::string(text);
         cell.size = kLongText;
     }
-    if (!text.empty())
+    if (!text.empty() && !m_rowUsed[size_t(row)]) {
         m_rowUsed[size_t(row)] = true;
+        m_usedRows.push_back(row);
+    }
     markDirty(row, col, col);
 }
 
@@ -164,9 +166,8 @@ void GridModel::setColAlignment(int col, int alignment)
     if (!inRange(0, col) || m_alignments[size_t(col)] == alignment)
         return;
     m_alignments[size_t(col)] = alignment;
-    for (int row = 0; row < kGridRows; ++row)
-        if (m_rowUsed[size_t(row)])
-            markDirty(row, col, col);
+    for (const int row : m_usedRows)
+        markDirty(row, col, col);
 }
 
 int GridModel::colAlignment(int col) const

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -93,7 +94,11 @@ private:
 
     std::vector<Cell> m_cells;
     std::unordered_map<int, std::string> m_longTexts;
+    // Rows holding any text, in the order first written: clearing and
+    // realigning touch only those, as a table is mostly empty for a while
+    // after each Clear and wrap.
     std::vector<uint8_t> m_rowUsed; // bytes, not bits: set for every cell written
+    std::vector<int> m_usedRows;
     std::array<int, kGridCols> m_widths{};
     std::array<int, kGridCols> m_alignments{};
     int m_topRow = 1;

@@ -36,6 +36,9 @@ public:
     int16_t gridRow() const { return m_gridRow; }
     int32_t msgCount() const { return m_msgCount; }
     void setMsgCount(int32_t count) { m_msgCount = count; }
+    // Puts the counter where thousands of frames would have: a test can
+    // then reach the wrap-around in a few lines.
+    void setGridRow(int16_t row) { m_gridRow = row; }
 
 private:
     void setInitialWidths();

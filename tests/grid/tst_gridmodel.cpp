@@ -168,10 +168,11 @@ void TstGridModel::clearIsNoReset()
     GridModel model;
     model.setColAlignment(1, GridControl::kAlignCenterCenter);
     model.setColWidth(1, 540);
-    model.setTextMatrix(0, 0, "No");
-    model.setTextMatrix(1, 0, "0");
-    model.setTextMatrix(2, 13, "a stamp longer than a cell");
     model.setTextMatrix(10, 4, "8");
+    model.setTextMatrix(0, 0, "No");
+    model.setTextMatrix(2, 13, "a stamp longer than a cell");
+    model.setTextMatrix(1, 0, "0");
+    model.setTextMatrix(2, 12, "");
     model.flushChanges();
     QSignalSpy resets(&model, &GridModel::modelReset);
     QSignalSpy changes(&model, &GridModel::dataChanged);
@@ -184,6 +185,16 @@ void TstGridModel::clearIsNoReset()
     QCOMPARE(model.textMatrix(10, 4), std::string());
     QCOMPARE(model.colAlignment(1), GridControl::kAlignCenterCenter);
     QCOMPARE(model.colWidth(1), 540);
+
+    // Only what was written since is cleared and announced again.
+    model.setTextMatrix(5, 0, "4");
+    model.flushChanges();
+    changes.clear();
+    model.clear();
+    model.setColAlignment(3, GridControl::kAlignCenterCenter);
+    model.flushChanges();
+    QCOMPARE(rowSpans(changes), (QList<QPair<int, int>>{{5, 5}}));
+    QCOMPARE(model.textMatrix(5, 0), std::string());
 }
 
 void TstGridModel::topRowAndWidths()

@@ -40,6 +40,14 @@ double residentMegabytes()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+void startStampNow(ElapsedStamp &stamp)
+{
+    int64_t start = 0;
+    stamp.clock().read(start);
+    stamp.setCounterStart(start);
+    stamp.setCounterFreq(stamp.clock().frequency());
+}
+
 void runEventsFor(int milliseconds)
 {
     QEventLoop loop;

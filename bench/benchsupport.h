@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/elapsedstamp.h"
 #include "common/userfeedback.h"
 
 #include <string>
@@ -21,6 +22,9 @@ double processCpuSeconds();
 
 // The process's resident memory, in megabytes of a million bytes.
 double residentMegabytes();
+
+// Starts a stamp's seconds from now, as opening the port does.
+void startStampNow(ElapsedStamp &stamp);
 
 // Runs the event loop for the given time, so timers fire and views catch up.
 void runEventsFor(int milliseconds);

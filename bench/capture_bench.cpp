@@ -147,10 +147,7 @@ int main(int argc, char *argv[])
 
     SteadyCounterClock clock;
     ElapsedStamp stamp(clock, '.');
-    int64_t start = 0;
-    clock.read(start);
-    stamp.setCounterStart(start);
-    stamp.setCounterFreq(clock.frequency());
+    bench::startStampNow(stamp);
     NullCaption label2;
     GridModel gridModel;
     // A space each, to tell their shares apart; the program gives both one.

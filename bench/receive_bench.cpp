@@ -83,10 +83,7 @@ double framesPerSecond(const std::vector<std::string> &chunks)
 {
     SteadyCounterClock clock;
     ElapsedStamp stamp(clock, '.');
-    int64_t start = 0;
-    clock.read(start);
-    stamp.setCounterStart(start);
-    stamp.setCounterFreq(clock.frequency());
+    bench::startStampNow(stamp);
 
     NullCaption label2;
     GridModel model;

@@ -3,6 +3,10 @@
 #include <QSerialPort>
 #include <QSocketNotifier>
 
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
 namespace orvessa {
 
 ReadPacer::ReadPacer(QSerialPort &port) : m_port(port)
@@ -26,6 +30,11 @@ QSocketNotifier *ReadPacer::readNotifier() const
 
 void ReadPacer::drained()
 {
+    // What the program read is all taken, but the device may hold more
+    // than one read brings (a pseudo-terminal hands over 4 KB at a time):
+    // only an empty device tells how fast bytes come.
+    if (deviceHasMore())
+        return;
     const qint64 nanoseconds = m_sinceDrained.isValid() ? m_sinceDrained.nsecsElapsed() : 0;
     const bool slow = double(m_takenSinceDrained) * 1e9 < kSlowBytesPerSecond * double(nanoseconds);
     m_sinceDrained.start();
@@ -37,6 +46,16 @@ void ReadPacer::drained()
         m_held = notifier;
         m_resume.start();
     }
+}
+
+bool ReadPacer::deviceHasMore() const
+{
+#ifdef Q_OS_UNIX
+    pollfd p {int(m_port.handle()), POLLIN, 0};
+    return m_port.isOpen() && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+#else
+    return false;
+#endif
 }
 
 void ReadPacer::collect()

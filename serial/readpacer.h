@@ -33,6 +33,7 @@ public:
 
 private:
     QSocketNotifier *readNotifier() const;
+    bool deviceHasMore() const;
     void resume();
 
     QSerialPort &m_port;

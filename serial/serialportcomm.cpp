@@ -4,6 +4,7 @@
 #include "serial/portadvice.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -445,12 +446,22 @@ void SerialPortComm::deliver()
 {
     if (m_closing || !m_port.isOpen() || m_rThreshold <= 0 || !onComm || m_port.bytesAvailable() < m_rThreshold)
         return;
-    m_inputTaken = false;
-    onComm();
-    // More than one chunk was waiting: the rest is reported without waiting
-    // for new data. A handler that takes nothing is not asked again until
-    // new bytes arrive.
-    if (m_inputTaken && m_port.isOpen() && m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+    // Every chunk already read goes on in one pass, up to a time slice:
+    // a pass of the event loop for each chunk would ask the device each
+    // time whether it has more, which costs a pseudo-terminal a wait for
+    // its kernel worker.
+    QElapsedTimer spent;
+    spent.start();
+    const auto more = [this] {
+        return m_inputTaken && m_port.isOpen() && m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold;
+    };
+    do {
+        m_inputTaken = false;
+        onComm();
+    } while (more() && spent.nsecsElapsed() < kDeliverSliceNs);
+    // A handler that takes nothing is not asked again until new bytes
+    // arrive.
+    if (more())
         queueDelivery();
     else if (m_inputTaken && m_port.bytesAvailable() == 0)
         m_pacer.drained();

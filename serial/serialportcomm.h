@@ -30,6 +30,9 @@ public:
     // How long a close waits for a device that takes nothing, and how much
     // longer than the line needs for the unsent output it waits at most.
     static constexpr int kCloseAllowanceMs = 250;
+    // How long one pass of the event loop hands on chunks at most before
+    // the window gets its turn again.
+    static constexpr qint64 kDeliverSliceNs = 2'000'000;
 
     explicit SerialPortComm(QObject *parent = nullptr);
     explicit SerialPortComm(PortDevices &ports, QObject *parent = nullptr);

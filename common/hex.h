@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,24 @@ constexpr int hexDigitValue(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+// hexDigitValue for every byte, so reading a digit costs no branches.
+inline constexpr std::array<int8_t, 256> kHexDigitValues = [] {
+    std::array<int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[size_t(c)] = int8_t(hexDigitValue(char(c)));
+    return values;
+}();
+
+// The byte two hexadecimal digits give, high digit first; -1 when either is
+// no digit. readHex of the same two characters, without its loop: every data
+// byte of every received frame is read this way.
+constexpr int readHexPair(char high, char low)
+{
+    const int h = kHexDigitValues[uint8_t(high)];
+    const int l = kHexDigitValues[uint8_t(low)];
+    return (h | l) < 0 ? -1 : h << 4 | l;
 }
 
 // Reads 1 to 8 hexadecimal digits (either case) as an unsigned number.

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace orvessa {
+
+// One cell of a row that is written at once.
+struct CellText {
+    int col;
+    std::string_view text;
+};
 
 // The grid of text cells with one fixed header row, as the message table
 // uses it.
@@ -18,6 +25,12 @@ public:
     // Empties every cell, the header row included; size, widths and alignment stay.
     virtual void clear() = 0;
     virtual void setTextMatrix(int row, int col, std::string_view text) = 0;
+    // The cells in the order given, as setTextMatrix one by one would write them.
+    virtual void setRowTexts(int row, std::span<const CellText> cells)
+    {
+        for (const CellText &cell : cells)
+            setTextMatrix(row, cell.col, cell.text);
+    }
     virtual std::string textMatrix(int row, int col) const = 0;
     // The row shown first below the header row.
     virtual void setTopRow(int row) = 0;

@@ -111,30 +111,57 @@ void GridModel::clear()
     m_longTexts.clear();
 }
 
-void GridModel::setTextMatrix(int row, int col, std::string_view text)
+bool GridModel::storeText(int row, int col, std::string_view text)
 {
-    if (!inRange(row, col))
-        return;
     const int key = row * kGridCols + col;
     Cell &cell = m_cells[size_t(key)];
     if (text.size() <= size_t(kShortText)) {
         if (cell.size == text.size() && std::memcmp(cell.bytes, text.data(), text.size()) == 0)
-            return;
+            return false;
         if (cell.size == kLongText)
             m_longTexts.erase(key);
         copyShort(cell.bytes, text.data(), text.size());
         cell.size = uint8_t(text.size());
     } else {
         if (cellText(row, col) == text)
-            return;
+            return false;
         m_longTexts[key] = std::string(text);
         cell.size = kLongText;
     }
-    if (!text.empty() && !m_rowUsed[size_t(row)]) {
+    return true;
+}
+
+void GridModel::noteWritten(int row, int firstCol, int lastCol, bool anyText)
+{
+    if (anyText && !m_rowUsed[size_t(row)]) {
         m_rowUsed[size_t(row)] = true;
         m_usedRows.push_back(row);
     }
-    markDirty(row, col, col);
+    markDirty(row, firstCol, lastCol);
+}
+
+void GridModel::setTextMatrix(int row, int col, std::string_view text)
+{
+    if (inRange(row, col) && storeText(row, col, text))
+        noteWritten(row, col, col, !text.empty());
+}
+
+// A row is marked once for all its cells, as one frame fills most of a row.
+void GridModel::setRowTexts(int row, std::span<const CellText> cells)
+{
+    if (!inRange(row, 0))
+        return;
+    int firstCol = kGridCols, lastCol = -1;
+    bool anyText = false;
+    for (const CellText &cell : cells) {
+        if (!inRange(row, cell.col) || !storeText(row, cell.col, cell.text))
+            continue;
+        firstCol = std::min(firstCol, cell.col);
+        lastCol = std::max(lastCol, cell.col);
+        anyText = anyText || !cell.text.empty();
+    }
+    if (lastCol >= 0)
+        noteWritten(row, firstCol, lastCol, anyText);
 }
 
 std::string GridModel::textMatrix(int row, int col) const

@@ -40,6 +40,7 @@ public:
     int cols() const override { return kGridCols; }
     void clear() override;
     void setTextMatrix(int row, int col, std::string_view text) override;
+    void setRowTexts(int row, std::span<const CellText> cells) override;
     std::string textMatrix(int row, int col) const override;
     void setTopRow(int row) override;
     int topRow() const override { return m_topRow; }
@@ -72,6 +73,9 @@ private:
 
     static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;
+    // Puts the text in its cell; false, touching nothing, when it is there already.
+    bool storeText(int row, int col, std::string_view text);
+    void noteWritten(int row, int firstCol, int lastCol, bool anyText);
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol)
     {

@@ -4,6 +4,7 @@
 #include "common/lineformat.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -50,28 +51,49 @@ private:
     char *m_end;
 };
 
-// A number's text in the display base, kept on the stack.
-class BaseText {
+// The table shows hexadecimal bytes without leading zeros.
+constexpr ByteTexts kDecimalDataTexts = makeByteTexts(DisplayBase::Dec, false, false);
+constexpr ByteTexts kHexDataTexts = makeByteTexts(DisplayBase::Hex, false, false);
+
+// A frame's row, gathered so the grid takes it in one call; the texts it
+// forms itself live in its own buffer.
+class RowTexts {
 public:
-    BaseText(uint32_t value, DisplayBase base)
+    void add(int col, std::string_view text) { m_cells[m_count++] = {col, text}; }
+    // The length digit and the 0/1 fields are single digits; anything else a
+    // caller put there still reads as its decimal text.
+    void addNumber(int col, int value)
     {
-        char *end = m_buf + sizeof m_buf;
-        if (base == DisplayBase::Hex) {
-            m_begin = writeHex(value, end);
-        } else {
-            m_begin = m_buf;
-            end = std::to_chars(m_buf, end, value).ptr;
+        if (value >= 0 && value <= 9) {
+            add(col, std::string_view(kDigits + value, 1));
+            return;
         }
-        m_size = size_t(end - m_begin);
+        char *begin = m_free;
+        m_free = std::to_chars(begin, m_buf + sizeof m_buf, value).ptr;
+        add(col, std::string_view(begin, size_t(m_free - begin)));
     }
-    BaseText(const BaseText &) = delete;
-    BaseText &operator=(const BaseText &) = delete;
-    std::string_view text() const { return {m_begin, m_size}; }
+    void addHex(int col, uint32_t value, DisplayBase base)
+    {
+        char *begin = m_free;
+        if (base == DisplayBase::Hex) {
+            char *const end = begin + 8;
+            begin = writeHex(value, end);
+            m_free = end;
+        } else {
+            m_free = std::to_chars(begin, m_buf + sizeof m_buf, value).ptr;
+        }
+        add(col, std::string_view(begin, size_t(m_free - begin)));
+    }
+    std::span<const CellText> cells() const { return {m_cells.data(), m_count}; }
 
 private:
-    char m_buf[16];
-    const char *m_begin;
-    size_t m_size;
+    static constexpr const char *kDigits = "0123456789";
+    // One cell per column, and the ninth byte's slot in the stamp's column.
+    std::array<CellText, kGridCols + 1> m_cells;
+    size_t m_count = 0;
+    // Room for the row number, the identifier and three small numbers.
+    char m_buf[4 * 12 + 8];
+    char *m_free = m_buf;
 };
 
 } // namespace
@@ -143,30 +165,38 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
     if (!accepted)
         return;
     m_grid.setRedraw(false);
-    const int row = m_gridRow;
-    m_grid.setTextMatrix(row, kNoCol, Decimal(m_gridRow - 1).text());
-    m_grid.setTextMatrix(row, kModeCol, Decimal(frame.frameFormat).text());
+    RowTexts row;
+    row.addNumber(kNoCol, m_gridRow - 1);
+    row.addNumber(kModeCol, frame.frameFormat);
     // An identifier that cannot be read leaves its cell empty.
     if (const auto id = readHex(frame.idText))
-        m_grid.setTextMatrix(row, kIdCol, BaseText(*id, m_base).text());
-    m_grid.setTextMatrix(row, kRtrCol, Decimal(frame.rtrFlag).text());
-    m_grid.setTextMatrix(row, kDlcCol, Decimal(frame.dlc).text());
+        row.addHex(kIdCol, *id, m_base);
+    row.addNumber(kRtrCol, frame.rtrFlag);
+    row.addNumber(kDlcCol, frame.dlc);
 
     if (frame.rtrFlag == 0) {
+        const ByteTexts &texts = m_base == DisplayBase::Hex ? kHexDataTexts : kDecimalDataTexts;
         const int count = std::clamp<int>(frame.dlc, 0, int(frame.dataText.size()));
         const size_t firstByte = firstDataPos(frame.frameFormat != 0);
         for (int i = 0; i < count; ++i) {
             const size_t pos = firstByte + kByteDigits * size_t(i);
-            const std::string_view digits =
-                pos < lineText.size() ? lineText.substr(pos, kByteDigits) : std::string_view();
             // Unreadable digits keep the slot's text from an earlier row.
-            if (const auto value = readHex(digits))
-                frame.dataText[size_t(i)].assign(BaseText(*value, m_base).text());
-            m_grid.setTextMatrix(row, kFirstDataCol + i, frame.dataText[size_t(i)]);
+            int value = -1;
+            if (pos + kByteDigits <= lineText.size()) {
+                value = readHexPair(lineText[pos], lineText[pos + 1]);
+            } else if (pos < lineText.size()) {
+                if (const auto digit = readHex(lineText.substr(pos)))
+                    value = int(*digit);
+            }
+            if (value >= 0)
+                frame.dataText[size_t(i)] = texts[size_t(value)];
+            row.add(kFirstDataCol + i, frame.dataText[size_t(i)].view());
         }
     }
     // A ninth byte landed in this column; the stamp replaces it.
-    m_grid.setTextMatrix(row, kStampCol, m_stamp.take());
+    const std::string stamp = m_stamp.take();
+    row.add(kStampCol, stamp);
+    m_grid.setRowTexts(m_gridRow, row.cells());
     m_grid.setRedraw(true);
 }
 

@@ -1,5 +1,6 @@
 #include "receive/lineassembler.h"
 
+#include "common/bytetext.h"
 #include "common/commcontrol.h"
 
 #include <algorithm>
@@ -12,36 +13,9 @@ namespace {
 
 constexpr std::string_view kStampGap = "   ";
 
-// A byte's text in List1 and the blank after it.
-struct ByteText {
-    char text[4];
-    uint8_t size;
-};
-using ByteTexts = std::array<ByteText, 256>;
-
-constexpr ByteTexts makeByteTexts(DisplayBase base)
-{
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    ByteTexts texts{};
-    for (int b = 0; b < 256; ++b) {
-        ByteText &t = texts[size_t(b)];
-        if (base == DisplayBase::Hex) {
-            t.text[t.size++] = kDigits[b >> 4];
-            t.text[t.size++] = kDigits[b & 0xF];
-        } else {
-            if (b >= 100)
-                t.text[t.size++] = char('0' + b / 100);
-            if (b >= 10)
-                t.text[t.size++] = char('0' + b / 10 % 10);
-            t.text[t.size++] = char('0' + b % 10);
-        }
-        t.text[t.size++] = ' ';
-    }
-    return texts;
-}
-
-constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec);
-constexpr ByteTexts kHexTexts = makeByteTexts(DisplayBase::Hex);
+// A byte's text in List1: hexadecimal in two digits, and a blank after it.
+constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec, false, true);
+constexpr ByteTexts kHexTexts = makeByteTexts(DisplayBase::Hex, true, true);
 
 } // namespace
 
@@ -120,11 +94,11 @@ void LineAssembler::writeList1Item(std::string_view chunk)
     m_list1Item += " =>";
     const ByteTexts &texts = m_options.base == DisplayBase::Hex ? kHexTexts : kDecimalTexts;
     const size_t start = m_list1Item.size();
-    m_list1Item.resize(start + chunk.size() * sizeof(ByteText::text));
+    m_list1Item.resize(start + chunk.size() * sizeof(ByteText::chars));
     char *out = m_list1Item.data() + start;
     for (const char c : chunk) {
         const ByteText &t = texts[uint8_t(c)];
-        std::memcpy(out, t.text, sizeof t.text);
+        std::memcpy(out, t.chars.data(), sizeof t.chars);
         out += t.size;
     }
     m_list1Item.resize(size_t(out - m_list1Item.data()));

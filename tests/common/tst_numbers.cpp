@@ -20,6 +20,7 @@ private slots:
     void wholeNumber();
     void hex_data();
     void hex();
+    void hexPairAgreesWithReadHex();
     void lenientHex_data();
     void lenientHex();
     void readingsIgnoreTheLocale();
@@ -123,6 +124,19 @@ void TstNumbers::hex()
     QFETCH(QString, normalised);
     const auto out = normaliseHex(text.toStdString());
     QCOMPARE(out ? QString::fromStdString(*out) : QString("fail"), normalised);
+}
+
+// Every pair of bytes, so no character is left to chance.
+void TstNumbers::hexPairAgreesWithReadHex()
+{
+    for (int high = 0; high < 256; ++high) {
+        for (int low = 0; low < 256; ++low) {
+            const char pair[2] = {char(high), char(low)};
+            const auto read = readHex(std::string_view(pair, 2));
+            if (readHexPair(pair[0], pair[1]) != (read ? int(*read) : -1))
+                QFAIL(qPrintable(QString("bytes %1 %2").arg(high).arg(low)));
+        }
+    }
 }
 
 void TstNumbers::lenientHex_data()

@@ -72,6 +72,8 @@ private slots:
     void startUpWidths();
     void cellTexts_data();
     void cellTexts();
+    void everyByteValue_data();
+    void everyByteValue();
     void missingBytesShowEarlierSlotTexts();
     void rowsNumberedAndLabelFollowsFrameLines();
     void wrap_data();
@@ -180,6 +182,36 @@ void TstMessageGrid::cellTexts()
     QCOMPARE(f.cell(1, 13), QString("1.000000"));
 }
 
+void TstMessageGrid::everyByteValue_data()
+{
+    QTest::addColumn<DisplayBase>("base");
+    QTest::addColumn<int>("radix");
+    QTest::addRow("Dec") << DisplayBase::Dec << 10;
+    QTest::addRow("Hex") << DisplayBase::Hex << 16;
+}
+
+// Eight bytes a line, their digits in upper and lower case, the highest
+// byte last so the stamp's column is no part of it.
+void TstMessageGrid::everyByteValue()
+{
+    QFETCH(DisplayBase, base);
+    QFETCH(int, radix);
+    Fixture f;
+    f.base = base;
+    f.frame = frameOf(0, 0, "123", 8);
+    for (int first = 0; first < 256; first += 8) {
+        QString line = "t1238";
+        QStringList expected;
+        for (int b = first; b < first + 8; ++b) {
+            const QString digits = QString("%1").arg(b, 2, 16, QChar('0'));
+            line += b % 2 ? digits : digits.toUpper();
+            expected << QString::number(b, radix).toUpper();
+        }
+        f.line(LineKind::Accepted, line.toStdString());
+        QCOMPARE(f.row(f.grid.gridRow()).mid(kFirstDataCol, 8), expected);
+    }
+}
+
 void TstMessageGrid::missingBytesShowEarlierSlotTexts()
 {
     Fixture f;
@@ -188,7 +220,7 @@ void TstMessageGrid::missingBytesShowEarlierSlotTexts()
     f.base = DisplayBase::Hex;
     f.line(LineKind::Accepted, "t1234AAbbZ"); // two bytes and a digit that is no hex digit
     QCOMPARE(f.row(2).mid(5, 4), (QStringList{"AA", "BB", "3", "4"}));
-    QCOMPARE(f.frame.dataText[2], std::string("3"));
+    QCOMPARE(f.frame.dataText[2].view(), std::string_view("3"));
 }
 
 void TstMessageGrid::rowsNumberedAndLabelFollowsFrameLines()
@@ -287,7 +319,7 @@ void TstMessageGrid::clear()
     QVERIFY(f.rowEmpty(20));
     QCOMPARE(f.label2.sets, sets);
     QCOMPARE(f.label2.text, std::string("20"));
-    QCOMPARE(f.frame.dataText[1], std::string("2"));
+    QCOMPARE(f.frame.dataText[1].view(), std::string_view("2"));
 
     f.line(LineKind::Accepted, "t1232FF");
     QCOMPARE(f.row(1, 7), (QStringList{"0", "0", "123", "0", "2", "FF", "2"}));

@@ -1,35 +1,11 @@
 #include "grid/gridmodel.h"
 
+#include "common/smallcopy.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace orvessa {
-
-namespace {
-
-// Copies n bytes, at most 16, in a few fixed-size moves instead of a call:
-// every cell of every received frame is written.
-inline void copyShort(char *to, const char *from, size_t n)
-{
-    if (n >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            to[i] = from[i];
-    }
-}
-
-} // namespace
 
 GridModel::GridModel(int defaultColWidth, QObject *parent) : GridModel(*new ScreenTicker, defaultColWidth, parent)
 {
@@ -120,7 +96,7 @@ bool GridModel::storeText(int row, int col, std::string_view text)
             return false;
         if (cell.size == kLongText)
             m_longTexts.erase(key);
-        copyShort(cell.bytes, text.data(), text.size());
+        copySmall(cell.bytes, text.data(), text.size());
         cell.size = uint8_t(text.size());
     } else {
         if (cellText(row, col) == text)

@@ -194,8 +194,7 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
         }
     }
     // A ninth byte landed in this column; the stamp replaces it.
-    const std::string stamp = m_stamp.take();
-    row.add(kStampCol, stamp);
+    row.add(kStampCol, m_stamp.take());
     m_grid.setRowTexts(m_gridRow, row.cells());
     m_grid.setRedraw(true);
 }

@@ -2,6 +2,7 @@
 
 #include "common/bytetext.h"
 #include "common/commcontrol.h"
+#include "common/smallcopy.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,8 +11,6 @@
 namespace orvessa {
 
 namespace {
-
-constexpr std::string_view kStampGap = "   ";
 
 // A byte's text in List1: hexadecimal in two digits, and a blank after it.
 constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec, false, true);
@@ -36,13 +35,13 @@ void LineAssembler::onComm(CommControl &comm)
 // it are those in force at every byte.
 void LineAssembler::receiveChunk(std::string_view chunk)
 {
-    std::string chunkStamp;
+    m_chunkStampSize = 0;
     for (size_t at = 0; at < chunk.size();) {
         const size_t end = chunk.find(kLineEnd, at);
         appendToLine(chunk.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
         if (end == std::string_view::npos)
             break;
-        endLine(chunkStamp);
+        endLine();
         at = end + 1;
     }
     if (!m_options.list1View)
@@ -50,7 +49,7 @@ void LineAssembler::receiveChunk(std::string_view chunk)
     writeList1Item(chunk);
     if (m_options.timeStamp) {
         m_list1Item += kStampGap;
-        m_list1Item += chunkStamp;
+        m_list1Item.append(m_chunkStamp.data(), m_chunkStampSize);
     }
     if (m_options.fixData)
         return;
@@ -66,17 +65,22 @@ void LineAssembler::appendToLine(std::string_view bytes)
     m_lineLen = int16_t(m_lineLen + int16_t(taken));
 }
 
-void LineAssembler::endLine(std::string &chunkStamp)
+void LineAssembler::endLine()
 {
     // Taken at every line end so the chunk's stamp is that of its last line.
-    chunkStamp = m_stamp.take();
+    const std::string_view stamp = m_stamp.take();
+    if (m_options.list1View && m_options.timeStamp) {
+        copySmall(m_chunkStamp.data(), stamp.data(), stamp.size());
+        m_chunkStampSize = stamp.size();
+    }
     const std::string_view line(m_lineBuf.data(), size_t(m_lineLen));
     if (m_options.list2View) {
         if (m_options.timeStamp) {
-            m_list2Item.assign(line);
-            m_list2Item += kStampGap;
-            m_list2Item += chunkStamp;
-            add(m_list2, m_list2Item);
+            // The item is the line with its stamp after it, where the line lies.
+            char *end = m_lineBuf.data() + line.size();
+            std::memcpy(end, kStampGap.data(), kStampGap.size());
+            copySmall(end + kStampGap.size(), stamp.data(), stamp.size());
+            add(m_list2, std::string_view(line.data(), line.size() + kStampGap.size() + stamp.size()));
         } else {
             add(m_list2, line);
         }

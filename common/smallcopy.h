@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace orvessa {
+
+// Copies n bytes, at most 32, in a few fixed-size moves instead of a call:
+// the cells and stamps of every received frame are copied this way.
+inline void copySmall(char *to, const char *from, size_t n)
+{
+    const auto moveTwo = [&](auto word) {
+        constexpr size_t size = sizeof word;
+        decltype(word) tail;
+        std::memcpy(&word, from, size);
+        std::memcpy(&tail, from + n - size, size);
+        std::memcpy(to, &word, size);
+        std::memcpy(to + n - size, &tail, size);
+    };
+    struct Sixteen {
+        uint64_t low, high;
+    };
+    if (n >= 16)
+        moveTwo(Sixteen{});
+    else if (n >= 8)
+        moveTwo(uint64_t{});
+    else if (n >= 4)
+        moveTwo(uint32_t{});
+    else
+        for (size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+}
+
+} // namespace orvessa

@@ -77,9 +77,11 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 void GridModel::clear()
 {
+    // A cell's bytes past its size are never read, so its size alone is reset.
     for (const int row : m_usedRows) {
-        const auto first = m_cells.begin() + ptrdiff_t(row) * kGridCols;
-        std::fill(first, first + kGridCols, Cell{});
+        Cell *const cells = &m_cells[size_t(row) * kGridCols];
+        for (int col = 0; col < kGridCols; ++col)
+            cells[col].size = 0;
         m_rowUsed[size_t(row)] = false;
         markDirty(row, 0, kGridCols - 1);
     }
@@ -87,23 +89,33 @@ void GridModel::clear()
     m_longTexts.clear();
 }
 
-bool GridModel::storeText(int row, int col, std::string_view text)
+// Inline for the short texts every frame writes; the rest goes aside.
+inline bool GridModel::storeText(int row, int col, std::string_view text)
 {
     const int key = row * kGridCols + col;
     Cell &cell = m_cells[size_t(key)];
+    if (text.size() > size_t(kShortText) || cell.size == kLongText)
+        return storeLongText(key, text);
+    if (cell.size == text.size() && std::memcmp(cell.bytes, text.data(), text.size()) == 0)
+        return false;
+    copySmall(cell.bytes, text.data(), text.size());
+    cell.size = uint8_t(text.size());
+    return true;
+}
+
+bool GridModel::storeLongText(int key, std::string_view text)
+{
+    Cell &cell = m_cells[size_t(key)];
     if (text.size() <= size_t(kShortText)) {
-        if (cell.size == text.size() && std::memcmp(cell.bytes, text.data(), text.size()) == 0)
-            return false;
-        if (cell.size == kLongText)
-            m_longTexts.erase(key);
+        m_longTexts.erase(key);
         copySmall(cell.bytes, text.data(), text.size());
         cell.size = uint8_t(text.size());
-    } else {
-        if (cellText(row, col) == text)
-            return false;
-        m_longTexts[key] = std::string(text);
-        cell.size = kLongText;
+        return true;
     }
+    if (cell.size == kLongText && m_longTexts.at(key) == text)
+        return false;
+    m_longTexts[key] = std::string(text);
+    cell.size = kLongText;
     return true;
 }
 

@@ -75,6 +75,7 @@ private:
     std::string_view cellText(int row, int col) const;
     // Puts the text in its cell; false, touching nothing, when it is there already.
     bool storeText(int row, int col, std::string_view text);
+    bool storeLongText(int key, std::string_view text);
     void noteWritten(int row, int firstCol, int lastCol, bool anyText);
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol)

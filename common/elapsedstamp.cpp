@@ -1,5 +1,7 @@
 #include "common/elapsedstamp.h"
 
+#include "common/decimal.h"
+
 #include <cstring>
 
 namespace orvessa {
@@ -15,37 +17,16 @@ constexpr uint64_t kMaxSpanFreq = (UINT64_MAX - 2 * kMicros) / (2 * kMicros + 1)
 
 using StampText = std::array<char, kMaxStampLength>;
 
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int n = 0; n < 100; ++n) {
-        pairs[size_t(2 * n)] = char('0' + n / 10);
-        pairs[size_t(2 * n + 1)] = char('0' + n % 10);
-    }
-    return pairs;
-}();
-
-char *writePair(char *end, uint32_t twoDigits)
-{
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[2 * twoDigits], 2);
-    return end;
-}
-
 // "whole<point>fraction" written to end at text's end; fraction is below a million.
 char *writeSeconds(bool belowOrigin, uint64_t whole, uint32_t fraction, char decimalPoint, StampText &text)
 {
     char *begin = text.data() + text.size();
-    begin = writePair(begin, fraction % 100);
+    begin = writeDigitPair(fraction % 100, begin);
     fraction /= 100;
-    begin = writePair(begin, fraction % 100);
-    begin = writePair(begin, fraction / 100);
+    begin = writeDigitPair(fraction % 100, begin);
+    begin = writeDigitPair(fraction / 100, begin);
     *--begin = decimalPoint;
-    for (; whole >= 100; whole /= 100)
-        begin = writePair(begin, uint32_t(whole % 100));
-    if (whole >= 10)
-        begin = writePair(begin, uint32_t(whole));
-    else
-        *--begin = char('0' + whole);
+    begin = writeDecimal(whole, begin);
     if (belowOrigin)
         *--begin = '-';
     return begin;

@@ -1,11 +1,11 @@
 #include "grid/messagegrid.h"
 
+#include "common/decimal.h"
 #include "common/hex.h"
 #include "common/lineformat.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -39,18 +39,6 @@ int roundHalfEven(double value)
     return int(whole);
 }
 
-// Decimal text of a number, without sign for unsigned values; fits any 64-bit value.
-class Decimal {
-public:
-    template <typename T>
-    explicit Decimal(T value) : m_end(std::to_chars(m_buf, m_buf + sizeof m_buf, value).ptr) {}
-    std::string_view text() const { return {m_buf, size_t(m_end - m_buf)}; }
-
-private:
-    char m_buf[24];
-    char *m_end;
-};
-
 // The table shows hexadecimal bytes without leading zeros.
 constexpr ByteTexts kDecimalDataTexts = makeByteTexts(DisplayBase::Dec, false, false);
 constexpr ByteTexts kHexDataTexts = makeByteTexts(DisplayBase::Hex, false, false);
@@ -60,39 +48,30 @@ constexpr ByteTexts kHexDataTexts = makeByteTexts(DisplayBase::Hex, false, false
 class RowTexts {
 public:
     void add(int col, std::string_view text) { m_cells[m_count++] = {col, text}; }
-    // The length digit and the 0/1 fields are single digits; anything else a
-    // caller put there still reads as its decimal text.
     void addNumber(int col, int value)
     {
-        if (value >= 0 && value <= 9) {
-            add(col, std::string_view(kDigits + value, 1));
-            return;
-        }
-        char *begin = m_free;
-        m_free = std::to_chars(begin, m_buf + sizeof m_buf, value).ptr;
-        add(col, std::string_view(begin, size_t(m_free - begin)));
+        char *const end = m_free + 11;
+        add(col, text(writeSignedDecimal(value, end), end));
     }
-    void addHex(int col, uint32_t value, DisplayBase base)
+    void addId(int col, uint32_t value, DisplayBase base)
     {
-        char *begin = m_free;
-        if (base == DisplayBase::Hex) {
-            char *const end = begin + 8;
-            begin = writeHex(value, end);
-            m_free = end;
-        } else {
-            m_free = std::to_chars(begin, m_buf + sizeof m_buf, value).ptr;
-        }
-        add(col, std::string_view(begin, size_t(m_free - begin)));
+        char *const end = m_free + 10;
+        add(col, text(base == DisplayBase::Hex ? writeHex(value, end) : writeDecimal(value, end), end));
     }
     std::span<const CellText> cells() const { return {m_cells.data(), m_count}; }
 
 private:
-    static constexpr const char *kDigits = "0123456789";
+    std::string_view text(const char *begin, char *end)
+    {
+        m_free = end;
+        return {begin, size_t(end - begin)};
+    }
+
     // One cell per column, and the ninth byte's slot in the stamp's column.
     std::array<CellText, kGridCols + 1> m_cells;
     size_t m_count = 0;
-    // Room for the row number, the identifier and three small numbers.
-    char m_buf[4 * 12 + 8];
+    // Room for the row number, three small numbers and the identifier.
+    char m_buf[4 * 11 + 10];
     char *m_free = m_buf;
 };
 
@@ -161,7 +140,8 @@ void MessageGrid::countAcceptedFrame()
 
 void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::string_view lineText)
 {
-    m_label2.setCaption(std::string(Decimal(m_msgCount).text()));
+    char count[21];
+    m_label2.setCaption(std::string(writeSignedDecimal(m_msgCount, std::end(count)), std::end(count)));
     if (!accepted)
         return;
     m_grid.setRedraw(false);
@@ -170,7 +150,7 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
     row.addNumber(kModeCol, frame.frameFormat);
     // An identifier that cannot be read leaves its cell empty.
     if (const auto id = readHex(frame.idText))
-        row.addHex(kIdCol, *id, m_base);
+        row.addId(kIdCol, *id, m_base);
     row.addNumber(kRtrCol, frame.rtrFlag);
     row.addNumber(kDlcCol, frame.dlc);
 

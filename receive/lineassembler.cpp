@@ -12,6 +12,8 @@ namespace orvessa {
 
 namespace {
 
+constexpr std::string_view kList1Arrow = " =>";
+
 // A byte's text in List1: hexadecimal in two digits, and a blank after it.
 constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec, false, true);
 constexpr ByteTexts kHexTexts = makeByteTexts(DisplayBase::Hex, true, true);
@@ -44,16 +46,9 @@ void LineAssembler::receiveChunk(std::string_view chunk)
         endLine();
         at = end + 1;
     }
-    if (!m_options.list1View)
+    if (!m_options.list1View || m_options.fixData)
         return;
-    writeList1Item(chunk);
-    if (m_options.timeStamp) {
-        m_list1Item += kStampGap;
-        m_list1Item.append(m_chunkStamp.data(), m_chunkStampSize);
-    }
-    if (m_options.fixData)
-        return;
-    add(m_list1, m_list1Item);
+    add(m_list1, writeList1Item(chunk));
 }
 
 // Bytes past the buffer's end are dropped until the line ends.
@@ -89,23 +84,32 @@ void LineAssembler::endLine()
     m_lineLen = 0;
 }
 
-// The byte count, " =>", then every byte's text and a blank.
-void LineAssembler::writeList1Item(std::string_view chunk)
+// The byte count, " =>", then every byte's text and a blank; the stamp of
+// the chunk's last line after a gap if asked for.
+std::string_view LineAssembler::writeList1Item(std::string_view chunk)
 {
-    m_list1Item.clear();
-    char count[24];
-    m_list1Item.append(count, std::to_chars(count, count + sizeof count, chunk.size()).ptr);
-    m_list1Item += " =>";
+    // The buffer only grows, so it is filled with zeros only then.
+    const size_t most = 20 + kList1Arrow.size() + chunk.size() * sizeof(ByteText::chars) + kStampGap.size()
+                        + m_chunkStamp.size();
+    if (m_list1Item.size() < most)
+        m_list1Item.resize(most);
+    char *const begin = m_list1Item.data();
+    char *out = std::to_chars(begin, begin + 20, chunk.size()).ptr;
+    std::memcpy(out, kList1Arrow.data(), kList1Arrow.size());
+    out += kList1Arrow.size();
     const ByteTexts &texts = m_options.base == DisplayBase::Hex ? kHexTexts : kDecimalTexts;
-    const size_t start = m_list1Item.size();
-    m_list1Item.resize(start + chunk.size() * sizeof(ByteText::chars));
-    char *out = m_list1Item.data() + start;
     for (const char c : chunk) {
         const ByteText &t = texts[uint8_t(c)];
         std::memcpy(out, t.chars.data(), sizeof t.chars);
         out += t.size;
     }
-    m_list1Item.resize(size_t(out - m_list1Item.data()));
+    if (m_options.timeStamp) {
+        std::memcpy(out, kStampGap.data(), kStampGap.size());
+        out += kStampGap.size();
+        copySmall(out, m_chunkStamp.data(), m_chunkStampSize);
+        out += m_chunkStampSize;
+    }
+    return {begin, size_t(out - begin)};
 }
 
 void LineAssembler::add(ListStore &list, std::string_view item) const

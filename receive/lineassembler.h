@@ -34,7 +34,7 @@ public:
 private:
     void appendToLine(std::string_view bytes);
     void endLine();
-    void writeList1Item(std::string_view chunk);
+    std::string_view writeList1Item(std::string_view chunk);
     void add(ListStore &list, std::string_view item) const;
 
     ListStore &m_list1;

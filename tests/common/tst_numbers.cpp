@@ -1,11 +1,17 @@
+#include "common/decimal.h"
 #include "common/hex.h"
 #include "common/numbers.h"
 
 #include <QProcess>
+#include <QRandomGenerator64>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <charconv>
 #include <clocale>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 using namespace orvessa;
 
@@ -21,6 +27,7 @@ private slots:
     void hex_data();
     void hex();
     void hexPairAgreesWithReadHex();
+    void decimalAgreesWithToChars();
     void lenientHex_data();
     void lenientHex();
     void readingsIgnoreTheLocale();
@@ -135,6 +142,30 @@ void TstNumbers::hexPairAgreesWithReadHex()
             const auto read = readHex(std::string_view(pair, 2));
             if (readHexPair(pair[0], pair[1]) != (read ? int(*read) : -1))
                 QFAIL(qPrintable(QString("bytes %1 %2").arg(high).arg(low)));
+        }
+    }
+}
+
+// Every power of ten and its neighbours, the ends of the ranges, and random values.
+void TstNumbers::decimalAgreesWithToChars()
+{
+    std::vector<uint64_t> values = {0, std::numeric_limits<uint64_t>::max(), uint64_t(std::numeric_limits<int64_t>::min())};
+    for (uint64_t ten = 1; ten <= std::numeric_limits<uint64_t>::max() / 10; ten *= 10)
+        values.insert(values.end(), {ten - 1, ten, ten + 1, ten * 10 - 1});
+    QRandomGenerator64 random(10);
+    for (int i = 0; i < 100'000; ++i)
+        values.push_back(random.generate() >> random.bounded(64));
+    for (const uint64_t value : values) {
+        char text[24], expected[24];
+        char *const end = std::end(text);
+        const char *const begin = writeDecimal(value, end);
+        const char *const expectedEnd = std::to_chars(expected, std::end(expected), value).ptr;
+        QCOMPARE(std::string_view(begin, size_t(end - begin)), std::string_view(expected, size_t(expectedEnd - expected)));
+        for (const int64_t signedValue : {int64_t(value), -int64_t(value)}) {
+            const char *const begin = writeSignedDecimal(signedValue, end);
+            const std::string_view signedDigits(begin, size_t(end - begin));
+            const char *const expectedEnd = std::to_chars(expected, std::end(expected), signedValue).ptr;
+            QCOMPARE(signedDigits, std::string_view(expected, size_t(expectedEnd - expected)));
         }
     }
 }

@@ -47,6 +47,8 @@ constexpr ByteTexts kHexDataTexts = makeByteTexts(DisplayBase::Hex, false, false
 // forms itself live in its own buffer.
 class RowTexts {
 public:
+    // The cells are left as they are: only those added are read.
+    RowTexts() {}
     void add(int col, std::string_view text) { m_cells[m_count++] = {col, text}; }
     void addNumber(int col, int value)
     {
@@ -67,8 +69,11 @@ private:
         return {begin, size_t(end - begin)};
     }
 
-    // One cell per column, and the ninth byte's slot in the stamp's column.
-    std::array<CellText, kGridCols + 1> m_cells;
+    // One cell per column, and the ninth byte's slot in the stamp's column;
+    // in a union, so that they are not made empty first.
+    union {
+        std::array<CellText, kGridCols + 1> m_cells;
+    };
     size_t m_count = 0;
     // Room for the row number, three small numbers and the identifier.
     char m_buf[4 * 11 + 10];

@@ -3,6 +3,7 @@
 #include "common/numbers.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRandomGenerator64>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,7 @@ private slots:
     void hex();
     void hexPairAgreesWithReadHex();
     void decimalAgreesWithToChars();
+    void hexTextAgreesWithQt();
     void lenientHex_data();
     void lenientHex();
     void readingsIgnoreTheLocale();
@@ -168,6 +170,22 @@ void TstNumbers::decimalAgreesWithToChars()
             QCOMPARE(signedDigits, std::string_view(expected, size_t(expectedEnd - expected)));
         }
     }
+}
+
+// Every digit in every place, each count of digits, and random values.
+void TstNumbers::hexTextAgreesWithQt()
+{
+    std::vector<uint32_t> values = {0, 0xFFFFFFFF};
+    for (int shift = 0; shift < 32; shift += 4) {
+        for (uint32_t digit = 1; digit < 16; ++digit)
+            values.push_back(digit << shift);
+        values.insert(values.end(), {(1u << shift) - 1, (1u << shift) + 1});
+    }
+    QRandomGenerator random(32);
+    for (int i = 0; i < 100'000; ++i)
+        values.push_back(random.generate() >> random.bounded(32));
+    for (const uint32_t value : values)
+        QCOMPARE(QString::fromStdString(toHex(value)), QString::number(value, 16).toUpper());
 }
 
 void TstNumbers::lenientHex_data()

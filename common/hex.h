@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orvessa {
 
@@ -44,6 +45,22 @@ constexpr int readHexPair(char high, char low)
 // Reads 1 to 8 hexadecimal digits (either case) as an unsigned number.
 // Fails on an empty text, a non-digit, or more than 8 digits.
 std::optional<uint32_t> readHex(std::string_view text);
+
+// readHex of exactly N digits, written out step by step with no loop to
+// leave: an identifier field has a fixed width.
+template <size_t N>
+constexpr std::optional<uint32_t> readHexDigits(const char *digits)
+{
+    static_assert(N >= 1 && N <= 8);
+    return [digits]<size_t... I>(std::index_sequence<I...>) -> std::optional<uint32_t> {
+        const int values[] = {kHexDigitValues[uint8_t(digits[I])]...};
+        if ((values[I] | ...) < 0)
+            return std::nullopt;
+        uint32_t value = 0;
+        ((value = value << 4 | uint32_t(values[I])), ...);
+        return value;
+    }(std::make_index_sequence<N>{});
+}
 
 // Upper-case hexadecimal without leading zeros; zero is "0".
 std::string toHex(uint32_t value);

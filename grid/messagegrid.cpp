@@ -55,10 +55,10 @@ public:
         char *const end = m_free + 11;
         add(col, text(writeSignedDecimal(value, end), end));
     }
-    void addId(int col, uint32_t value, DisplayBase base)
+    void addDecimal(int col, uint32_t value)
     {
         char *const end = m_free + 10;
-        add(col, text(base == DisplayBase::Hex ? writeHex(value, end) : writeDecimal(value, end), end));
+        add(col, text(writeDecimal(value, end), end));
     }
     std::span<const CellText> cells() const { return {m_cells.data(), m_count}; }
 
@@ -153,9 +153,14 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
     RowTexts row;
     row.addNumber(kNoCol, m_gridRow - 1);
     row.addNumber(kModeCol, frame.frameFormat);
-    // An identifier that cannot be read leaves its cell empty.
-    if (const auto id = readHex(frame.idText))
-        row.addId(kIdCol, *id, m_base);
+    // An identifier that cannot be read leaves its cell empty. In Hex the
+    // cell shows the identifier's normalised text, which is the frame's own.
+    if (m_base == DisplayBase::Hex) {
+        if (!frame.idText.empty())
+            row.add(kIdCol, frame.idText);
+    } else if (const auto id = readHex(frame.idText)) {
+        row.addDecimal(kIdCol, *id);
+    }
     row.addNumber(kRtrCol, frame.rtrFlag);
     row.addNumber(kDlcCol, frame.dlc);
 

@@ -14,8 +14,13 @@ bool decodeFrameLine(std::string_view line, DecodedFrame &frame)
         return false;
     frame.frameFormat = kind->extended ? 1 : 0;
     frame.rtrFlag = kind->remote ? 1 : 0;
-    // normaliseHex, written into the frame's own text.
-    if (const auto id = readHex(line.substr(kIdPos, idDigits(kind->extended)))) {
+    // normaliseHex, written into the frame's own text. A field cut short by
+    // the line's end is the rare case.
+    const std::string_view idField = line.substr(kIdPos, idDigits(kind->extended));
+    const std::optional<uint32_t> id = idField.size() == kStandardIdDigits   ? readHexDigits<kStandardIdDigits>(idField.data())
+                                       : idField.size() == kExtendedIdDigits ? readHexDigits<kExtendedIdDigits>(idField.data())
+                                                                             : readHex(idField);
+    if (id) {
         char digits[8];
         char *const end = digits + sizeof digits;
         const char *const begin = writeHex(*id, end);

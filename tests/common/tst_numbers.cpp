@@ -28,6 +28,7 @@ private slots:
     void hex_data();
     void hex();
     void hexPairAgreesWithReadHex();
+    void fixedWidthHexAgreesWithReadHex();
     void decimalAgreesWithToChars();
     void hexTextAgreesWithQt();
     void lenientHex_data();
@@ -145,6 +146,19 @@ void TstNumbers::hexPairAgreesWithReadHex()
             if (readHexPair(pair[0], pair[1]) != (read ? int(*read) : -1))
                 QFAIL(qPrintable(QString("bytes %1 %2").arg(high).arg(low)));
         }
+    }
+}
+
+// The identifier widths, over random texts mostly of digits in either case.
+void TstNumbers::fixedWidthHexAgreesWithReadHex()
+{
+    QRandomGenerator random(38);
+    for (int i = 0; i < 100'000; ++i) {
+        char text[8];
+        for (char &c : text)
+            c = random.bounded(16) ? "0123456789abcdefABCDEF"[random.bounded(22)] : char(random.bounded(256));
+        QCOMPARE(readHexDigits<3>(text), readHex(std::string_view(text, 3)));
+        QCOMPARE(readHexDigits<8>(text), readHex(std::string_view(text, 8)));
     }
 }
 

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <span>
+#include "grid/rowtexts.h"
+
 #include <string>
 #include <string_view>
 
 namespace orvessa {
-
-// One cell of a row that is written at once.
-struct CellText {
-    int col;
-    std::string_view text;
-};
 
 // The grid of text cells with one fixed header row, as the message table
 // uses it.
@@ -26,9 +21,9 @@ public:
     virtual void clear() = 0;
     virtual void setTextMatrix(int row, int col, std::string_view text) = 0;
     // The cells in the order given, as setTextMatrix one by one would write them.
-    virtual void setRowTexts(int row, std::span<const CellText> cells)
+    virtual void setRowTexts(int row, const RowTexts &texts)
     {
-        for (const CellText &cell : cells)
+        for (const CellText &cell : texts.cells())
             setTextMatrix(row, cell.col, cell.text);
     }
     virtual std::string textMatrix(int row, int col) const = 0;

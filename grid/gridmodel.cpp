@@ -134,19 +134,32 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
         noteWritten(row, col, col, !text.empty());
 }
 
-// A row is marked once for all its cells, as one frame fills most of a row.
-void GridModel::setRowTexts(int row, std::span<const CellText> cells)
+// A row is marked once for all its cells, as one frame fills most of a row,
+// and a short text moves into its cell in one step, which the room around
+// it in the row's slots allows.
+void GridModel::setRowTexts(int row, const RowTexts &texts)
 {
     if (!inRange(row, 0))
         return;
     int firstCol = kGridCols, lastCol = -1;
     bool anyText = false;
-    for (const CellText &cell : cells) {
-        if (!inRange(row, cell.col) || !storeText(row, cell.col, cell.text))
+    for (const CellText &cell : texts.cells()) {
+        if (!inRange(row, cell.col))
             continue;
+        const int key = row * kGridCols + cell.col;
+        Cell &stored = m_cells[size_t(key)];
+        const std::string_view text = cell.text;
+        if (text.size() <= size_t(kShortText) && stored.size != kLongText) {
+            if (stored.size == text.size() && std::memcmp(stored.bytes, text.data(), text.size()) == 0)
+                continue;
+            std::memcpy(&stored, text.data() - 1, sizeof stored);
+            stored.size = uint8_t(text.size());
+        } else if (!storeLongText(key, text)) {
+            continue;
+        }
         firstCol = std::min(firstCol, cell.col);
         lastCol = std::max(lastCol, cell.col);
-        anyText = anyText || !cell.text.empty();
+        anyText = anyText || !text.empty();
     }
     if (lastCol >= 0)
         noteWritten(row, firstCol, lastCol, anyText);

@@ -40,7 +40,7 @@ public:
     int cols() const override { return kGridCols; }
     void clear() override;
     void setTextMatrix(int row, int col, std::string_view text) override;
-    void setRowTexts(int row, std::span<const CellText> cells) override;
+    void setRowTexts(int row, const RowTexts &texts) override;
     std::string textMatrix(int row, int col) const override;
     void setTopRow(int row) override;
     int topRow() const override { return m_topRow; }
@@ -70,6 +70,7 @@ private:
         uint8_t size = 0;
         char bytes[kShortText];
     };
+    static_assert(sizeof(Cell) == RowTexts::kShortText + 1);
 
     static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;

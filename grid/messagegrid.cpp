@@ -43,43 +43,6 @@ int roundHalfEven(double value)
 constexpr ByteTexts kDecimalDataTexts = makeByteTexts(DisplayBase::Dec, false, false);
 constexpr ByteTexts kHexDataTexts = makeByteTexts(DisplayBase::Hex, false, false);
 
-// A frame's row, gathered so the grid takes it in one call; the texts it
-// forms itself live in its own buffer.
-class RowTexts {
-public:
-    // The cells are left as they are: only those added are read.
-    RowTexts() {}
-    void add(int col, std::string_view text) { m_cells[m_count++] = {col, text}; }
-    void addNumber(int col, int value)
-    {
-        char *const end = m_free + 11;
-        add(col, text(writeSignedDecimal(value, end), end));
-    }
-    void addDecimal(int col, uint32_t value)
-    {
-        char *const end = m_free + 10;
-        add(col, text(writeDecimal(value, end), end));
-    }
-    std::span<const CellText> cells() const { return {m_cells.data(), m_count}; }
-
-private:
-    std::string_view text(const char *begin, char *end)
-    {
-        m_free = end;
-        return {begin, size_t(end - begin)};
-    }
-
-    // One cell per column, and the ninth byte's slot in the stamp's column;
-    // in a union, so that they are not made empty first.
-    union {
-        std::array<CellText, kGridCols + 1> m_cells;
-    };
-    size_t m_count = 0;
-    // Room for the row number, three small numbers and the identifier.
-    char m_buf[4 * 11 + 10];
-    char *m_free = m_buf;
-};
-
 } // namespace
 
 MessageGrid::MessageGrid(GridControl &grid, CaptionView &label2, ElapsedStamp &stamp, const DisplayBase &base)
@@ -159,7 +122,7 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
         if (!frame.idText.empty())
             row.add(kIdCol, frame.idText);
     } else if (const auto id = readHex(frame.idText)) {
-        row.addDecimal(kIdCol, *id);
+        row.addNumber(kIdCol, *id);
     }
     row.addNumber(kRtrCol, frame.rtrFlag);
     row.addNumber(kDlcCol, frame.dlc);
@@ -180,12 +143,12 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
             }
             if (value >= 0)
                 frame.dataText[size_t(i)] = texts[size_t(value)];
-            row.add(kFirstDataCol + i, frame.dataText[size_t(i)].view());
+            row.addByte(kFirstDataCol + i, frame.dataText[size_t(i)]);
         }
     }
     // A ninth byte landed in this column; the stamp replaces it.
     row.add(kStampCol, m_stamp.take());
-    m_grid.setRowTexts(m_gridRow, row.cells());
+    m_grid.setRowTexts(m_gridRow, row);
     m_grid.setRedraw(true);
 }
 

@@ -113,6 +113,7 @@ void TstGridModel::aRowAtOnceAsCellByCell()
     QFETCH(int, row);
     QFETCH(QStringList, before);
     QFETCH(QStringList, cells);
+    std::vector<std::string> beforeTexts, cellTexts;
     const auto parse = [](const QStringList &list, std::vector<std::string> &texts) {
         std::vector<CellText> parsed;
         texts.reserve(size_t(list.size()));
@@ -122,9 +123,10 @@ void TstGridModel::aRowAtOnceAsCellByCell()
         }
         return parsed;
     };
-    std::vector<std::string> beforeTexts, cellTexts;
     const std::vector<CellText> beforeCells = parse(before, beforeTexts);
-    const std::vector<CellText> rowCells = parse(cells, cellTexts);
+    RowTexts rowTexts;
+    for (const CellText &cell : parse(cells, cellTexts))
+        rowTexts.add(cell.col, cell.text);
 
     QList<QList<int>> announced[2];
     QStringList shown[2];
@@ -141,9 +143,9 @@ void TstGridModel::aRowAtOnceAsCellByCell()
         model.flushChanges();
         announced[way] << QList<int>{};
         if (way == 0)
-            model.setRowTexts(row, rowCells);
+            model.setRowTexts(row, rowTexts);
         else
-            model.GridControl::setRowTexts(row, rowCells);
+            model.GridControl::setRowTexts(row, rowTexts);
         model.flushChanges();
         for (int col = 0; col < kGridCols; ++col)
             shown[way] << QString::fromStdString(model.textMatrix(row, col));

@@ -33,6 +33,9 @@ std::string wideElapsed(int64_t now, int64_t start, int64_t freq, char decimalPo
     return (negative && micros != 0 ? "-" : "") + text;
 }
 
+// Readings stay within this, so that steps on from them cannot overflow.
+constexpr int64_t kReadingsWithin = int64_t(1) << 62;
+
 // Frequencies where the arithmetic changes course, and ordinary ones.
 int64_t pickFrequency(QRandomGenerator64 &random)
 {
@@ -165,14 +168,16 @@ void TstElapsedStamp::takeAgreesWithFormat()
             if (upsets) {
                 switch (random.bounded(48)) {
                 case 0: clock.step = -clock.step; break;
-                case 1: clock.step = anyCount(random) / 4; break;
+                case 1:
+                    clock.now = anyCount(random) / 2;
+                    clock.step = 0;
+                    break;
                 case 2: clock.ok = false; break;
-                case 3: stamp.setCounterStart(clock.now - int64_t(random.bounded(quint64(runFreq)))); break;
+                case 3: stamp.setCounterStart(clock.now - int64_t(random.bounded(quint64(runFreq) >> 1))); break;
                 case 4: stamp.setCounterFreq(random.bounded(8) ? pickFrequency(random) : 0); break;
                 case 5:
                     clock.now = int64_t(std::clamp<__int128>(2 * __int128(stamp.counterStart()) - clock.now,
-                                                             std::numeric_limits<int64_t>::min(),
-                                                             std::numeric_limits<int64_t>::max()));
+                                                             -kReadingsWithin, kReadingsWithin));
                     clock.step = 0;
                     break;
                 default: break;

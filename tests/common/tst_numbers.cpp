@@ -177,7 +177,7 @@ void TstNumbers::decimalAgreesWithToChars()
         const char *const begin = writeDecimal(value, end);
         const char *const expectedEnd = std::to_chars(expected, std::end(expected), value).ptr;
         QCOMPARE(std::string_view(begin, size_t(end - begin)), std::string_view(expected, size_t(expectedEnd - expected)));
-        for (const int64_t signedValue : {int64_t(value), -int64_t(value)}) {
+        for (const int64_t signedValue : {int64_t(value), int64_t(0 - value)}) {
             const char *const begin = writeSignedDecimal(signedValue, end);
             const std::string_view signedDigits(begin, size_t(end - begin));
             const char *const expectedEnd = std::to_chars(expected, std::end(expected), signedValue).ptr;

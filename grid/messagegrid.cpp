@@ -108,8 +108,7 @@ void MessageGrid::countAcceptedFrame()
 
 void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::string_view lineText)
 {
-    char count[21];
-    m_label2.setCaption(std::string(writeSignedDecimal(m_msgCount, std::end(count)), std::end(count)));
+    m_label2.setCaption(countText());
     if (!accepted)
         return;
     m_grid.setRedraw(false);
@@ -150,6 +149,28 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
     row.add(kStampCol, m_stamp.take());
     m_grid.setRowTexts(m_gridRow, row);
     m_grid.setRedraw(true);
+}
+
+// A frame counts one more than the count last shown, so its text is mostly
+// stepped on in its last digits instead of written anew.
+const std::string &MessageGrid::countText()
+{
+    if (m_msgCount == m_countShown)
+        return m_countText;
+    if (m_countShown >= 0 && m_countShown < std::numeric_limits<int32_t>::max() && m_msgCount == m_countShown + 1) {
+        size_t digit = m_countText.size();
+        while (digit > 0 && m_countText[digit - 1] == '9')
+            m_countText[--digit] = '0';
+        if (digit == 0)
+            m_countText.insert(m_countText.begin(), '1');
+        else
+            ++m_countText[digit - 1];
+    } else {
+        char digits[21];
+        m_countText.assign(writeSignedDecimal(m_msgCount, std::end(digits)), std::end(digits));
+    }
+    m_countShown = m_msgCount;
+    return m_countText;
 }
 
 void MessageGrid::onBClearClick()

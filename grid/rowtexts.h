@@ -51,6 +51,13 @@ public:
     }
     void addNumber(int col, int64_t value)
     {
+        // The mode, remote and length fields are single digits.
+        if (value >= 0 && value <= 9) {
+            char *const at = slot();
+            *at = char('0' + value);
+            push(col, {at, 1});
+            return;
+        }
         char *const end = slot() + kNumberDigits;
         const char *const begin = writeSignedDecimal(value, end);
         push(col, {begin, size_t(end - begin)});

@@ -17,6 +17,8 @@ constexpr std::string_view kList1Arrow = " =>";
 // A byte's text in List1: hexadecimal in two digits, and a blank after it.
 constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec, false, true);
 constexpr ByteTexts kHexTexts = makeByteTexts(DisplayBase::Hex, true, true);
+constexpr size_t kHexTextSize = 3;
+static_assert(std::all_of(kHexTexts.begin(), kHexTexts.end(), [](const ByteText &t) { return t.size == kHexTextSize; }));
 
 } // namespace
 
@@ -97,11 +99,17 @@ std::string_view LineAssembler::writeList1Item(std::string_view chunk)
     char *out = std::to_chars(begin, begin + 20, chunk.size()).ptr;
     std::memcpy(out, kList1Arrow.data(), kList1Arrow.size());
     out += kList1Arrow.size();
-    const ByteTexts &texts = m_options.base == DisplayBase::Hex ? kHexTexts : kDecimalTexts;
-    for (const char c : chunk) {
-        const ByteText &t = texts[uint8_t(c)];
-        std::memcpy(out, t.chars.data(), sizeof t.chars);
-        out += t.size;
+    if (m_options.base == DisplayBase::Hex) {
+        for (const char c : chunk) {
+            std::memcpy(out, kHexTexts[uint8_t(c)].chars.data(), sizeof(ByteText::chars));
+            out += kHexTextSize;
+        }
+    } else {
+        for (const char c : chunk) {
+            const ByteText &t = kDecimalTexts[uint8_t(c)];
+            std::memcpy(out, t.chars.data(), sizeof t.chars);
+            out += t.size;
+        }
     }
     if (m_options.timeStamp) {
         std::memcpy(out, kStampGap.data(), kStampGap.size());

@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+#include <string>
+
 using namespace orvessa;
 
 Q_DECLARE_METATYPE(orvessa::DisplayBase)
@@ -76,6 +79,8 @@ private slots:
     void everyByteValue();
     void missingBytesShowEarlierSlotTexts();
     void rowsNumberedAndLabelFollowsFrameLines();
+    void labelCountsOn_data();
+    void labelCountsOn();
     void wrap_data();
     void wrap();
     void follow_data();
@@ -239,6 +244,38 @@ void TstMessageGrid::rowsNumberedAndLabelFollowsFrameLines()
     f.line(LineKind::NoFrame);
     QCOMPARE(f.label2.sets, sets + 1);
     QCOMPARE(f.grid.gridRow(), int16_t(3));
+}
+
+void TstMessageGrid::labelCountsOn_data()
+{
+    QTest::addColumn<int>("from"); // MsgCount set before the frames
+    QTest::addColumn<int>("frames");
+    QTest::addRow("from 0, carrying into a second and a third digit") << 0 << 120;
+    QTest::addRow("carrying through every digit") << 99'990 << 20;
+    QTest::addRow("past the maximum to 0") << std::numeric_limits<int32_t>::max() - 3 << 6;
+    QTest::addRow("up from below 0") << -12 << 15;
+}
+
+// Label2 follows MsgCount frame by frame, also across counts set, cleared
+// and shown by rejected frames in between.
+void TstMessageGrid::labelCountsOn()
+{
+    QFETCH(int, from);
+    QFETCH(int, frames);
+    Fixture f;
+    f.accept(7);
+    f.grid.setMsgCount(from);
+    for (int i = 0; i < frames; ++i) {
+        f.line(i % 5 == 4 ? LineKind::Rejected : LineKind::Accepted);
+        QCOMPARE(f.label2.text, std::to_string(f.grid.msgCount()));
+        if (f.grid.gridRow() > 100)
+            f.grid.setGridRow(1);
+    }
+    f.grid.onBClearClick();
+    f.line(LineKind::Rejected);
+    QCOMPARE(f.label2.text, std::string("0"));
+    f.accept(1);
+    QCOMPARE(f.label2.text, std::string("1"));
 }
 
 void TstMessageGrid::wrap_data()

@@ -36,6 +36,8 @@ int GridModel::columnCount(const QModelIndex &parent) const
 
 std::string_view GridModel::cellText(int row, int col) const
 {
+    if (!m_rowUsed[size_t(row)])
+        return {};
     const Cell &cell = m_cells[size_t(row) * kGridCols + size_t(col)];
     if (cell.size == kLongText)
         return m_longTexts.at(row * kGridCols + col);
@@ -75,13 +77,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return {};
 }
 
+// The cells themselves are left alone: a row not in use reads as empty, and
+// its cells are emptied when it takes a text again, while they are at hand.
+// A table mostly fills in the time between Clears, so touching the whole of
+// it here would be a second pass over memory far larger than the caches.
 void GridModel::clear()
 {
-    // A cell's bytes past its size are never read, so its size alone is reset.
     for (const int row : m_usedRows) {
-        Cell *const cells = &m_cells[size_t(row) * kGridCols];
-        for (int col = 0; col < kGridCols; ++col)
-            cells[col].size = 0;
         m_rowUsed[size_t(row)] = false;
         markDirty(row, 0, kGridCols - 1);
     }
@@ -119,19 +121,28 @@ bool GridModel::storeLongText(int key, std::string_view text)
     return true;
 }
 
-void GridModel::noteWritten(int row, int firstCol, int lastCol, bool anyText)
+// A cell's bytes past its size are never read, so its size alone is reset.
+void GridModel::openRow(int row)
 {
-    if (anyText && !m_rowUsed[size_t(row)]) {
-        m_rowUsed[size_t(row)] = true;
-        m_usedRows.push_back(row);
-    }
-    markDirty(row, firstCol, lastCol);
+    Cell *const cells = &m_cells[size_t(row) * kGridCols];
+    for (int col = 0; col < kGridCols; ++col)
+        cells[col].size = 0;
+    m_rowUsed[size_t(row)] = true;
+    m_usedRows.push_back(row);
 }
 
 void GridModel::setTextMatrix(int row, int col, std::string_view text)
 {
-    if (inRange(row, col) && storeText(row, col, text))
-        noteWritten(row, col, col, !text.empty());
+    if (!inRange(row, col))
+        return;
+    if (!m_rowUsed[size_t(row)]) {
+        // Nothing to change in an empty row.
+        if (text.empty())
+            return;
+        openRow(row);
+    }
+    if (storeText(row, col, text))
+        markDirty(row, col, col);
 }
 
 // A row is marked once for all its cells, as one frame fills most of a row,
@@ -141,14 +152,20 @@ void GridModel::setRowTexts(int row, const RowTexts &texts)
 {
     if (!inRange(row, 0))
         return;
+    bool used = m_rowUsed[size_t(row)];
     int firstCol = kGridCols, lastCol = -1;
-    bool anyText = false;
     for (const CellText &cell : texts.cells()) {
         if (!inRange(row, cell.col))
             continue;
+        const std::string_view text = cell.text;
+        if (!used) {
+            if (text.empty())
+                continue;
+            openRow(row);
+            used = true;
+        }
         const int key = row * kGridCols + cell.col;
         Cell &stored = m_cells[size_t(key)];
-        const std::string_view text = cell.text;
         if (text.size() <= size_t(kShortText) && stored.size != kLongText) {
             if (stored.size == text.size() && std::memcmp(stored.bytes, text.data(), text.size()) == 0)
                 continue;
@@ -159,10 +176,9 @@ void GridModel::setRowTexts(int row, const RowTexts &texts)
         }
         firstCol = std::min(firstCol, cell.col);
         lastCol = std::max(lastCol, cell.col);
-        anyText = anyText || !text.empty();
     }
     if (lastCol >= 0)
-        noteWritten(row, firstCol, lastCol, anyText);
+        markDirty(row, firstCol, lastCol);
 }
 
 std::string GridModel::textMatrix(int row, int col) const

@@ -77,7 +77,7 @@ private:
     // Puts the text in its cell; false, touching nothing, when it is there already.
     bool storeText(int row, int col, std::string_view text);
     bool storeLongText(int key, std::string_view text);
-    void noteWritten(int row, int firstCol, int lastCol, bool anyText);
+    void openRow(int row);
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol)
     {
@@ -102,8 +102,9 @@ private:
     std::unordered_map<int, std::string> m_longTexts;
     // Rows holding any text, in the order first written: clearing and
     // realigning touch only those, as a table is mostly empty for a while
-    // after each Clear and wrap.
-    std::vector<uint8_t> m_rowUsed; // bytes, not bits: set for every cell written
+    // after each Clear and wrap. A row not in use is empty whatever its
+    // cells still hold.
+    std::vector<uint8_t> m_rowUsed; // bytes, not bits: read for every cell written
     std::vector<int> m_usedRows;
     std::array<int, kGridCols> m_widths{};
     std::array<int, kGridCols> m_alignments{};

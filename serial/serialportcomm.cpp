@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <filesystem>
@@ -102,6 +103,11 @@ bool namesPseudoTerminal(const std::string &path)
     return path.rfind("/dev/pts/", 0) == 0 && !std::filesystem::is_symlink(path, error);
 }
 
+std::string lossReason(int error)
+{
+    return error == 0 ? "the device hung up" : std::strerror(error);
+}
+
 int64_t nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -123,11 +129,16 @@ SerialPortComm::SerialPortComm(PortDevices &ports, QObject *parent) : QObject(pa
 
 void SerialPortComm::setUpPort()
 {
-    // The chunks handed out are cut from what has been read. Bounded, so
-    // all of it can be handed on when the port closes or is lost.
-    m_port.setReadBufferSize(kReadBacklogLimit);
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialPortComm::deliver);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortComm::onPortError);
+#ifndef Q_OS_UNIX
+    // Where no reader thread of ours reads, QSerialPort's reading feeds it.
+    m_port.setReadBufferSize(kReadBacklogLimit);
+    connect(&m_port, &QSerialPort::readyRead, this, [this] {
+        if (m_reader)
+            m_reader->add(m_port.read(kReadBacklogLimit - qint64(waiting())).toStdString());
+        deliver();
+    });
+#endif
 }
 
 SerialPortComm::~SerialPortComm()
@@ -175,7 +186,7 @@ std::string SerialPortComm::settings() const
 void SerialPortComm::setRThreshold(int threshold)
 {
     m_rThreshold = threshold;
-    if (m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold)
+    if (m_rThreshold > 0 && waiting() >= size_t(m_rThreshold))
         queueDelivery();
 }
 
@@ -255,6 +266,7 @@ Status SerialPortComm::open()
     connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &SerialPortComm::writeUnsent);
 #endif
     m_budget.reset();
+    startReading();
     return {};
 }
 
@@ -295,7 +307,7 @@ void SerialPortComm::close()
         return;
     m_closing = true;
     drainOutput();
-    m_pacer.collect();
+    stopReading();
     deliverBacklog();
     closePort();
     m_closing = false;
@@ -303,6 +315,7 @@ void SerialPortComm::close()
 
 void SerialPortComm::closePort()
 {
+    m_reader.reset();
     m_writeNotifier.reset();
     m_unsent.clear();
     m_deviceFull = false;
@@ -315,13 +328,7 @@ std::string SerialPortComm::input()
     m_inputTaken = true;
     if (!m_port.isOpen())
         return {};
-    // Read straight into the chunk: a QByteArray between would be one more
-    // allocation and copy for every chunk.
-    std::string chunk(size_t(std::min<qint64>(m_port.bytesAvailable(), kInputBufferSize)), '\0');
-    const qint64 read = m_port.read(chunk.data(), qint64(chunk.size()));
-    chunk.resize(size_t(std::max<qint64>(read, 0)));
-    m_pacer.taken(qint64(chunk.size()));
-    return chunk;
+    return m_reader ? m_reader->take(kInputBufferSize) : std::string();
 }
 
 bool SerialPortComm::outputFits(size_t bytes) const
@@ -434,7 +441,7 @@ void SerialPortComm::drainOutput()
 void SerialPortComm::deliverBacklog()
 {
     // Whatever was read goes on, as the chunks a receive event takes.
-    while (onComm && m_port.isOpen() && m_port.bytesAvailable() > 0) {
+    while (onComm && m_port.isOpen() && waiting() > 0) {
         m_inputTaken = false;
         onComm();
         if (!m_inputTaken)
@@ -444,27 +451,67 @@ void SerialPortComm::deliverBacklog()
 
 void SerialPortComm::deliver()
 {
-    if (m_closing || !m_port.isOpen() || m_rThreshold <= 0 || !onComm || m_port.bytesAvailable() < m_rThreshold)
-        return;
-    // Every chunk already read goes on in one pass, up to a time slice:
-    // a pass of the event loop for each chunk would ask the device each
-    // time whether it has more, which costs a pseudo-terminal a wait for
-    // its kernel worker.
-    QElapsedTimer spent;
-    spent.start();
-    const auto more = [this] {
-        return m_inputTaken && m_port.isOpen() && m_rThreshold > 0 && m_port.bytesAvailable() >= m_rThreshold;
+    const size_t threshold = size_t(std::max(m_rThreshold, 1));
+    const auto ready = [&] {
+        return !m_closing && m_port.isOpen() && m_rThreshold > 0 && onComm && waiting() >= threshold;
     };
-    do {
-        m_inputTaken = false;
-        onComm();
-    } while (more() && spent.nsecsElapsed() < kDeliverSliceNs);
-    // A handler that takes nothing is not asked again until new bytes
-    // arrive.
-    if (more())
-        queueDelivery();
-    else if (m_inputTaken && m_port.bytesAvailable() == 0)
-        m_pacer.drained();
+    if (ready()) {
+        // Every chunk already read goes on in one pass, up to a time slice,
+        // so the event loop is not passed once for every chunk.
+        QElapsedTimer spent;
+        spent.start();
+        do {
+            m_inputTaken = false;
+            onComm();
+        } while (m_inputTaken && ready() && spent.nsecsElapsed() < kDeliverSliceNs);
+        // A handler that takes nothing is not asked again until new bytes
+        // arrive.
+        if (m_inputTaken && ready())
+            queueDelivery();
+    }
+}
+
+size_t SerialPortComm::waiting() const
+{
+    return m_reader ? m_reader->available() : 0;
+}
+
+void SerialPortComm::startReading()
+{
+#ifdef Q_OS_UNIX
+    // Our thread reads the device; QSerialPort's own reading stays off, or
+    // the two would share out the bytes between them. QSerialPort turns it
+    // on again only when asked to read, which nothing here does.
+    for (QSocketNotifier *notifier : m_port.findChildren<QSocketNotifier *>())
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->setEnabled(false);
+    const int fd = int(m_port.handle());
+#else
+    const int fd = -1;
+#endif
+    m_reader = std::make_unique<PortReader>(fd, kReadBacklogLimit, [this] {
+        QMetaObject::invokeMethod(this, &SerialPortComm::onReaderNews, Qt::QueuedConnection);
+    });
+}
+
+void SerialPortComm::stopReading()
+{
+    // What the device holds at the close is still read and handed on.
+    if (m_reader) {
+        m_reader->stop();
+        m_reader->readWhatWaits();
+    }
+}
+
+void SerialPortComm::onReaderNews()
+{
+    if (!m_reader || m_closing || !m_port.isOpen())
+        return;
+    m_reader->newsTaken();
+    if (const std::optional<int> failure = m_reader->failure())
+        lose(lossReason(*failure));
+    else
+        deliver();
 }
 
 void SerialPortComm::deliverQueued()
@@ -483,13 +530,20 @@ void SerialPortComm::queueDelivery()
 
 void SerialPortComm::onPortError(QSerialPort::SerialPortError error)
 {
+    if (m_closing || !m_port.isOpen() || !isLoss(error))
+        return;
+    lose(m_port.errorString().toStdString());
+}
+
+void SerialPortComm::lose(const std::string &why)
+{
     // A vanished device keeps reporting its error for as long as the port
     // stays open, so the first report closes it. What was read before is
     // handed on first; only what the device never gave is lost.
-    if (m_closing || !m_port.isOpen() || !isLoss(error))
-        return;
-    const std::string reason = lossReason();
+    const std::string reason = hungUp() ? std::string("the device hung up") : why;
     m_closing = true;
+    if (m_reader)
+        m_reader->stop();
     deliverBacklog();
     closePort();
     m_closing = false;
@@ -546,15 +600,16 @@ std::string SerialPortComm::notASerialPort(const std::string &what) const
         + missingAdvice(m_commPort, "It cannot be the converter.", m_ports.present());
 }
 
-std::string SerialPortComm::lossReason() const
+bool SerialPortComm::hungUp() const
 {
 #ifdef Q_OS_UNIX
     // After a hang-up the error text can be a stale one from an earlier call.
     pollfd p {int(m_port.handle()), POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
-        return "the device hung up";
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+#else
+    return false;
 #endif
-    return m_port.errorString().toStdString();
 }
+
 
 } // namespace orvessa

@@ -4,7 +4,7 @@
 #include "serial/linesettings.h"
 #include "serial/outputbudget.h"
 #include "serial/portdevices.h"
-#include "serial/readpacer.h"
+#include "serial/portreader.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -16,8 +16,9 @@ class QSocketNotifier;
 
 namespace orvessa {
 
-// The program's serial port over QSerialPort, on the thread that owns it.
-// Port numbers stand for the devices that ports names; without one given,
+// The program's serial port over QSerialPort, on the thread that owns it;
+// only the reading runs on a thread of its own, and what it read is handed
+// on here. Port numbers stand for the devices that ports names; without one given,
 // for those the system offers. Output goes to the device at once; only what
 // the device does not take at once waits here, and while it waits no new
 // text is accepted.
@@ -75,6 +76,13 @@ private:
     void drainOutput();
     void closePort();
     void deliverQueued();
+    size_t waiting() const;
+    void startReading();
+    // Ends the reading thread after reading what the device holds now.
+    void stopReading();
+    void onReaderNews();
+    void lose(const std::string &why);
+    bool hungUp() const;
     void queueDelivery();
     void onPortError(QSerialPort::SerialPortError error);
     Status applyToOpenPort(const LineSettings &settings);
@@ -82,12 +90,10 @@ private:
     // What failed, with advice for the kind of failure.
     std::string openFailure(QSerialPort::SerialPortError error, const std::string &reason) const;
     std::string notASerialPort(const std::string &what) const;
-    std::string lossReason() const;
 
     PortDevices m_ownPorts;
     PortDevices &m_ports;
     QSerialPort m_port;
-    ReadPacer m_pacer{m_port};
     int m_commPort = 1;
     std::string m_devicePath; // of the latest opening
     // What the latest successful opening reached, for telling when it is back.
@@ -106,6 +112,7 @@ private:
     std::string m_unsent; // the part of the latest text the device has not taken yet
     bool m_deviceFull = false; // took nothing of the latest text; no room until it says so
     std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    std::unique_ptr<PortReader> m_reader; // while open
 };
 
 } // namespace orvessa

@@ -57,11 +57,16 @@ std::string frameLines(size_t first, size_t count)
     return lines;
 }
 
+QByteArray savedLine(std::string_view entry)
+{
+    return '"' + QByteArray(entry.data(), qsizetype(entry.size())) + "\"\r\n";
+}
+
 QByteArray savedLines(const std::vector<std::string> &entries)
 {
     QByteArray bytes;
     for (const std::string &entry : entries)
-        bytes += '"' + QByteArray::fromStdString(entry) + "\"\r\n";
+        bytes += savedLine(entry);
     return bytes;
 }
 
@@ -150,21 +155,31 @@ void TstSaveFaults::receptionGoesOnWhileSaving_data()
 void TstSaveFaults::receptionGoesOnWhileSaving()
 {
     QFETCH(bool, clearDuringSave);
-    constexpr size_t kHeld = 300000;
-    constexpr size_t kArriving = 6000; // far more than the terminal buffers
+    // Enough that the save outlasts a pause of the busy machine.
+    constexpr size_t kHeld = 1000000;
+    // Far more than the terminal buffers, and more than arrive while the
+    // save runs, however fast the program reads.
+    constexpr size_t kArriving = 60000;
     QTemporaryDir dir;
     ProgramRig rig(dir.path());
     rig.control<QCheckBox>("Check2")->click();
     rig.click("Command4");
-    std::vector<std::string> atClick;
+    // The file as the list stands at the click, and its number of lines.
+    QByteArray atClick;
+    size_t listedAtClick = 0;
+    const auto listed = [&](std::string_view line) {
+        atClick += savedLine(line);
+        ++listedAtClick;
+    };
     for (size_t n = 0; n < kHeld; ++n) {
-        atClick.push_back("held " + frameText(n));
-        rig.list2().addBottom(atClick.back());
+        const std::string line = "held " + frameText(n);
+        rig.list2().addBottom(line);
+        listed(line);
     }
     QVERIFY(rig.send(frameLines(0, 10), [&] { return shownFrames(rig) == 10; }));
     for (size_t n = 0; n < 10; ++n)
-        atClick.push_back(frameText(n));
-    QCOMPARE(rig.list2().count(), atClick.size());
+        listed(frameText(n));
+    QCOMPARE(rig.list2().count(), listedAtClick);
 
     std::atomic<bool> written = false;
     std::atomic<bool> writing = true;
@@ -172,14 +187,21 @@ void TstSaveFaults::receptionGoesOnWhileSaving()
         written = rig.pty->writeAll(frameLines(10, kArriving));
         writing = false;
     });
+    // The save starts once lines are pouring in; what came so far is in the file.
+    QDeadlineTimer deadline(kWait);
+    while (rig.list2().count() == listedAtClick && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    const size_t beforeClick = rig.list2().count() - listedAtClick;
+    for (size_t n = listedAtClick; n < rig.list2().count(); ++n)
+        listed(rig.list2().item(n));
     rig.click("cmdSave");
     if (clearDuringSave)
         rig.click("Command2");
-    const size_t listedBefore = clearDuringSave ? 0 : atClick.size();
+    const size_t listedBefore = clearDuringSave ? 0 : listedAtClick;
+    const size_t toArrive = kArriving - beforeClick;
     const auto arrived = [&] { return rig.list2().count() - listedBefore; };
     size_t arrivedWhileSaving = 0;
-    QDeadlineTimer deadline(kWait);
-    while ((writing || arrived() < kArriving || !rig.notice().startsWith("Saved ")) && !deadline.hasExpired()) {
+    while ((writing || arrived() < toArrive || !rig.notice().startsWith("Saved ")) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!rig.notice().startsWith("Saved "))
             arrivedWhileSaving = arrived();
@@ -187,17 +209,18 @@ void TstSaveFaults::receptionGoesOnWhileSaving()
     writer.join();
 
     QVERIFY(written);
+    QVERIFY2(beforeClick < kArriving, "every line came before the save began");
     QVERIFY2(arrivedWhileSaving > 0, "no line was listed while List2 was saved");
-    QCOMPARE(arrived(), kArriving);
+    QCOMPARE(arrived(), toArrive);
     QTRY_COMPARE(shownFrames(rig), int(10 + kArriving));
     QVERIFY(rig.feedback.messages.empty());
     const QStringList saved = QDir(dir.path()).entryList({"*.txt*"}, QDir::Files | QDir::Hidden);
     QCOMPARE(saved.size(), 1);
     QCOMPARE(rig.notice(), QString("Saved %1 lines to %2 in %3")
-                               .arg(atClick.size())
+                               .arg(listedAtClick)
                                .arg(saved[0], QDir::toNativeSeparators(dir.path())));
-    QVERIFY(readFile(dir.filePath(saved[0])) == savedLines(atClick));
-    qInfo("%zu of %zu lines arrived while the save ran", arrivedWhileSaving, kArriving);
+    QVERIFY(readFile(dir.filePath(saved[0])) == atClick);
+    qInfo("%zu of %zu lines arrived while the save ran", arrivedWhileSaving, toArrive);
 }
 
 // The lists' folder has room for a few blocks only: List2 stops growing,

@@ -1,0 +1,141 @@
+#include "serial/portreader.h"
+#include "sim/ptypair.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orvessa;
+
+namespace {
+
+constexpr int kWait = 10000; // ms; generous, only reached when something is broken
+
+std::string pattern(size_t n)
+{
+    std::string out(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        out[i] = char((i * 7 + i / 251) & 0xFF);
+    return out;
+}
+
+// The reader's side of a fresh pseudo-terminal, opened as the port opens it.
+struct ReaderRig {
+    sim::PtyPair pty;
+    int fd = -1;
+    std::atomic<int> news{0};
+
+    ReaderRig() { fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
+    ~ReaderRig()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    std::function<void()> counter()
+    {
+        return [this] { ++news; };
+    }
+};
+
+} // namespace
+
+class TestPortReader : public QObject {
+    Q_OBJECT
+private slots:
+    void holdsAtMostItsLimitAndLosesNothing();
+    void postsOneNewsUntilTaken();
+    void failureComesAfterTheBytesBeforeIt();
+    void readsWhatWaitsAfterStop();
+};
+
+// A taker that takes nothing lets the writer wait instead of growing
+// without bound; every byte then comes, in order.
+void TestPortReader::holdsAtMostItsLimitAndLosesNothing()
+{
+    ReaderRig rig;
+    QVERIFY(rig.pty.isValid() && rig.fd >= 0);
+    constexpr size_t kLimit = 64 * 1024;
+    const std::string sent = pattern(1024 * 1024);
+    PortReader reader(rig.fd, kLimit, rig.counter());
+    std::thread writer([&] { rig.pty.writeAll(sent); });
+
+    QTRY_COMPARE_WITH_TIMEOUT(reader.available(), kLimit, kWait);
+    QTest::qWait(50);
+    QCOMPARE(reader.available(), kLimit);
+
+    std::string received;
+    QDeadlineTimer deadline(kWait);
+    while (received.size() < sent.size() && !deadline.hasExpired()) {
+        const std::string chunk = reader.take(1024);
+        QVERIFY(chunk.size() <= 1024);
+        received += chunk;
+        if (chunk.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    writer.join();
+    QCOMPARE(received.size(), sent.size());
+    QVERIFY(received == sent);
+    QVERIFY(!reader.failure());
+}
+
+void TestPortReader::postsOneNewsUntilTaken()
+{
+    ReaderRig rig;
+    QVERIFY(rig.pty.isValid() && rig.fd >= 0);
+    PortReader reader(rig.fd, 1 << 20, rig.counter());
+    for (int i = 0; i < 5; ++i) {
+        rig.pty.writeAll("t1230\r");
+        QTRY_COMPARE_WITH_TIMEOUT(reader.available(), size_t(6 * (i + 1)), kWait);
+    }
+    QCOMPARE(rig.news.load(), 1);
+
+    reader.newsTaken();
+    rig.pty.writeAll("t1230\r");
+    QTRY_COMPARE_WITH_TIMEOUT(rig.news.load(), 2, kWait);
+    // A chunk takes every byte waiting, up to its size, across reads.
+    QTRY_COMPARE_WITH_TIMEOUT(reader.available(), size_t(36), kWait);
+    std::string all;
+    for (int i = 0; i < 6; ++i)
+        all += "t1230\r";
+    QCOMPARE(reader.take(1024), all);
+    QCOMPARE(reader.available(), size_t(0));
+}
+
+void TestPortReader::failureComesAfterTheBytesBeforeIt()
+{
+    ReaderRig rig;
+    QVERIFY(rig.pty.isValid() && rig.fd >= 0);
+    PortReader reader(rig.fd, 1 << 20, rig.counter());
+    const std::string sent = pattern(100'000);
+    rig.pty.writeAll(sent.substr(0, 3000));
+    QTRY_COMPARE_WITH_TIMEOUT(reader.available(), size_t(3000), kWait);
+    rig.pty.closeMaster();
+    QTRY_VERIFY_WITH_TIMEOUT(reader.failure().has_value(), kWait);
+    QVERIFY2(*reader.failure() == 0 || *reader.failure() == EIO, qPrintable(QString::number(*reader.failure())));
+    QCOMPARE(reader.take(5000), sent.substr(0, 3000));
+}
+
+// What the device holds when the port closes is read on the closing thread.
+void TestPortReader::readsWhatWaitsAfterStop()
+{
+    ReaderRig rig;
+    QVERIFY(rig.pty.isValid() && rig.fd >= 0);
+    PortReader reader(rig.fd, 1 << 20, rig.counter());
+    reader.stop();
+    rig.pty.writeAll("t1230\rt4560\r");
+    // The pseudo-terminal hands the bytes to its reader a moment later.
+    QDeadlineTimer deadline(kWait);
+    while (reader.available() < 12 && !deadline.hasExpired()) {
+        reader.readWhatWaits();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QCOMPARE(reader.take(1024), std::string("t1230\rt4560\r"));
+}
+
+QTEST_GUILESS_MAIN(TestPortReader)
+#include "tst_portreader.moc"

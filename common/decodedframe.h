@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/bytetext.h"
 #include "common/lineformat.h"
 
 #include <array>
@@ -16,7 +17,7 @@ struct DecodedFrame {
     int16_t rtrFlag = 0;     // 0 data frame, 1 remote frame
     std::string idText;      // normalised upper-case hexadecimal, empty until a line gives one
     int16_t dlc = 0;         // the length digit, 0 to kMaxLengthDigit
-    std::array<std::string, kMaxLengthDigit> dataText; // display texts of the data bytes, kept across rows
+    std::array<ByteText, kMaxLengthDigit> dataText; // display texts of the data bytes, kept across rows
 };
 
 } // namespace orvessa

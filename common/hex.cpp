@@ -1,20 +1,6 @@
 #include "common/hex.h"
 
-#include <array>
-
 namespace orvessa {
-
-namespace {
-
-// hexDigitValue for every byte, so reading a digit costs no branches.
-constexpr std::array<int8_t, 256> kDigitValues = [] {
-    std::array<int8_t, 256> values{};
-    for (int c = 0; c < 256; ++c)
-        values[size_t(c)] = int8_t(hexDigitValue(char(c)));
-    return values;
-}();
-
-} // namespace
 
 std::optional<uint32_t> readHex(std::string_view text)
 {
@@ -23,7 +9,7 @@ std::optional<uint32_t> readHex(std::string_view text)
     uint32_t value = 0;
     int invalid = 0;
     for (char c : text) {
-        const int d = kDigitValues[uint8_t(c)];
+        const int d = kHexDigitValues[uint8_t(c)];
         invalid |= d;
         value = value << 4 | uint32_t(d & 0xF);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/rowtexts.h"
+
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,12 @@ public:
     // Empties every cell, the header row included; size, widths and alignment stay.
     virtual void clear() = 0;
     virtual void setTextMatrix(int row, int col, std::string_view text) = 0;
+    // The cells in the order given, as setTextMatrix one by one would write them.
+    virtual void setRowTexts(int row, const RowTexts &texts)
+    {
+        for (const CellText &cell : texts.cells())
+            setTextMatrix(row, cell.col, cell.text);
+    }
     virtual std::string textMatrix(int row, int col) const = 0;
     // The row shown first below the header row.
     virtual void setTopRow(int row) = 0;

@@ -1,35 +1,11 @@
 #include "grid/gridmodel.h"
 
+#include "common/smallcopy.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace orvessa {
-
-namespace {
-
-// Copies n bytes, at most 16, in a few fixed-size moves instead of a call:
-// every cell of every received frame is written.
-inline void copyShort(char *to, const char *from, size_t n)
-{
-    if (n >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            to[i] = from[i];
-    }
-}
-
-} // namespace
 
 GridModel::GridModel(int defaultColWidth, QObject *parent) : GridModel(*new ScreenTicker, defaultColWidth, parent)
 {
@@ -60,6 +36,8 @@ int GridModel::columnCount(const QModelIndex &parent) const
 
 std::string_view GridModel::cellText(int row, int col) const
 {
+    if (!m_rowUsed[size_t(row)])
+        return {};
     const Cell &cell = m_cells[size_t(row) * kGridCols + size_t(col)];
     if (cell.size == kLongText)
         return m_longTexts.at(row * kGridCols + col);
@@ -99,11 +77,13 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return {};
 }
 
+// The cells themselves are left alone: a row not in use reads as empty, and
+// its cells are emptied when it takes a text again, while they are at hand.
+// A table mostly fills in the time between Clears, so touching the whole of
+// it here would be a second pass over memory far larger than the caches.
 void GridModel::clear()
 {
     for (const int row : m_usedRows) {
-        const auto first = m_cells.begin() + ptrdiff_t(row) * kGridCols;
-        std::fill(first, first + kGridCols, Cell{});
         m_rowUsed[size_t(row)] = false;
         markDirty(row, 0, kGridCols - 1);
     }
@@ -111,30 +91,94 @@ void GridModel::clear()
     m_longTexts.clear();
 }
 
+// Inline for the short texts every frame writes; the rest goes aside.
+inline bool GridModel::storeText(int row, int col, std::string_view text)
+{
+    const int key = row * kGridCols + col;
+    Cell &cell = m_cells[size_t(key)];
+    if (text.size() > size_t(kShortText) || cell.size == kLongText)
+        return storeLongText(key, text);
+    if (cell.size == text.size() && std::memcmp(cell.bytes, text.data(), text.size()) == 0)
+        return false;
+    copySmall(cell.bytes, text.data(), text.size());
+    cell.size = uint8_t(text.size());
+    return true;
+}
+
+bool GridModel::storeLongText(int key, std::string_view text)
+{
+    Cell &cell = m_cells[size_t(key)];
+    if (text.size() <= size_t(kShortText)) {
+        m_longTexts.erase(key);
+        copySmall(cell.bytes, text.data(), text.size());
+        cell.size = uint8_t(text.size());
+        return true;
+    }
+    if (cell.size == kLongText && m_longTexts.at(key) == text)
+        return false;
+    m_longTexts[key] = std::string(text);
+    cell.size = kLongText;
+    return true;
+}
+
+// A cell's bytes past its size are never read, so its size alone is reset.
+void GridModel::openRow(int row)
+{
+    Cell *const cells = &m_cells[size_t(row) * kGridCols];
+    for (int col = 0; col < kGridCols; ++col)
+        cells[col].size = 0;
+    m_rowUsed[size_t(row)] = true;
+    m_usedRows.push_back(row);
+}
+
 void GridModel::setTextMatrix(int row, int col, std::string_view text)
 {
     if (!inRange(row, col))
         return;
-    const int key = row * kGridCols + col;
-    Cell &cell = m_cells[size_t(key)];
-    if (text.size() <= size_t(kShortText)) {
-        if (cell.size == text.size() && std::memcmp(cell.bytes, text.data(), text.size()) == 0)
+    if (!m_rowUsed[size_t(row)]) {
+        // Nothing to change in an empty row.
+        if (text.empty())
             return;
-        if (cell.size == kLongText)
-            m_longTexts.erase(key);
-        copyShort(cell.bytes, text.data(), text.size());
-        cell.size = uint8_t(text.size());
-    } else {
-        if (cellText(row, col) == text)
-            return;
-        m_longTexts[key] = std::string(text);
-        cell.size = kLongText;
+        openRow(row);
     }
-    if (!text.empty() && !m_rowUsed[size_t(row)]) {
-        m_rowUsed[size_t(row)] = true;
-        m_usedRows.push_back(row);
+    if (storeText(row, col, text))
+        markDirty(row, col, col);
+}
+
+// A row is marked once for all its cells, as one frame fills most of a row,
+// and a short text moves into its cell in one step, which the room around
+// it in the row's slots allows.
+void GridModel::setRowTexts(int row, const RowTexts &texts)
+{
+    if (!inRange(row, 0))
+        return;
+    bool used = m_rowUsed[size_t(row)];
+    int firstCol = kGridCols, lastCol = -1;
+    for (const CellText &cell : texts.cells()) {
+        if (!inRange(row, cell.col))
+            continue;
+        const std::string_view text = cell.text;
+        if (!used) {
+            if (text.empty())
+                continue;
+            openRow(row);
+            used = true;
+        }
+        const int key = row * kGridCols + cell.col;
+        Cell &stored = m_cells[size_t(key)];
+        if (text.size() <= size_t(kShortText) && stored.size != kLongText) {
+            if (stored.size == text.size() && std::memcmp(stored.bytes, text.data(), text.size()) == 0)
+                continue;
+            std::memcpy(&stored, text.data() - 1, sizeof stored);
+            stored.size = uint8_t(text.size());
+        } else if (!storeLongText(key, text)) {
+            continue;
+        }
+        firstCol = std::min(firstCol, cell.col);
+        lastCol = std::max(lastCol, cell.col);
     }
-    markDirty(row, col, col);
+    if (lastCol >= 0)
+        markDirty(row, firstCol, lastCol);
 }
 
 std::string GridModel::textMatrix(int row, int col) const

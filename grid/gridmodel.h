@@ -40,6 +40,7 @@ public:
     int cols() const override { return kGridCols; }
     void clear() override;
     void setTextMatrix(int row, int col, std::string_view text) override;
+    void setRowTexts(int row, const RowTexts &texts) override;
     std::string textMatrix(int row, int col) const override;
     void setTopRow(int row) override;
     int topRow() const override { return m_topRow; }
@@ -69,9 +70,14 @@ private:
         uint8_t size = 0;
         char bytes[kShortText];
     };
+    static_assert(sizeof(Cell) == RowTexts::kShortText + 1);
 
     static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;
+    // Puts the text in its cell; false, touching nothing, when it is there already.
+    bool storeText(int row, int col, std::string_view text);
+    bool storeLongText(int key, std::string_view text);
+    void openRow(int row);
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol)
     {
@@ -96,8 +102,9 @@ private:
     std::unordered_map<int, std::string> m_longTexts;
     // Rows holding any text, in the order first written: clearing and
     // realigning touch only those, as a table is mostly empty for a while
-    // after each Clear and wrap.
-    std::vector<uint8_t> m_rowUsed; // bytes, not bits: set for every cell written
+    // after each Clear and wrap. A row not in use is empty whatever its
+    // cells still hold.
+    std::vector<uint8_t> m_rowUsed; // bytes, not bits: read for every cell written
     std::vector<int> m_usedRows;
     std::array<int, kGridCols> m_widths{};
     std::array<int, kGridCols> m_alignments{};

@@ -1,10 +1,11 @@
 #include "grid/messagegrid.h"
 
+#include "common/decimal.h"
 #include "common/hex.h"
 #include "common/lineformat.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -38,41 +39,9 @@ int roundHalfEven(double value)
     return int(whole);
 }
 
-// Decimal text of a number, without sign for unsigned values; fits any 64-bit value.
-class Decimal {
-public:
-    template <typename T>
-    explicit Decimal(T value) : m_end(std::to_chars(m_buf, m_buf + sizeof m_buf, value).ptr) {}
-    std::string_view text() const { return {m_buf, size_t(m_end - m_buf)}; }
-
-private:
-    char m_buf[24];
-    char *m_end;
-};
-
-// A number's text in the display base, kept on the stack.
-class BaseText {
-public:
-    BaseText(uint32_t value, DisplayBase base)
-    {
-        char *end = m_buf + sizeof m_buf;
-        if (base == DisplayBase::Hex) {
-            m_begin = writeHex(value, end);
-        } else {
-            m_begin = m_buf;
-            end = std::to_chars(m_buf, end, value).ptr;
-        }
-        m_size = size_t(end - m_begin);
-    }
-    BaseText(const BaseText &) = delete;
-    BaseText &operator=(const BaseText &) = delete;
-    std::string_view text() const { return {m_begin, m_size}; }
-
-private:
-    char m_buf[16];
-    const char *m_begin;
-    size_t m_size;
-};
+// The table shows hexadecimal bytes without leading zeros.
+constexpr ByteTexts kDecimalDataTexts = makeByteTexts(DisplayBase::Dec, false, false);
+constexpr ByteTexts kHexDataTexts = makeByteTexts(DisplayBase::Hex, false, false);
 
 } // namespace
 
@@ -139,35 +108,69 @@ void MessageGrid::countAcceptedFrame()
 
 void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::string_view lineText)
 {
-    m_label2.setCaption(std::string(Decimal(m_msgCount).text()));
+    m_label2.setCaption(countText());
     if (!accepted)
         return;
     m_grid.setRedraw(false);
-    const int row = m_gridRow;
-    m_grid.setTextMatrix(row, kNoCol, Decimal(m_gridRow - 1).text());
-    m_grid.setTextMatrix(row, kModeCol, Decimal(frame.frameFormat).text());
-    // An identifier that cannot be read leaves its cell empty.
-    if (const auto id = readHex(frame.idText))
-        m_grid.setTextMatrix(row, kIdCol, BaseText(*id, m_base).text());
-    m_grid.setTextMatrix(row, kRtrCol, Decimal(frame.rtrFlag).text());
-    m_grid.setTextMatrix(row, kDlcCol, Decimal(frame.dlc).text());
+    RowTexts row;
+    row.addNumber(kNoCol, m_gridRow - 1);
+    row.addNumber(kModeCol, frame.frameFormat);
+    // An identifier that cannot be read leaves its cell empty. In Hex the
+    // cell shows the identifier's normalised text, which is the frame's own.
+    if (m_base == DisplayBase::Hex) {
+        if (!frame.idText.empty())
+            row.add(kIdCol, frame.idText);
+    } else if (const auto id = readHex(frame.idText)) {
+        row.addNumber(kIdCol, *id);
+    }
+    row.addNumber(kRtrCol, frame.rtrFlag);
+    row.addNumber(kDlcCol, frame.dlc);
 
     if (frame.rtrFlag == 0) {
+        const ByteTexts &texts = m_base == DisplayBase::Hex ? kHexDataTexts : kDecimalDataTexts;
         const int count = std::clamp<int>(frame.dlc, 0, int(frame.dataText.size()));
         const size_t firstByte = firstDataPos(frame.frameFormat != 0);
         for (int i = 0; i < count; ++i) {
             const size_t pos = firstByte + kByteDigits * size_t(i);
-            const std::string_view digits =
-                pos < lineText.size() ? lineText.substr(pos, kByteDigits) : std::string_view();
             // Unreadable digits keep the slot's text from an earlier row.
-            if (const auto value = readHex(digits))
-                frame.dataText[size_t(i)].assign(BaseText(*value, m_base).text());
-            m_grid.setTextMatrix(row, kFirstDataCol + i, frame.dataText[size_t(i)]);
+            int value = -1;
+            if (pos + kByteDigits <= lineText.size()) {
+                value = readHexPair(lineText[pos], lineText[pos + 1]);
+            } else if (pos < lineText.size()) {
+                if (const auto digit = readHex(lineText.substr(pos)))
+                    value = int(*digit);
+            }
+            if (value >= 0)
+                frame.dataText[size_t(i)] = texts[size_t(value)];
+            row.addByte(kFirstDataCol + i, frame.dataText[size_t(i)]);
         }
     }
     // A ninth byte landed in this column; the stamp replaces it.
-    m_grid.setTextMatrix(row, kStampCol, m_stamp.take());
+    row.add(kStampCol, m_stamp.take());
+    m_grid.setRowTexts(m_gridRow, row);
     m_grid.setRedraw(true);
+}
+
+// A frame counts one more than the count last shown, so its text is mostly
+// stepped on in its last digits instead of written anew.
+const std::string &MessageGrid::countText()
+{
+    if (m_msgCount == m_countShown)
+        return m_countText;
+    if (m_countShown >= 0 && m_countShown < std::numeric_limits<int32_t>::max() && m_msgCount == m_countShown + 1) {
+        size_t digit = m_countText.size();
+        while (digit > 0 && m_countText[digit - 1] == '9')
+            m_countText[--digit] = '0';
+        if (digit == 0)
+            m_countText.insert(m_countText.begin(), '1');
+        else
+            ++m_countText[digit - 1];
+    } else {
+        char digits[21];
+        m_countText.assign(writeSignedDecimal(m_msgCount, std::end(digits)), std::end(digits));
+    }
+    m_countShown = m_msgCount;
+    return m_countText;
 }
 
 void MessageGrid::onBClearClick()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace orvessa {
@@ -42,6 +43,7 @@ public:
 
 private:
     void setInitialWidths();
+    const std::string &countText();
 
     GridControl &m_grid;
     CaptionView &m_label2;
@@ -49,6 +51,9 @@ private:
     const DisplayBase &m_base;
     int16_t m_gridRow = 0;
     int32_t m_msgCount = 0;
+    // Label2's text, and the count it shows.
+    std::string m_countText = "0";
+    int32_t m_countShown = 0;
 };
 
 } // namespace orvessa

@@ -1,6 +1,8 @@
 #include "receive/lineassembler.h"
 
+#include "common/bytetext.h"
 #include "common/commcontrol.h"
+#include "common/smallcopy.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,38 +12,13 @@ namespace orvessa {
 
 namespace {
 
-constexpr std::string_view kStampGap = "   ";
+constexpr std::string_view kList1Arrow = " =>";
 
-// A byte's text in List1 and the blank after it.
-struct ByteText {
-    char text[4];
-    uint8_t size;
-};
-using ByteTexts = std::array<ByteText, 256>;
-
-constexpr ByteTexts makeByteTexts(DisplayBase base)
-{
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    ByteTexts texts{};
-    for (int b = 0; b < 256; ++b) {
-        ByteText &t = texts[size_t(b)];
-        if (base == DisplayBase::Hex) {
-            t.text[t.size++] = kDigits[b >> 4];
-            t.text[t.size++] = kDigits[b & 0xF];
-        } else {
-            if (b >= 100)
-                t.text[t.size++] = char('0' + b / 100);
-            if (b >= 10)
-                t.text[t.size++] = char('0' + b / 10 % 10);
-            t.text[t.size++] = char('0' + b % 10);
-        }
-        t.text[t.size++] = ' ';
-    }
-    return texts;
-}
-
-constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec);
-constexpr ByteTexts kHexTexts = makeByteTexts(DisplayBase::Hex);
+// A byte's text in List1: hexadecimal in two digits, and a blank after it.
+constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec, false, true);
+constexpr ByteTexts kHexTexts = makeByteTexts(DisplayBase::Hex, true, true);
+constexpr size_t kHexTextSize = 3;
+static_assert(std::all_of(kHexTexts.begin(), kHexTexts.end(), [](const ByteText &t) { return t.size == kHexTextSize; }));
 
 } // namespace
 
@@ -62,25 +39,18 @@ void LineAssembler::onComm(CommControl &comm)
 // it are those in force at every byte.
 void LineAssembler::receiveChunk(std::string_view chunk)
 {
-    std::string chunkStamp;
+    m_chunkStampSize = 0;
     for (size_t at = 0; at < chunk.size();) {
         const size_t end = chunk.find(kLineEnd, at);
         appendToLine(chunk.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
         if (end == std::string_view::npos)
             break;
-        endLine(chunkStamp);
+        endLine();
         at = end + 1;
     }
-    if (!m_options.list1View)
+    if (!m_options.list1View || m_options.fixData)
         return;
-    writeList1Item(chunk);
-    if (m_options.timeStamp) {
-        m_list1Item += kStampGap;
-        m_list1Item += chunkStamp;
-    }
-    if (m_options.fixData)
-        return;
-    add(m_list1, m_list1Item);
+    add(m_list1, writeList1Item(chunk));
 }
 
 // Bytes past the buffer's end are dropped until the line ends.
@@ -92,17 +62,22 @@ void LineAssembler::appendToLine(std::string_view bytes)
     m_lineLen = int16_t(m_lineLen + int16_t(taken));
 }
 
-void LineAssembler::endLine(std::string &chunkStamp)
+void LineAssembler::endLine()
 {
     // Taken at every line end so the chunk's stamp is that of its last line.
-    chunkStamp = m_stamp.take();
+    const std::string_view stamp = m_stamp.take();
+    if (m_options.list1View && m_options.timeStamp) {
+        copySmall(m_chunkStamp.data(), stamp.data(), stamp.size());
+        m_chunkStampSize = stamp.size();
+    }
     const std::string_view line(m_lineBuf.data(), size_t(m_lineLen));
     if (m_options.list2View) {
         if (m_options.timeStamp) {
-            m_list2Item.assign(line);
-            m_list2Item += kStampGap;
-            m_list2Item += chunkStamp;
-            add(m_list2, m_list2Item);
+            // The item is the line with its stamp after it, where the line lies.
+            char *end = m_lineBuf.data() + line.size();
+            std::memcpy(end, kStampGap.data(), kStampGap.size());
+            copySmall(end + kStampGap.size(), stamp.data(), stamp.size());
+            add(m_list2, std::string_view(line.data(), line.size() + kStampGap.size() + stamp.size()));
         } else {
             add(m_list2, line);
         }
@@ -111,23 +86,38 @@ void LineAssembler::endLine(std::string &chunkStamp)
     m_lineLen = 0;
 }
 
-// The byte count, " =>", then every byte's text and a blank.
-void LineAssembler::writeList1Item(std::string_view chunk)
+// The byte count, " =>", then every byte's text and a blank; the stamp of
+// the chunk's last line after a gap if asked for.
+std::string_view LineAssembler::writeList1Item(std::string_view chunk)
 {
-    m_list1Item.clear();
-    char count[24];
-    m_list1Item.append(count, std::to_chars(count, count + sizeof count, chunk.size()).ptr);
-    m_list1Item += " =>";
-    const ByteTexts &texts = m_options.base == DisplayBase::Hex ? kHexTexts : kDecimalTexts;
-    const size_t start = m_list1Item.size();
-    m_list1Item.resize(start + chunk.size() * sizeof(ByteText::text));
-    char *out = m_list1Item.data() + start;
-    for (const char c : chunk) {
-        const ByteText &t = texts[uint8_t(c)];
-        std::memcpy(out, t.text, sizeof t.text);
-        out += t.size;
+    // The buffer only grows, so it is filled with zeros only then.
+    const size_t most = 20 + kList1Arrow.size() + chunk.size() * sizeof(ByteText::chars) + kStampGap.size()
+                        + m_chunkStamp.size();
+    if (m_list1Item.size() < most)
+        m_list1Item.resize(most);
+    char *const begin = m_list1Item.data();
+    char *out = std::to_chars(begin, begin + 20, chunk.size()).ptr;
+    std::memcpy(out, kList1Arrow.data(), kList1Arrow.size());
+    out += kList1Arrow.size();
+    if (m_options.base == DisplayBase::Hex) {
+        for (const char c : chunk) {
+            std::memcpy(out, kHexTexts[uint8_t(c)].chars.data(), sizeof(ByteText::chars));
+            out += kHexTextSize;
+        }
+    } else {
+        for (const char c : chunk) {
+            const ByteText &t = kDecimalTexts[uint8_t(c)];
+            std::memcpy(out, t.chars.data(), sizeof t.chars);
+            out += t.size;
+        }
     }
-    m_list1Item.resize(size_t(out - m_list1Item.data()));
+    if (m_options.timeStamp) {
+        std::memcpy(out, kStampGap.data(), kStampGap.size());
+        out += kStampGap.size();
+        copySmall(out, m_chunkStamp.data(), m_chunkStampSize);
+        out += m_chunkStampSize;
+    }
+    return {begin, size_t(out - begin)};
 }
 
 void LineAssembler::add(ListStore &list, std::string_view item) const

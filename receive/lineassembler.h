@@ -33,8 +33,8 @@ public:
 
 private:
     void appendToLine(std::string_view bytes);
-    void endLine(std::string &chunkStamp);
-    void writeList1Item(std::string_view chunk);
+    void endLine();
+    std::string_view writeList1Item(std::string_view chunk);
     void add(ListStore &list, std::string_view item) const;
 
     ListStore &m_list1;
@@ -42,11 +42,15 @@ private:
     LineSink &m_processor;
     ElapsedStamp &m_stamp;
     const ReceiveOptions &m_options;
-    std::array<char, kMaxLineLength> m_lineBuf{};
+    static constexpr std::string_view kStampGap = "   ";
+    // The line, and room after it for the gap and stamp of its List2 item.
+    std::array<char, kMaxLineLength + kStampGap.size() + kMaxStampLength> m_lineBuf{};
     int16_t m_lineLen = 0;
-    // Reused across events so building items allocates only when they grow.
+    // The stamp of the chunk's last line, for its List1 item.
+    std::array<char, kMaxStampLength> m_chunkStamp{};
+    size_t m_chunkStampSize = 0;
+    // Reused across events so building an item allocates only when it grows.
     std::string m_list1Item;
-    std::string m_list2Item;
 };
 
 } // namespace orvessa

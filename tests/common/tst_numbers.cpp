@@ -1,11 +1,18 @@
+#include "common/decimal.h"
 #include "common/hex.h"
 #include "common/numbers.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRandomGenerator64>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <charconv>
 #include <clocale>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 using namespace orvessa;
 
@@ -20,6 +27,10 @@ private slots:
     void wholeNumber();
     void hex_data();
     void hex();
+    void hexPairAgreesWithReadHex();
+    void fixedWidthHexAgreesWithReadHex();
+    void decimalAgreesWithToChars();
+    void hexTextAgreesWithQt();
     void lenientHex_data();
     void lenientHex();
     void readingsIgnoreTheLocale();
@@ -123,6 +134,72 @@ void TstNumbers::hex()
     QFETCH(QString, normalised);
     const auto out = normaliseHex(text.toStdString());
     QCOMPARE(out ? QString::fromStdString(*out) : QString("fail"), normalised);
+}
+
+// Every pair of bytes, so no character is left to chance.
+void TstNumbers::hexPairAgreesWithReadHex()
+{
+    for (int high = 0; high < 256; ++high) {
+        for (int low = 0; low < 256; ++low) {
+            const char pair[2] = {char(high), char(low)};
+            const auto read = readHex(std::string_view(pair, 2));
+            if (readHexPair(pair[0], pair[1]) != (read ? int(*read) : -1))
+                QFAIL(qPrintable(QString("bytes %1 %2").arg(high).arg(low)));
+        }
+    }
+}
+
+// The identifier widths, over random texts mostly of digits in either case.
+void TstNumbers::fixedWidthHexAgreesWithReadHex()
+{
+    QRandomGenerator random(38);
+    for (int i = 0; i < 100'000; ++i) {
+        char text[8];
+        for (char &c : text)
+            c = random.bounded(16) ? "0123456789abcdefABCDEF"[random.bounded(22)] : char(random.bounded(256));
+        QCOMPARE(readHexDigits<3>(text), readHex(std::string_view(text, 3)));
+        QCOMPARE(readHexDigits<8>(text), readHex(std::string_view(text, 8)));
+    }
+}
+
+// Every power of ten and its neighbours, the ends of the ranges, and random values.
+void TstNumbers::decimalAgreesWithToChars()
+{
+    std::vector<uint64_t> values = {0, std::numeric_limits<uint64_t>::max(), uint64_t(std::numeric_limits<int64_t>::min())};
+    for (uint64_t ten = 1; ten <= std::numeric_limits<uint64_t>::max() / 10; ten *= 10)
+        values.insert(values.end(), {ten - 1, ten, ten + 1, ten * 10 - 1});
+    QRandomGenerator64 random(10);
+    for (int i = 0; i < 100'000; ++i)
+        values.push_back(random.generate() >> random.bounded(64));
+    for (const uint64_t value : values) {
+        char text[24], expected[24];
+        char *const end = std::end(text);
+        const char *const begin = writeDecimal(value, end);
+        const char *const expectedEnd = std::to_chars(expected, std::end(expected), value).ptr;
+        QCOMPARE(std::string_view(begin, size_t(end - begin)), std::string_view(expected, size_t(expectedEnd - expected)));
+        for (const int64_t signedValue : {int64_t(value), int64_t(0 - value)}) {
+            const char *const begin = writeSignedDecimal(signedValue, end);
+            const std::string_view signedDigits(begin, size_t(end - begin));
+            const char *const expectedEnd = std::to_chars(expected, std::end(expected), signedValue).ptr;
+            QCOMPARE(signedDigits, std::string_view(expected, size_t(expectedEnd - expected)));
+        }
+    }
+}
+
+// Every digit in every place, each count of digits, and random values.
+void TstNumbers::hexTextAgreesWithQt()
+{
+    std::vector<uint32_t> values = {0, 0xFFFFFFFF};
+    for (int shift = 0; shift < 32; shift += 4) {
+        for (uint32_t digit = 1; digit < 16; ++digit)
+            values.push_back(digit << shift);
+        values.insert(values.end(), {(1u << shift) - 1, (1u << shift) + 1});
+    }
+    QRandomGenerator random(32);
+    for (int i = 0; i < 100'000; ++i)
+        values.push_back(random.generate() >> random.bounded(32));
+    for (const uint32_t value : values)
+        QCOMPARE(QString::fromStdString(toHex(value)), QString::number(value, 16).toUpper());
 }
 
 void TstNumbers::lenientHex_data()

@@ -28,6 +28,8 @@ private slots:
     void passesModelTester();
     void texts_data();
     void texts();
+    void aRowAtOnceAsCellByCell_data();
+    void aRowAtOnceAsCellByCell();
     void announcesTheWrittenRowsOncePerFrame();
     void frameTimerAnnouncesWithoutBeingAsked();
     void worksWithoutAnEventLoop();
@@ -81,6 +83,78 @@ void TstGridModel::texts()
     QCOMPARE(model.data(model.index(7, 3)).toString(), QString::fromLatin1(text));
     QCOMPARE(model.textMatrix(7, 4), std::string());
     QCOMPARE(model.textMatrix(8, 3), std::string());
+}
+
+void TstGridModel::aRowAtOnceAsCellByCell_data()
+{
+    // Cells as "column:text", written cell by cell before the row.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("cells");
+    const QStringList frame = {"0:41", "1:0", "2:7FF", "3:0", "4:2", "5:A", "6:FF", "13:12.345678"};
+    QTest::addRow("a frame's row in an empty table") << 5 << QStringList{} << frame;
+    QTest::addRow("a frame's row over an older one") << 5 << QStringList{"0:40", "2:7FF", "7:3", "13:1.0"} << frame;
+    QTest::addRow("the same texts again change nothing") << 5 << frame << frame;
+    QTest::addRow("a ninth byte, then the stamp in its column")
+        << 9 << QStringList{"13:2.000000"} << QStringList{"12:8", "13:9", "13:2.000000"};
+    QTest::addRow("only empty texts") << 3 << QStringList{"4:x"} << QStringList{"4:", "6:"};
+    QTest::addRow("only empty texts in an empty row") << 3 << QStringList{} << QStringList{"4:", "6:"};
+    QTest::addRow("long texts in and out")
+        << 7 << QStringList{"1:a text longer than a cell"} << QStringList{"1:short", "2:another text longer than a cell"};
+    QTest::addRow("columns outside the table") << 2 << QStringList{} << QStringList{"-1:x", "3:y", "14:z"};
+    QTest::addRow("the header row") << 0 << QStringList{"2:ID(hex)"} << QStringList{"2:ID(Dec)"};
+    QTest::addRow("a row outside the table") << kGridRows << QStringList{} << frame;
+}
+
+// setRowTexts of the model against the interface's own, cell by cell: the
+// same texts, the same announcements, and the same rows cleared later.
+void TstGridModel::aRowAtOnceAsCellByCell()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, cells);
+    std::vector<std::string> beforeTexts, cellTexts;
+    const auto parse = [](const QStringList &list, std::vector<std::string> &texts) {
+        std::vector<CellText> parsed;
+        texts.reserve(size_t(list.size()));
+        for (const QString &cell : list) {
+            texts.push_back(cell.section(':', 1).toStdString());
+            parsed.push_back({cell.section(':', 0, 0).toInt(), texts.back()});
+        }
+        return parsed;
+    };
+    const std::vector<CellText> beforeCells = parse(before, beforeTexts);
+    RowTexts rowTexts;
+    for (const CellText &cell : parse(cells, cellTexts))
+        rowTexts.add(cell.col, cell.text);
+
+    QList<QList<int>> announced[2];
+    QStringList shown[2];
+    for (int way = 0; way < 2; ++way) {
+        GridModel model;
+        QObject::connect(&model, &GridModel::dataChanged, &model, [&](const QModelIndex &a, const QModelIndex &b) {
+            announced[way] << QList<int>{a.row(), a.column(), b.row(), b.column()};
+        });
+        QObject::connect(&model, &GridModel::headerDataChanged, &model, [&](Qt::Orientation, int first, int last) {
+            announced[way] << QList<int>{-1, first, -1, last};
+        });
+        for (const CellText &cell : beforeCells)
+            model.setTextMatrix(row, cell.col, cell.text);
+        model.flushChanges();
+        announced[way] << QList<int>{};
+        if (way == 0)
+            model.setRowTexts(row, rowTexts);
+        else
+            model.GridControl::setRowTexts(row, rowTexts);
+        model.flushChanges();
+        for (int col = 0; col < kGridCols; ++col)
+            shown[way] << QString::fromStdString(model.textMatrix(row, col));
+        announced[way] << QList<int>{};
+        model.clear();
+        model.flushChanges();
+    }
+    QCOMPARE(shown[0], shown[1]);
+    QCOMPARE(announced[0], announced[1]);
 }
 
 void TstGridModel::announcesTheWrittenRowsOncePerFrame()

@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+#include <string>
+
 using namespace orvessa;
 
 Q_DECLARE_METATYPE(orvessa::DisplayBase)
@@ -72,8 +75,12 @@ private slots:
     void startUpWidths();
     void cellTexts_data();
     void cellTexts();
+    void everyByteValue_data();
+    void everyByteValue();
     void missingBytesShowEarlierSlotTexts();
     void rowsNumberedAndLabelFollowsFrameLines();
+    void labelCountsOn_data();
+    void labelCountsOn();
     void wrap_data();
     void wrap();
     void follow_data();
@@ -180,6 +187,36 @@ void TstMessageGrid::cellTexts()
     QCOMPARE(f.cell(1, 13), QString("1.000000"));
 }
 
+void TstMessageGrid::everyByteValue_data()
+{
+    QTest::addColumn<DisplayBase>("base");
+    QTest::addColumn<int>("radix");
+    QTest::addRow("Dec") << DisplayBase::Dec << 10;
+    QTest::addRow("Hex") << DisplayBase::Hex << 16;
+}
+
+// Eight bytes a line, their digits in upper and lower case, the highest
+// byte last so the stamp's column is no part of it.
+void TstMessageGrid::everyByteValue()
+{
+    QFETCH(DisplayBase, base);
+    QFETCH(int, radix);
+    Fixture f;
+    f.base = base;
+    f.frame = frameOf(0, 0, "123", 8);
+    for (int first = 0; first < 256; first += 8) {
+        QString line = "t1238";
+        QStringList expected;
+        for (int b = first; b < first + 8; ++b) {
+            const QString digits = QString("%1").arg(b, 2, 16, QChar('0'));
+            line += b % 2 ? digits : digits.toUpper();
+            expected << QString::number(b, radix).toUpper();
+        }
+        f.line(LineKind::Accepted, line.toStdString());
+        QCOMPARE(f.row(f.grid.gridRow()).mid(kFirstDataCol, 8), expected);
+    }
+}
+
 void TstMessageGrid::missingBytesShowEarlierSlotTexts()
 {
     Fixture f;
@@ -188,7 +225,7 @@ void TstMessageGrid::missingBytesShowEarlierSlotTexts()
     f.base = DisplayBase::Hex;
     f.line(LineKind::Accepted, "t1234AAbbZ"); // two bytes and a digit that is no hex digit
     QCOMPARE(f.row(2).mid(5, 4), (QStringList{"AA", "BB", "3", "4"}));
-    QCOMPARE(f.frame.dataText[2], std::string("3"));
+    QCOMPARE(f.frame.dataText[2].view(), std::string_view("3"));
 }
 
 void TstMessageGrid::rowsNumberedAndLabelFollowsFrameLines()
@@ -207,6 +244,38 @@ void TstMessageGrid::rowsNumberedAndLabelFollowsFrameLines()
     f.line(LineKind::NoFrame);
     QCOMPARE(f.label2.sets, sets + 1);
     QCOMPARE(f.grid.gridRow(), int16_t(3));
+}
+
+void TstMessageGrid::labelCountsOn_data()
+{
+    QTest::addColumn<int>("from"); // MsgCount set before the frames
+    QTest::addColumn<int>("frames");
+    QTest::addRow("from 0, carrying into a second and a third digit") << 0 << 120;
+    QTest::addRow("carrying through every digit") << 99'990 << 20;
+    QTest::addRow("past the maximum to 0") << std::numeric_limits<int32_t>::max() - 3 << 6;
+    QTest::addRow("up from below 0") << -12 << 15;
+}
+
+// Label2 follows MsgCount frame by frame, also across counts set, cleared
+// and shown by rejected frames in between.
+void TstMessageGrid::labelCountsOn()
+{
+    QFETCH(int, from);
+    QFETCH(int, frames);
+    Fixture f;
+    f.accept(7);
+    f.grid.setMsgCount(from);
+    for (int i = 0; i < frames; ++i) {
+        f.line(i % 5 == 4 ? LineKind::Rejected : LineKind::Accepted);
+        QCOMPARE(f.label2.text, std::to_string(f.grid.msgCount()));
+        if (f.grid.gridRow() > 100)
+            f.grid.setGridRow(1);
+    }
+    f.grid.onBClearClick();
+    f.line(LineKind::Rejected);
+    QCOMPARE(f.label2.text, std::string("0"));
+    f.accept(1);
+    QCOMPARE(f.label2.text, std::string("1"));
 }
 
 void TstMessageGrid::wrap_data()
@@ -287,7 +356,7 @@ void TstMessageGrid::clear()
     QVERIFY(f.rowEmpty(20));
     QCOMPARE(f.label2.sets, sets);
     QCOMPARE(f.label2.text, std::string("20"));
-    QCOMPARE(f.frame.dataText[1], std::string("2"));
+    QCOMPARE(f.frame.dataText[1].view(), std::string_view("2"));
 
     f.line(LineKind::Accepted, "t1232FF");
     QCOMPARE(f.row(1, 7), (QStringList{"0", "0", "123", "0", "2", "FF", "2"}));

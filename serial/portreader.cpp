@@ -31,6 +31,9 @@ PortReader::PortReader(int fd, size_t limit, std::function<void()> news)
     // ends a wait at once.
     if (::pipe(m_wakePipe) != 0)
         m_wakePipe[0] = m_wakePipe[1] = -1;
+    for (const int end : m_wakePipe)
+        if (end >= 0)
+            ::fcntl(end, F_SETFD, FD_CLOEXEC);
     m_emptySince = std::chrono::steady_clock::now();
     m_thread = std::thread([this] { run(); });
 #endif

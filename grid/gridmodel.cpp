@@ -91,16 +91,27 @@ void GridModel::clear()
     m_longTexts.clear();
 }
 
-// Inline for the short texts every frame writes; the rest goes aside.
-inline bool GridModel::storeText(int row, int col, std::string_view text)
+// Inline for the short texts every frame writes; the rest goes aside. A
+// padded text (one in a RowTexts slot, with room around it) moves into its
+// cell in one fixed-size step.
+inline bool GridModel::storeText(int row, int col, std::string_view text, bool padded)
 {
+    if (!m_rowUsed[size_t(row)]) {
+        // Nothing to change in an empty row.
+        if (text.empty())
+            return false;
+        openRow(row);
+    }
     const int key = row * kGridCols + col;
     Cell &cell = m_cells[size_t(key)];
     if (text.size() > size_t(kShortText) || cell.size == kLongText)
         return storeLongText(key, text);
     if (cell.size == text.size() && std::memcmp(cell.bytes, text.data(), text.size()) == 0)
         return false;
-    copySmall(cell.bytes, text.data(), text.size());
+    if (padded)
+        std::memcpy(&cell, text.data() - 1, sizeof cell);
+    else
+        copySmall(cell.bytes, text.data(), text.size());
     cell.size = uint8_t(text.size());
     return true;
 }
@@ -133,15 +144,7 @@ void GridModel::openRow(int row)
 
 void GridModel::setTextMatrix(int row, int col, std::string_view text)
 {
-    if (!inRange(row, col))
-        return;
-    if (!m_rowUsed[size_t(row)]) {
-        // Nothing to change in an empty row.
-        if (text.empty())
-            return;
-        openRow(row);
-    }
-    if (storeText(row, col, text))
+    if (inRange(row, col) && storeText(row, col, text, false))
         markDirty(row, col, col);
 }
 
@@ -150,30 +153,10 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
 // it in the row's slots allows.
 void GridModel::setRowTexts(int row, const RowTexts &texts)
 {
-    if (!inRange(row, 0))
-        return;
-    bool used = m_rowUsed[size_t(row)];
     int firstCol = kGridCols, lastCol = -1;
     for (const CellText &cell : texts.cells()) {
-        if (!inRange(row, cell.col))
+        if (!inRange(row, cell.col) || !storeText(row, cell.col, cell.text, true))
             continue;
-        const std::string_view text = cell.text;
-        if (!used) {
-            if (text.empty())
-                continue;
-            openRow(row);
-            used = true;
-        }
-        const int key = row * kGridCols + cell.col;
-        Cell &stored = m_cells[size_t(key)];
-        if (text.size() <= size_t(kShortText) && stored.size != kLongText) {
-            if (stored.size == text.size() && std::memcmp(stored.bytes, text.data(), text.size()) == 0)
-                continue;
-            std::memcpy(&stored, text.data() - 1, sizeof stored);
-            stored.size = uint8_t(text.size());
-        } else if (!storeLongText(key, text)) {
-            continue;
-        }
         firstCol = std::min(firstCol, cell.col);
         lastCol = std::max(lastCol, cell.col);
     }

@@ -74,8 +74,9 @@ private:
 
     static bool inRange(int row, int col) { return row >= 0 && row < kGridRows && col >= 0 && col < kGridCols; }
     std::string_view cellText(int row, int col) const;
-    // Puts the text in its cell; false, touching nothing, when it is there already.
-    bool storeText(int row, int col, std::string_view text);
+    // Puts the text in its cell, opening an unused row first; false,
+    // touching nothing, when it is there already.
+    bool storeText(int row, int col, std::string_view text, bool padded);
     bool storeLongText(int key, std::string_view text);
     void openRow(int row);
     QVariant alignment(int col) const;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kList1Arrow = " =>";
 
-// A byte's text in List1: hexadecimal in two digits, and a blank after it.
+// A byte's text in List1 and the blank after it; hexadecimal in two digits.
 constexpr ByteTexts kDecimalTexts = makeByteTexts(DisplayBase::Dec, false, true);
 constexpr ByteTexts kHexTexts = makeByteTexts(DisplayBase::Hex, true, true);
 constexpr size_t kHexTextSize = 3;

@@ -1,13 +1,17 @@
 #include "capture.h"
 #include "logs/logwriter.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <random>
+#include <unistd.h>
 
 using namespace orvessa;
 using namespace orvessa::testlogs;
@@ -21,6 +25,7 @@ private slots:
     void log2ascMatchesOurAsc();
     void asc2logMatchesOurLog_data();
     void asc2logMatchesOurLog();
+    void asc2logOutputReplaysOntoTheWire();
     void pythonCanReadsEveryFrame_data();
     void pythonCanReadsEveryFrame();
 
@@ -227,6 +232,43 @@ void TstLogTools::asc2logMatchesOurLog()
     QCOMPARE(fromTool.size(), int(frames.size()));
     QCOMPARE(fromTool, relative(candumpFrames(readAll(log))));
     QCOMPARE(fromTool, expected(frames));
+}
+
+void TstLogTools::asc2logOutputReplaysOntoTheWire()
+{
+    const std::vector<FrameRecord> frames = mixedCapture();
+    const QByteArray converted = run("asc2log", {"-I", write(LogFormat::Asc, frames, "wire")});
+    QFile log(m_dir.filePath("wire-asc2log.log"));
+    QVERIFY(log.open(QIODevice::WriteOnly) && log.write(converted) == converted.size());
+    log.close();
+    QProcess sim;
+    sim.start(ORVESSA_SIM_PATH, {"--replay", log.fileName(), "--with-sent", "--speed", "max"});
+    QVERIFY(sim.waitForReadyRead(20000));
+    const QByteArray device = sim.readLine().trimmed();
+    const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    QByteArray wire;
+    QByteArray want;
+    for (const FrameRecord &frame : frames) {
+        std::array<char, kLongestFrameLine> buffer;
+        const std::string_view line = writeFrameLine(frame, buffer);
+        want += QByteArray(line.data(), qsizetype(line.size())) + '\r';
+    }
+    const QDeadlineTimer deadline(20000);
+    while (wire.size() < want.size() && !deadline.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(deadline.remainingTime())) <= 0)
+            break;
+        char bytes[4096];
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n <= 0)
+            break;
+        wire.append(bytes, n);
+    }
+    QVERIFY(sim.waitForFinished(20000));
+    ::close(fd);
+    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(wire, want);
 }
 
 void TstLogTools::pythonCanReadsEveryFrame_data()

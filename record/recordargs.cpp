@@ -92,8 +92,8 @@ RecordArgs readRecordArgs(const std::vector<std::string> &args)
             out.format = *format;
         } else if (name == "--seconds") {
             const auto s = readNumber(*value);
-            if (!s || *s <= 0)
-                return fail("--seconds takes a number of seconds above 0");
+            if (!s || *s <= 0 || *s > 1e9)
+                return fail("--seconds takes a number of seconds above 0, at most 1000000000");
             out.seconds = *s;
         } else if (name == "--count") {
             const auto n = readWhole(*value);

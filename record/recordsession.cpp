@@ -115,8 +115,14 @@ int RecordSession::run()
                  + " to " + (m_args.output.empty() ? std::string("standard output") : m_file.currentPath()));
     m_recorder.setOrigin(wallClockUs());
     m_tick.start();
-    if (m_args.seconds)
-        QTimer::singleShot(std::chrono::milliseconds(int64_t(*m_args.seconds * 1000)), this, [this] { stop(); });
+    if (m_args.seconds) {
+        m_deadline = std::chrono::steady_clock::now()
+                     + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(*m_args.seconds));
+        // A timer's wait is an int of milliseconds; longer runs end at the tick past their time.
+        if (*m_args.seconds < 1e6)
+            QTimer::singleShot(std::chrono::milliseconds(int64_t(*m_args.seconds * 1000)), this, [this] { stop(); });
+    }
     if (!m_exitCode)
         QCoreApplication::exec();
     m_report.endProgress();
@@ -144,6 +150,10 @@ void RecordSession::onLost(const std::string &reason)
 
 void RecordSession::onTick()
 {
+    if (m_deadline && std::chrono::steady_clock::now() >= *m_deadline) {
+        stop();
+        return;
+    }
     if (const Status flushed = m_file.flush(); !flushed.ok()) {
         m_report.say(flushed.error());
         finish(1);

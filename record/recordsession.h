@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -103,6 +104,7 @@ private:
     PortNumbers m_portNumbers{};
     SerialLink m_link;
     QTimer m_tick;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
     bool m_ending = false;
     std::optional<int> m_exitCode;
     std::string m_lossFailure;

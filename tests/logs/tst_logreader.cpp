@@ -120,6 +120,9 @@ void TstLogReader::lines_data()
                    "6: a CAN FD frame, which the converter does not carry; 7: more than 8 data bytes; "
                    "8: the data are not pairs of hexadecimal digits; 9: the direction is not R or T; "
                    "10: an error frame");
+    QTest::addRow("candump: a line over 4 KB and times running backwards")
+        << QByteArray("(5.0) can0 123#01\n(" + QByteArray(5000, '9') + ") can0 123#01\n(4.0) can0 7FF# T\n")
+        << QStringList{"5000000 Rx 123 dlc 1 01", "4000000 Tx 7FF dlc 0 "} << QString("2: the time does not read");
     QTest::addRow("ASC of other tools: comments, blocks, events, padding, remote without dlc")
         << QByteArray("date Thu Jan 1 01:00:00.000 am 1970\r\n"
                       "base hex  timestamps absolute\r\n"

@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace orvessa;
@@ -28,6 +30,8 @@ private slots:
     void splitsIntoParts();
     void waitsForALostDeviceThroughALink();
     void endsOnALossUnderNoWait();
+    void comPortAsTheWindowNumbersIt();
+    void showsProgressOnATerminal();
     void outputNotWritable();
     void failures_data();
     void failures();
@@ -280,6 +284,58 @@ void TstRecordProcess::failures_data()
     QTest::addRow("device not there, with the window's advice")
         << QStringList{"--device", "/nonexistent/ttyUSB9"} << 1 << "Cannot open COM 1 (/nonexistent/ttyUSB9)";
     QTest::addRow("no serial device") << QStringList{"--device", "/dev/null"} << 1 << "/dev/null";
+}
+
+void TstRecordProcess::comPortAsTheWindowNumbersIt()
+{
+    PtyPair pty;
+    QProcess record;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVESSA_COM3", QString::fromStdString(pty.slavePath()));
+    record.setProcessEnvironment(env);
+    record.start(ORVESSA_RECORD_PATH, {"--device", "com3", "--count", "1"});
+    QVERIFY(recording(record));
+    QVERIFY(pty.writeAll("T1238\r"));
+    QVERIFY(finished(record));
+    QCOMPARE(record.exitCode(), 0);
+    QCOMPARE(framesOf(record.readAllStandardOutput()), QStringList{"T1238"});
+}
+
+// Standard error on a terminal of its own: the progress line, written over
+// in place, and a line end before the recorder ends.
+void TstRecordProcess::showsProgressOnATerminal()
+{
+    PtyPair line;
+    PtyPair terminal;
+    const int errFd = ::open(terminal.slavePath().c_str(), O_RDWR | O_NOCTTY);
+    QVERIFY(errFd >= 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errFd, STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::execl(ORVESSA_RECORD_PATH, "orvessa-record", "--device", line.slavePath().c_str(), "--count", "3",
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(errFd);
+    std::string shown;
+    QVERIFY(waitFor([&] {
+        terminal.readSome(shown, std::chrono::milliseconds(0));
+        return shown.find("recording ") != std::string::npos;
+    }));
+    QVERIFY(line.writeAll("t1230\r"));
+    QVERIFY(waitFor([&] {
+        terminal.readSome(shown, std::chrono::milliseconds(0));
+        return shown.find("\r1 frames, ") != std::string::npos;
+    }));
+    QVERIFY(line.writeAll("t1230\rt1230\r"));
+    int status = 0;
+    QVERIFY(waitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }));
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    terminal.readSome(shown, std::chrono::milliseconds(200));
+    QVERIFY2(shown.find("3 frames, ") != std::string::npos, shown.c_str());
+    QVERIFY(shown.back() == '\n');
 }
 
 void TstRecordProcess::outputNotWritable()

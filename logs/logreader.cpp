@@ -322,36 +322,49 @@ void readAsc(std::string_view content, LogContent &out)
     });
 }
 
-// The fields of one CSV row; quoted fields may hold commas and doubled quotes.
-std::vector<std::string> csvFields(std::string_view row)
+constexpr size_t kMostCsvFields = 16;
+using CsvFields = std::array<std::string_view, kMostCsvFields>;
+
+// The fields of one CSV row, blanks around them dropped; quoted fields may
+// hold commas and doubled quotes, and are unquoted into scratch. More
+// fields than kMostCsvFields count, but only those are kept.
+size_t csvFields(std::string_view row, CsvFields &fields, std::string &scratch)
 {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < row.size(); ++i) {
-        const char c = row[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
+    scratch.clear();
+    scratch.reserve(row.size()); // the views into it stay valid
+    size_t n = 0;
+    size_t at = 0;
+    for (;;) {
+        std::string_view field;
+        while (at < row.size() && (row[at] == ' ' || row[at] == '\t'))
+            ++at;
+        if (at < row.size() && row[at] == '"') {
+            const size_t begin = scratch.size();
+            for (++at; at < row.size(); ++at) {
+                if (row[at] == '"' && at + 1 < row.size() && row[at + 1] == '"')
+                    scratch += row[++at];
+                else if (row[at] == '"')
+                    break;
+                else
+                    scratch += row[at];
             }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
+            field = std::string_view(scratch).substr(begin);
+            at = std::min(row.find(',', at), row.size());
         } else {
-            fields.back() += c;
+            const size_t end = std::min(row.find(',', at), row.size());
+            field = trimmed(row.substr(at, end - at));
+            at = end;
         }
+        if (n < kMostCsvFields)
+            fields[n] = field;
+        ++n;
+        if (at >= row.size())
+            return n;
+        ++at; // the comma
     }
-    for (std::string &field : fields)
-        field = std::string(trimmed(field));
-    return fields;
 }
 
-std::optional<bool> readFlag(const std::string &text)
+std::optional<bool> readFlag(std::string_view text)
 {
     if (text == "0")
         return false;
@@ -363,11 +376,13 @@ std::optional<bool> readFlag(const std::string &text)
 void readCsv(std::string_view content, LogContent &out)
 {
     Collector collect(out);
+    CsvFields f;
+    std::string scratch;
     forEachLine(content, [&](uint64_t number, std::string_view raw) {
         if (number == 1 || trimmed(raw).empty())
             return;
-        const std::vector<std::string> f = csvFields(raw);
-        if (f.size() < 6) {
+        const size_t fieldCount = std::min(csvFields(raw, f, scratch), kMostCsvFields);
+        if (fieldCount < 6) {
             collect.unreadable(number, "fewer than 6 fields");
             return;
         }
@@ -390,12 +405,12 @@ void readCsv(std::string_view content, LogContent &out)
         frame.remote = *rtr;
         frame.dlc = uint8_t(*dlc);
         if (!frame.remote) {
-            if (f.size() < 6 + *dlc) {
+            if (fieldCount < 6 + *dlc) {
                 collect.unreadable(number, "data bytes are missing");
                 return;
             }
             for (size_t i = 0; i < *dlc; ++i) {
-                const std::string &b = f[6 + i];
+                const std::string_view b = f[6 + i];
                 const int byte = b.size() == 2 ? readHexPair(b[0], b[1]) : -1;
                 if (byte < 0) {
                     collect.unreadable(number, "a data byte is not two hexadecimal digits");

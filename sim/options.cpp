@@ -117,7 +117,8 @@ ParsedArgs parseArgs(const std::vector<std::string> &args)
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        if (name == "--help" || name == "--echo" || name == "--drop" || name == "--block" || name == "--with-sent") {
+        if (name == "--help" || name == "--echo" || name == "--drop" || name == "--block" || name == "--with-sent"
+            || name == "--loop") {
             if (value) {
                 parsed.error = name + " takes no value";
                 return parsed;
@@ -125,6 +126,7 @@ ParsedArgs parseArgs(const std::vector<std::string> &args)
             parsed.help |= name == "--help";
             parsed.options.echo |= name == "--echo";
             parsed.options.replaySent |= name == "--with-sent";
+            parsed.options.replayLoop |= name == "--loop";
             if (name == "--drop" || name == "--block")
                 parsed.options.drop = name == "--drop";
             continue;
@@ -171,6 +173,7 @@ std::string usageText()
            "  --speed X|max     replay a log's spacing X times as fast (0.1 to 10,\n"
            "                    default 1), or as fast as the line takes them\n"
            "  --with-sent       replay the frames a log shows as sent, too\n"
+           "  --loop            replay a log over and over until stopped\n"
            "  --baud B          deliver bytes no faster than a B baud line (8N1)\n"
            "  --echo            send every frame line received back\n"
            "  --count N         stop after N traffic frames\n"

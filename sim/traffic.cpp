@@ -164,8 +164,8 @@ std::vector<std::string> parseReplay(std::string_view content)
     return lines;
 }
 
-LogTraffic::LogTraffic(std::vector<FrameRecord> frames, bool timed, double speed)
-    : m_frames(std::move(frames)), m_timed(timed), m_schedule(m_frames, {speed, false, 0, timed})
+LogTraffic::LogTraffic(std::vector<FrameRecord> frames, bool timed, double speed, bool loop)
+    : m_frames(std::move(frames)), m_timed(timed), m_schedule(m_frames, {speed, loop, 0, timed})
 {
     m_schedule.start(0);
 }
@@ -230,7 +230,12 @@ std::unique_ptr<TrafficSource> makeTraffic(const SimOptions &options, std::strin
     }
     if (!options.replaySent)
         std::erase_if(log.frames, [](const FrameRecord &f) { return f.dir != Direction::Rx; });
-    return std::make_unique<LogTraffic>(std::move(log.frames), log.timed, options.replaySpeed);
+    if (log.frames.empty()) {
+        error = "cannot replay " + options.replayFile + ": "
+                + (options.replaySent ? "it holds no frames" : "it holds no received frames (--with-sent replays the sent ones)");
+        return nullptr;
+    }
+    return std::make_unique<LogTraffic>(std::move(log.frames), log.timed, options.replaySpeed, options.replayLoop);
 }
 
 } // namespace orvessa::sim

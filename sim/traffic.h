@@ -95,7 +95,7 @@ private:
 // or not) says, or at the rate for a list without stamps.
 class LogTraffic final : public TrafficSource {
 public:
-    LogTraffic(std::vector<FrameRecord> frames, bool timed, double speed);
+    LogTraffic(std::vector<FrameRecord> frames, bool timed, double speed, bool loop);
     std::optional<std::string> nextLine() override;
     std::optional<int64_t> nextDueUs() const override;
 

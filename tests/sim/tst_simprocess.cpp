@@ -153,6 +153,9 @@ void TstSimProcess::replaysTheFramesOfALog_data()
     QTest::addRow("candump log with the sent frames, as fast as the line goes")
         << QByteArray("(100.000000) can0 123#1122 R\n(100.001000) can0 7FF#R8 T\n(160.0) can0 1FFFFFFF#R T\n")
         << QStringList{"--with-sent", "--speed", "max"} << QByteArray("t12321122\rT7FF8\rE1FFFFFFF0\r") << QByteArray();
+    QTest::addRow("a loop until the count")
+        << QByteArray("(1.0) can0 123#01 R\n(1.001) can0 124# R\n") << QStringList{"--loop", "--count", "5"}
+        << QByteArray("t123101\rt1240\rt123101\rt1240\rt123101\r") << QByteArray();
     QTest::addRow("ASC ten times as fast")
         << QByteArray("date Tue Dec 30 19:37:36.123 2025\nbase hex  timestamps absolute\n"
                       "0.000000 1  123  Rx   d 1 AA\n0.500000 1  18FEF100x  Rx   d 2 01 02\n")

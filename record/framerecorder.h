@@ -3,7 +3,7 @@
 #include "common/elapsedstamp.h"
 #include "logs/logwriter.h"
 #include "receive/linesink.h"
-#include "record/recordfile.h"
+#include "logs/recordfile.h"
 
 #include <cstdint>
 #include <functional>

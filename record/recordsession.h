@@ -9,7 +9,7 @@
 #include "receive/liststore.h"
 #include "record/framerecorder.h"
 #include "record/recordargs.h"
-#include "record/recordfile.h"
+#include "logs/recordfile.h"
 #include "serial/portdevices.h"
 #include "serial/returnwatch.h"
 #include "serial/seriallink.h"

@@ -1,4 +1,4 @@
-#include "record/recordfile.h"
+#include "logs/recordfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 
 namespace orvessa {
 
-// Where a recording goes: standard output, one file, or a file cut into
+// Where a recording or an export goes: standard output, one file, or a file cut into
 // parts NAME-0001.EXT, NAME-0002.EXT... none of them larger than the size
 // given. Frames gather in a buffer the caller appends to and are written
 // when it has grown and at each flush.

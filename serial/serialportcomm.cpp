@@ -94,15 +94,6 @@ bool isLoss(QSerialPort::SerialPortError error)
         || error == QSerialPort::ResourceError;
 }
 
-// A pseudo-terminal never comes back: a new one that gets the old one's
-// number is another program's terminal. Only a link (a simulator's, or a
-// test's) can name the next one.
-bool namesPseudoTerminal(const std::string &path)
-{
-    std::error_code error;
-    return path.rfind("/dev/pts/", 0) == 0 && !std::filesystem::is_symlink(path, error);
-}
-
 std::string lossReason(int error)
 {
     return error == 0 ? "the device hung up" : std::strerror(error);
@@ -227,7 +218,10 @@ Status SerialPortComm::open()
         return Failure{openFailure(QSerialPort::UnknownError, check.reason)};
     }
 
-    m_port.setPortName(QString::fromStdString(path));
+    // The device itself is opened and locked, not the name given for it:
+    // another name for the same device then meets the same lock.
+    const DeviceIdentity identity = DeviceIdentity::of(path);
+    m_port.setPortName(QString::fromStdString(identity.device()));
     // Opening applies the settings without checking that the device took
     // them, so it opens with plain ones and the real ones are set, and
     // checked, on the open port. Plain ones first also keep the check
@@ -240,7 +234,12 @@ Status SerialPortComm::open()
     // DTR and RTS keep the device's defaults: a pseudo-terminal refuses both.
     m_port.setFlowControl(QSerialPort::NoFlowControl);
 
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    bool opened = m_port.open(QIODevice::ReadWrite);
+    // A lock left by a program that ended is taken away where the system
+    // lets this user, as the lock's own rules allow.
+    if (!opened && m_port.error() == QSerialPort::PermissionError && removeStaleLock(portLock(identity.device())))
+        opened = m_port.open(QIODevice::ReadWrite);
+    if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
         // A failed lock too: the lock file is named after the device, so
         // whoever else opens the same no-port meanwhile holds it.
@@ -259,7 +258,8 @@ Status SerialPortComm::open()
         return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
     const SerialDevice *discovered = m_ports.discovered(m_commPort);
-    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt};
+    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt,
+                      identity};
 #ifdef Q_OS_UNIX
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_port.handle(), QSocketNotifier::Write);
     m_writeNotifier->setEnabled(false);
@@ -272,7 +272,10 @@ Status SerialPortComm::open()
 
 bool SerialPortComm::deviceCanComeBack() const
 {
-    return m_opened && (m_opened->discovered || !namesPseudoTerminal(m_opened->path));
+    // A new pseudo-terminal that gets the old one's number is another
+    // program's terminal; only a link made for it can name the next one.
+    return m_opened
+        && (m_opened->discovered || m_opened->identity.throughLink() || !m_opened->identity.isPseudoTerminal());
 }
 
 bool SerialPortComm::deviceBack()
@@ -289,16 +292,7 @@ bool SerialPortComm::deviceBack()
         const SerialDevice *now = m_ports.discovered(m_commPort);
         return now && m_opened->discovered->isSameDevice(*now);
     }
-    if (path != m_opened->path)
-        return false;
-#if defined(Q_OS_WIN)
-    return !QSerialPortInfo(QString::fromStdString(path)).isNull();
-#else
-    // Through a symbolic link, as /dev/serial/by-id names are: there when
-    // what it points at is.
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-#endif
+    return path == m_opened->path && m_opened->identity.backAs(DeviceIdentity::of(path));
 }
 
 void SerialPortComm::close()
@@ -588,7 +582,7 @@ std::string SerialPortComm::openFailure(QSerialPort::SerialPortError error, cons
         // exclusive use and one this user may not open all alike.
         if (const auto access = deviceAccess(m_devicePath); access && !access->mayOpen)
             return text + permissionAdvice(*access);
-        return text + busyAdvice(deviceHolders(m_devicePath));
+        return text + refusalAdvice(deviceRefusal(m_devicePath, reason));
     default:
         return text;
     }

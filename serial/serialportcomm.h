@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/commcontrol.h"
+#include "serial/deviceidentity.h"
 #include "serial/linesettings.h"
 #include "serial/outputbudget.h"
 #include "serial/portdevices.h"
@@ -55,8 +56,8 @@ public:
     bool isOpen() const override { return m_port.isOpen(); }
     // A converter found by discovery is back when the port stands for the
     // same device again, under whatever path; a device named for the port is
-    // back when its path is there again. A pseudo-terminal named by its own
-    // path never comes back.
+    // back when its path names it again (see DeviceIdentity). A
+    // pseudo-terminal named by its own path never comes back.
     bool deviceCanComeBack() const override;
     bool deviceBack() override;
 
@@ -101,6 +102,7 @@ private:
         int port = 0;
         std::string path;
         std::optional<SerialDevice> discovered; // none: a device named for the port
+        DeviceIdentity identity;
     };
     std::optional<Opened> m_opened;
     LineSettings m_settings; // applied at the next open while closed

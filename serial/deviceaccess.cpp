@@ -269,6 +269,24 @@ std::vector<DeviceHolder> deviceHolders(const std::string &path)
     return holders;
 }
 
+std::string refusalStamp(const std::string &path)
+{
+    const auto facts = [](const std::string &file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0)
+            return std::string("-;");
+        return std::to_string(st.st_ino) + ':' + std::to_string(st.st_rdev) + ':' + std::to_string(st.st_mode) + ':'
+            + std::to_string(st.st_uid) + ':' + std::to_string(st.st_gid) + ':' + std::to_string(st.st_ctim.tv_sec)
+            + '.' + std::to_string(st.st_ctim.tv_nsec) + ':' + std::to_string(st.st_mtim.tv_nsec) + ';';
+    };
+    const std::string device = resolvedDevicePath(path);
+    std::string stamp = device + ';' + facts(device);
+    const std::string name = lockName(device);
+    for (const char *folder : kLockFolders)
+        stamp += facts(std::string(folder) + "/" + name);
+    return stamp;
+}
+
 DeviceRefusal deviceRefusal(const std::string &path, const std::string &systemReason)
 {
     DeviceRefusal refusal;
@@ -304,6 +322,11 @@ PortLock portLock(const std::string &)
 bool removeStaleLock(const PortLock &)
 {
     return false;
+}
+
+std::string refusalStamp(const std::string &)
+{
+    return {};
 }
 
 DeviceRefusal deviceRefusal(const std::string &, const std::string &)

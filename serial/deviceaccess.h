@@ -65,6 +65,12 @@ PortLock portLock(const std::string &path);
 // own rules allow: only while no process keeps it locked. True once it is gone.
 bool removeStaleLock(const PortLock &lock);
 
+// What an opening's refusal can depend on that a look can see cheaply:
+// the device's node (owner, group, mode, which device) and its lock files.
+// While it stays the same, an opening refused before is refused again,
+// unless it was refused for a reason no file shows (exclusive use).
+std::string refusalStamp(const std::string &path);
+
 // What is known of a refusal; systemReason is the system's words for it.
 DeviceRefusal deviceRefusal(const std::string &path, const std::string &systemReason);
 

@@ -186,7 +186,7 @@ Status SerialPortComm::open()
     if (m_port.isOpen())
         return Failure{portLabel() + " is already open."};
     // Looking again at each opening finds a converter plugged in since.
-    m_ports.refresh();
+    m_ports.refreshIfChanged();
     const std::string path = m_ports.devicePath(m_commPort);
     if (path.empty()) {
         const std::string port = "COM " + std::to_string(m_commPort);
@@ -258,6 +258,7 @@ Status SerialPortComm::open()
         return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
     const SerialDevice *discovered = m_ports.discovered(m_commPort);
+    m_reopening.opened();
     m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt,
                       identity};
 #ifdef Q_OS_UNIX
@@ -282,7 +283,9 @@ bool SerialPortComm::deviceBack()
 {
     if (m_port.isOpen() || !deviceCanComeBack() || m_opened->port != m_commPort)
         return false;
-    m_ports.refresh();
+    // Only a discovered device needs the system's list; a named one its name.
+    if (m_opened->discovered)
+        m_ports.refreshIfChanged();
     const std::string path = m_ports.devicePath(m_commPort);
     if (path.empty())
         return false;
@@ -290,9 +293,12 @@ bool SerialPortComm::deviceBack()
         // With every port taken, a port of an unplugged device can go to
         // another one: that one is not the device that was lost.
         const SerialDevice *now = m_ports.discovered(m_commPort);
-        return now && m_opened->discovered->isSameDevice(*now);
+        if (!now || !m_opened->discovered->isSameDevice(*now))
+            return false;
+    } else if (path != m_opened->path || !m_opened->identity.backAs(DeviceIdentity::of(path))) {
+        return false;
     }
-    return path == m_opened->path && m_opened->identity.backAs(DeviceIdentity::of(path));
+    return m_reopening.worthTrying(refusalStamp(path), nowNs());
 }
 
 void SerialPortComm::close()

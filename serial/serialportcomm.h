@@ -6,6 +6,7 @@
 #include "serial/outputbudget.h"
 #include "serial/portdevices.h"
 #include "serial/portreader.h"
+#include "serial/refusedtry.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -105,6 +106,7 @@ private:
         DeviceIdentity identity;
     };
     std::optional<Opened> m_opened;
+    RefusedTry m_reopening;
     LineSettings m_settings; // applied at the next open while closed
     int m_rThreshold = 0;
     bool m_deliveryQueued = false;

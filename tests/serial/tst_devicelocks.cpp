@@ -186,6 +186,9 @@ private slots:
     void lockOfKilledHolderIsTakenAway();
     void lockThisUserMayNotTouch_data();
     void lockThisUserMayNotTouch();
+    void refusedReturnIsTriedWhenItsLockGoes();
+    void refusedTryPace_data();
+    void refusedTryPace();
 };
 
 void TstDeviceLocks::asRootAndUnprivileged_data()
@@ -383,6 +386,60 @@ void TstDeviceLocks::lockThisUserMayNotTouch()
     else
         QVERIFY2(text.contains(QString("left by process %1").arg(dead)) && text.contains("which no longer runs"),
                  qPrintable(text));
+}
+
+// The device is back under its link but another holder keeps it locked:
+// one opening is tried and refused, the next looks try none while nothing
+// changed, and the look after the lock went tries again and opens.
+void TstDeviceLocks::refusedReturnIsTriedWhenItsLockGoes()
+{
+    QTemporaryDir folder;
+    const std::string name = folder.filePath("converter").toStdString();
+    auto lost = std::make_unique<sim::PtyPair>();
+    QVERIFY(link(lost->slavePath(), name));
+    NamedPort port(name);
+    QCOMPARE(port.open(), std::string());
+    lost.reset();
+    ::unlink(name.c_str());
+    QVERIFY(waitFor([&] { return port.losses == 1; }));
+
+    sim::PtyPair back;
+    auto holder = std::make_unique<NamedPort>(back.slavePath());
+    QCOMPARE(holder->open(), std::string());
+    QVERIFY(link(back.slavePath(), name));
+    QVERIFY(port.comm.deviceBack());
+    QVERIFY(!port.open().empty());
+    for (int look = 0; look < 3; ++look)
+        QVERIFY(!port.comm.deviceBack());
+    holder.reset();
+    QVERIFY(port.comm.deviceBack());
+    QCOMPARE(port.open(), std::string());
+}
+
+void TstDeviceLocks::refusedTryPace_data()
+{
+    QTest::addColumn<QString>("stamp");   // of the second look
+    QTest::addColumn<qint64>("afterMs"); // after the refused try
+    QTest::addColumn<bool>("opened");    // the first try opened
+    QTest::addColumn<bool>("tries");
+    QTest::addRow("nothing changed, soon") << "a" << qint64(250) << false << false;
+    QTest::addRow("nothing changed, just before the retry") << "a" << qint64(4999) << false << false;
+    QTest::addRow("nothing changed, once in a while") << "a" << qint64(5000) << false << true;
+    QTest::addRow("the lock or the device changed") << "b" << qint64(250) << false << true;
+    QTest::addRow("opened, then lost again") << "a" << qint64(250) << true << true;
+}
+
+void TstDeviceLocks::refusedTryPace()
+{
+    QFETCH(QString, stamp);
+    QFETCH(qint64, afterMs);
+    QFETCH(bool, opened);
+    QFETCH(bool, tries);
+    RefusedTry pace;
+    QVERIFY(pace.worthTrying("a", 1'000'000'000));
+    if (opened)
+        pace.opened();
+    QCOMPARE(pace.worthTrying(stamp.toStdString(), 1'000'000'000 + afterMs * 1'000'000), tries);
 }
 
 QTEST_GUILESS_MAIN(TstDeviceLocks)

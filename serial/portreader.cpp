@@ -107,6 +107,21 @@ bool PortReader::readAvailable(bool hungUp)
         }
         if (room == 0)
             return true;
+        // Each read waits for the terminal to say that bytes wait. A read
+        // straight after another races the hang-up of a pseudo-terminal in
+        // the kernel, which then drops the bytes it had ready (up to 4095)
+        // while the bytes behind them still come: a hole nobody sees.
+        pollfd ready {m_fd, POLLIN, 0};
+        if (::poll(&ready, 1, 0) < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+            return false;
+        }
+        if (ready.revents & (POLLHUP | POLLERR | POLLNVAL))
+            hungUp = true;
+        else if (!(ready.revents & POLLIN))
+            return true;
         const ssize_t n = ::read(m_fd, buffer, std::min(room, sizeof buffer));
         if (n > 0) {
             append(buffer, size_t(n));

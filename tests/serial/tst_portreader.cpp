@@ -140,11 +140,11 @@ void TestPortReader::readsWhatWaitsAfterStop()
     QCOMPARE(reader.take(1024), std::string("t1230\rt4560\r"));
 }
 
-// The far end floods the terminal and hangs up, again and again. Read back
-// to back, a pseudo-terminal that hangs up drops the bytes it had ready
-// while later ones still come, so the stream gets a hole of up to 4095
-// bytes in several of a hundred cycles; reading only what it says waits,
-// every cycle's bytes are a beginning of what was written.
+// The far end floods the terminal and hangs up, again and again. A
+// pseudo-terminal that hangs up during a read can drop the bytes it had
+// ready and still hand over those behind them: read back to back, several
+// of these cycles get a hole of up to 4095 bytes. What the reader hands on
+// of each cycle must be a beginning of what was written.
 void TestPortReader::hangUpInAFloodLeavesNoHole()
 {
     const std::string sent = pattern(1 << 20);

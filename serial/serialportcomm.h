@@ -58,7 +58,9 @@ public:
     // A converter found by discovery is back when the port stands for the
     // same device again, under whatever path; a device named for the port is
     // back when its path names it again (see DeviceIdentity). A
-    // pseudo-terminal named by its own path never comes back.
+    // pseudo-terminal named by its own path never comes back. A device back
+    // whose opening was refused counts as back again once what the refusal
+    // depends on changed, or after a while (see RefusedTry).
     bool deviceCanComeBack() const override;
     bool deviceBack() override;
 

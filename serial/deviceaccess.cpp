@@ -258,17 +258,6 @@ bool removeStaleLock(const PortLock &lock)
     return gone;
 }
 
-std::vector<DeviceHolder> deviceHolders(const std::string &path)
-{
-    std::vector<DeviceHolder> holders;
-    if (const PortLock lock = portLock(path); lock.state == PortLock::State::Held)
-        addHolder(holders, lock.holder);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
-        addOpeners(holders, nullptr, st.st_rdev);
-    return holders;
-}
-
 std::string refusalStamp(const std::string &path)
 {
     const auto facts = [](const std::string &file) {
@@ -307,11 +296,6 @@ DeviceRefusal deviceRefusal(const std::string &path, const std::string &systemRe
 std::optional<DeviceAccess> deviceAccess(const std::string &)
 {
     return std::nullopt;
-}
-
-std::vector<DeviceHolder> deviceHolders(const std::string &)
-{
-    return {};
 }
 
 PortLock portLock(const std::string &)

@@ -54,11 +54,6 @@ struct DeviceRefusal {
 // Empty where the system cannot tell (no such file, not Linux).
 std::optional<DeviceAccess> deviceAccess(const std::string &path);
 
-// The processes that hold path, as its lock file (LCK..name in the lock
-// folders, named after the device links lead to) and /proc tell; only
-// those this user may see, and never a pseudo-terminal's far end.
-std::vector<DeviceHolder> deviceHolders(const std::string &path);
-
 // The lock file of the device path leads to.
 PortLock portLock(const std::string &path);
 // Removes a stale lock where the system lets this user, as a lock file's

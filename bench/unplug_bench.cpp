@@ -10,9 +10,11 @@
 // --plain reads with a minimal reader of its own instead of the program's
 // port, which polls before each read; --plain-back-to-back reads again at
 // once after a read that brought bytes. The latter shows holes of up to
-// 4095 bytes, what the terminal had ready when it hung up, followed by the
-// bytes behind them: the kernel's doing, which a reader avoids by asking
-// with poll() before each read, as the program's now does.
+// 4095 bytes in several cycles of a hundred: what the terminal had ready
+// when it hung up during a read, followed by the bytes behind them. That is
+// the kernel's doing; polling first makes it rare (about one cycle in
+// several thousand), and the program's reader also lets go of the bytes of
+// the read that met the hang-up, which leaves none.
 #include "bench/benchsupport.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"

@@ -1,5 +1,8 @@
+#include "common/counterclock.h"
+#include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "tests/support/linkviews.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -178,6 +181,7 @@ private slots:
     void asRootAndUnprivileged_data();
     void danglingLinkToReusedTerminalIsNoReturn_data() { asRootAndUnprivileged_data(); }
     void danglingLinkToReusedTerminalIsNoReturn();
+    void waitingNeverOpensAnotherProgramsTerminal();
     void oneLockPerDevice_data() { asRootAndUnprivileged_data(); }
     void oneLockPerDevice();
     void holderIsNamedNeverTheFarEnd_data() { asRootAndUnprivileged_data(); }
@@ -248,6 +252,50 @@ void TstDeviceLocks::danglingLinkToReusedTerminalIsNoReturn()
             return "nothing came from the device the link names";
         return expect(port.received == "t2220\r", "received", port.received);
     });
+}
+
+// The same through the port's watch, as the program waits: looks go on
+// while another program's terminal has the lost one's number, and open
+// nothing; the first look after the link was made for a new terminal does.
+void TstDeviceLocks::waitingNeverOpensAnotherProgramsTerminal()
+{
+    QTemporaryDir folder;
+    const std::string name = folder.filePath("converter").toStdString();
+    auto lost = std::make_unique<sim::PtyPair>();
+    const std::string number = lost->slavePath();
+    QVERIFY(link(number, name));
+    NamedPort port(name);
+    PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    SteadyCounterClock clock;
+    ElapsedStamp stamp(clock, '.');
+    LinkViews views(port.comm);
+    SerialLink serialLink(port.comm, ports, stamp, [] {}, views.command4, views.command3, views.panel,
+                          views.feedback, views.watch);
+    serialLink.onCombo1Click(0, "921600,N,8,1");
+    serialLink.onCommand4Click(0);
+    QVERIFY(port.comm.isOpen());
+
+    lost.reset();
+    QVERIFY(waitFor([&] { return !port.comm.isOpen(); }));
+    QVERIFY(views.watch.isWatching());
+    std::vector<std::unique_ptr<sim::PtyPair>> others;
+    while (others.size() < 64 && (others.empty() || others.back()->slavePath() != number))
+        others.push_back(std::make_unique<sim::PtyPair>());
+    if (others.back()->slavePath() != number)
+        QSKIP("another process keeps the terminal number");
+    QVERIFY(others.back()->writeAll("t1110\r"));
+    for (int look = 0; look < 8; ++look)
+        views.watchTimer.tick();
+    QVERIFY(!port.comm.isOpen());
+    QVERIFY(views.watch.isWatching());
+
+    sim::PtyPair next;
+    ::unlink(name.c_str());
+    QVERIFY(link(next.slavePath(), name));
+    views.watchTimer.tick();
+    QVERIFY(port.comm.isOpen());
+    QVERIFY(!views.watch.isWatching());
+    QVERIFY2(QString::fromStdString(views.notice.text).contains("back at"), views.notice.text.c_str());
 }
 
 // Two names for one terminal, here a link and its target or two links, are

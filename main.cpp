@@ -5,11 +5,13 @@
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/programoptions.h"
+#include "ui/quitsignals.h"
 #include "ui/widgetviews.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +71,16 @@ int main(int argc, char *argv[])
     // The lists keep what they receive on disk, in the user's cache folder.
     const orvessa::SpillSpace listSpace(orvessa::SpillSpace::userCacheFolder());
     orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports, listSpace);
+    // A kill, Ctrl-C or a logout ends the program as Exit does: closing the
+    // window closes the port, and the program's end lets a save finish. The
+    // quit also ends a message box that may be waiting for a click.
+    bool quitting = false;
+    const orvessa::QuitSignals quitSignals([&program, &quitting](int) {
+        if (std::exchange(quitting, true))
+            return;
+        program.form1.close();
+        QCoreApplication::quit();
+    });
     program.form1.show();
     return app.exec();
 }

@@ -105,8 +105,16 @@ PortDevices::PortDevices(PortOverrides overrides, Listing listing)
 {
 }
 
+void PortDevices::nameDevice(int port, const std::string &path)
+{
+    if (validPort(port))
+        m_typed[port] = path;
+}
+
 std::optional<PortDevices::Named> PortDevices::named(int port) const
 {
+    if (const auto typed = m_typed.find(port); typed != m_typed.end())
+        return Named{typed->second, "typing it in"};
     if (const auto option = m_overrides.find(port); option != m_overrides.end() && !option->second.empty())
         return Named{option->second, "--port " + std::to_string(port)};
     const std::string variable = "ORVESSA_COM" + std::to_string(port);

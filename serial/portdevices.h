@@ -50,6 +50,10 @@ public:
 
     explicit PortDevices(PortOverrides overrides = {}, Listing listing = systemSerialDevices);
 
+    // Names path for port from now on, over every other name for it, as a
+    // path typed into the port list does.
+    void nameDevice(int port, const std::string &path);
+
     // Looks for the devices present again. Until the first call no port
     // stands for a found device.
     void refresh();
@@ -83,6 +87,7 @@ private:
     const Slot &slot(int port) const { return m_slots[size_t(port - 1)]; }
 
     PortOverrides m_overrides;
+    PortOverrides m_typed;
     Listing m_listing;
     std::array<Slot, kPortCount> m_slots{};
     std::vector<SerialDevice> m_present; // in the order ports are given

@@ -12,6 +12,7 @@
 #include "ui/gridview.h"
 #include "ui/linelistview.h"
 #include "ui/statusbar.h"
+#include "ui/typedport.h"
 #include "ui/windowbasics.h"
 #include "ui/windowicon.h"
 
@@ -118,6 +119,7 @@ void Form1::connectControls()
             [this](int col, int twips) { setGridColumnWidth(*m_ui.Grid1, col, twips, m_logicalDpi); });
 
     connect(m_ui.Combo1, &QComboBox::activated, this, &Form1::onCombo1Click);
+    connect(m_ui.Combo1->lineEdit(), &QLineEdit::returnPressed, this, &Form1::onCombo1TextEntered);
     // The list's popup exists from here on; its showing is the drop-down.
     m_combo1Popup = m_ui.Combo1->view()->window();
     m_combo1Popup->installEventFilter(this);
@@ -225,6 +227,32 @@ void Form1::onCombo1DropDown()
     showPortDescriptions();
 }
 
+void Form1::onCombo1TextEntered()
+{
+    // An entry's text selects that entry, as the list itself does.
+    if (selectedPortIndex() < 0)
+        takeTypedPort();
+}
+
+void Form1::takeTypedPort()
+{
+    const int port = m_comm.commPort();
+    const TypedPort typed = readTypedPort(m_ui.Combo1->currentText(), port, m_comm.isOpen());
+    if (!typed.device.empty()) {
+        m_ports.nameDevice(port, typed.device);
+        m_ports.refresh();
+        showPortDescriptions();
+    }
+    m_ui.Combo1->setCurrentIndex(port - 1);
+    m_ui.Combo1->setEditText(m_ui.Combo1->itemText(port - 1));
+    showTypedPortNotice(typed.notice);
+}
+
+void Form1::showTypedPortNotice(const QString &text)
+{
+    setNotice(text);
+}
+
 void Form1::showPortDescriptions()
 {
     for (int n = 1; n <= kPortCount; ++n)
@@ -233,6 +261,9 @@ void Form1::showPortDescriptions()
 
 void Form1::onCommand4Clicked()
 {
+    // A typed text is taken first, as Return would have taken it.
+    if (selectedPortIndex() < 0)
+        takeTypedPort();
     m_link.onCommand4Click(selectedPortIndex());
 }
 

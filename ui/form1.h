@@ -66,6 +66,9 @@ private:
     void onMSComm1OnComm();
     void onCombo1Click(int index);
     void onCombo1DropDown();
+    void onCombo1TextEntered();
+    void takeTypedPort();
+    void showTypedPortNotice(const QString &text);
     void showPortDescriptions();
     void onCommand4Clicked();
     void onCommand3Clicked();

@@ -46,6 +46,8 @@ private slots:
     void saveFailureSaysWhy();
     void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
+    void typedPortText_data();
+    void typedPortText();
     void refusedSendsShowInNoticePanel();
     void dropDownFindsNewConverter();
     void sendWindowStaysAboveTheMainWindow();
@@ -93,6 +95,7 @@ void TstForm1::init()
 {
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
+    m_ports = PortDevices({}, [this] { return m_devices; });
     m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
                                "A1", true}};
     m_folder.emplace();
@@ -353,6 +356,52 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(m_feedback.messages, std::vector<std::string>{"cannot open"});
     QCOMPARE(statusPanel(*ui().StatusBar1, "COM")->text(), "Open COM 3 Error !");
     QCOMPARE(ui().Command4->text(), "Open Com");
+}
+
+// A text typed into Combo1's field that is no entry: a device names itself
+// for the entry in force, anything else gives way to the entry's text.
+void TstForm1::typedPortText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("expectedNotice");
+    QTest::addRow("a device is named for the entry")
+        << "/dev/null" << false << "/dev/null (named by typing it in)" << "COM 3 stands for /dev/null from now on";
+    QTest::addRow("blanks around it are no part of it")
+        << " /dev/null  " << false << "/dev/null (named by typing it in)" << "COM 3 stands for /dev/null from now on";
+    QTest::addRow("a missing path") << "/dev/orvessa-none" << false << "no device"
+                                    << "\"/dev/orvessa-none\" is no port of the list and no serial device (No such "
+                                       "file or directory): COM 3 stays as it was";
+    QTest::addRow("a folder") << "/dev" << false << "no device"
+                              << "\"/dev\" is no port of the list and no serial device (a folder): COM 3 stays as it was";
+    QTest::addRow("an empty text") << "" << false << "no device" << "An empty port name: COM 3 stays as it was";
+    QTest::addRow("an open port keeps its device")
+        << "/dev/null" << true << "no device" << "COM 3 is open: close it before naming /dev/null for it";
+}
+
+void TstForm1::typedPortText()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, open);
+    QFETCH(QString, tooltip);
+    QFETCH(QString, expectedNotice);
+    QComboBox *combo = ui().Combo1;
+    combo->setCurrentIndex(2);
+    combo->activated(2);
+    if (open)
+        openPort();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(combo->lineEdit(), typed);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCOMPARE(notice(), expectedNotice);
+    QCOMPARE(combo->currentText(), "    COM 3");
+    QCOMPARE(combo->currentIndex(), 2);
+    QCOMPARE(combo->itemData(2, Qt::ToolTipRole).toString(), tooltip);
+    QCOMPARE(m_comm.commPort(), 3);
+    QCOMPARE(m_comm.isOpen(), open);
+    QVERIFY(m_feedback.messages.empty());
 }
 
 // Sends the busy line refuses are told of in the notice panel, once a

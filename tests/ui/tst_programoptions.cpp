@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,6 +25,7 @@ private slots:
     void read_data();
     void read();
     void portOptionOpensAndReceives();
+    void typedDeviceOpensAndReceives();
     void helpOfTheProgram();
 };
 
@@ -112,6 +114,33 @@ void TstProgramOptions::portOptionOpensAndReceives()
     QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), size_t(1), 10000);
     QCOMPARE(program.list2.item(0), "t1232AB01");
     QCOMPARE(program.gridModel.data(program.gridModel.index(1, 2)).toString(), "291");
+}
+
+void TstProgramOptions::typedDeviceOpensAndReceives()
+{
+    sim::PtyPair pty;
+    QVERIFY2(pty.isValid(), pty.error().c_str());
+    PortDevices ports;
+    SerialPortComm comm(ports);
+    SteadyCounterClock clock;
+    RecordingFeedback feedback;
+    QTemporaryDir folder;
+    Program program(comm, clock, feedback, folder.path(), ports);
+    program.form1.show();
+
+    // Typed into the port list's field, as a user who started from the menu would.
+    QLineEdit *field = program.form1.controls().Combo1->lineEdit();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QString::fromStdString(pty.slavePath()));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), "    COM 1");
+    program.form1.findChild<QCheckBox *>("Check2")->click();
+    program.form1.findChild<QPushButton *>("Command4")->click();
+    QVERIFY2(feedback.messages.empty(), feedback.messages.empty() ? "" : feedback.messages[0].c_str());
+    QVERIFY(comm.isOpen());
+    QVERIFY(pty.writeAll("t1232AB01\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), size_t(1), 10000);
+    QCOMPARE(program.list2.item(0), "t1232AB01");
 }
 
 void TstProgramOptions::helpOfTheProgram()

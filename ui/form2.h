@@ -66,6 +66,10 @@ private:
     bool onCANParaKeyPress(int index, QKeyEvent *event);
     void onCANParaGotFocus(int index, Qt::FocusReason reason);
     void onCANParaLostFocus(int index);
+    bool onCANParaMousePress(int index);
+    void onCANParaReturn(int index);
+    void onSendCANMsgReturn();
+    void onEscape();
     void onCANChkBoxClick();
     void onSendCmdClicked();
     void onClearCmdClicked();

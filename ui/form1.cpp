@@ -339,7 +339,7 @@ void Form1::setNotice(const QString &text)
 {
     m_showingSendNotice = false;
     if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
-        const QString shown = noticeWithStops(text, m_stops);
+        const QString shown = noticeWithStops(text, m_stops + QStringList{m_filterNotice});
         notice->setText(shown);
         // The panel is narrow; the whole text is a hover away.
         notice->setToolTip(shown);
@@ -397,6 +397,19 @@ void Form1::onFilterChanged()
         filter.idChecked[k] = m_ui.chkCANIdTxt[k]->isChecked();
         filter.idText[k] = m_ui.CANIdTxt[k]->text().toLatin1().toStdString();
     }
+    showFilterNotice(filterMode(filter) == kFilterOff);
+}
+
+void Form1::showFilterNotice(bool noneTicked)
+{
+    // Tabbing through the filter boxes can untick them all; the table then
+    // stops without any other sign.
+    const QString notice = noneTicked ? QStringLiteral("No identifier filter ticked: the table shows and counts no frames")
+                                      : QString();
+    if (notice == m_filterNotice)
+        return;
+    m_filterNotice = notice;
+    setNotice(noneTicked ? notice : statusNoticeText());
 }
 
 void Form1::onCANIdTxtGotFocus(int index)

@@ -88,6 +88,7 @@ private:
     void onForm2SendNotice(const QString &notice);
     void onListCheckChanged();
     void onFilterChanged();
+    void showFilterNotice(bool noneTicked);
     void onCANIdTxtGotFocus(int index);
     bool onCANIdTxtKeyPress(int index, QKeyEvent *event);
     void onChkAllIdGotFocus();
@@ -125,6 +126,8 @@ private:
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.
     QStringList m_stops{QString(), QString()};
+    // Said for as long as no identifier filter box is ticked.
+    QString m_filterNotice;
     // Refused sends, as the send window last told of them.
     QString m_sendNotice;
     QTimer m_sendNoticeTick;

@@ -183,10 +183,18 @@ void TstForm1::filterFocusRules()
     QVERIFY(!ui().chkCANIdTxt[0]->isChecked());
     QVERIFY(!ui().chkCANIdTxt[1]->isChecked());
     QVERIFY(!ui().chkAllId->isChecked());
-    // No box ticked: lines are ignored completely.
+    // No box ticked: lines are ignored completely, which the Notice panel
+    // says for as long as it holds, after any other news.
     m_comm.feed("t4560\r");
     QVERIFY(cell(3, 2).isEmpty());
     QTRY_COMPARE(ui().Label2->text(), "2");
+    const QString none = "No identifier filter ticked: the table shows and counts no frames";
+    QCOMPARE(notice(), none);
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY2(notice().endsWith("; " + none), qPrintable(notice()));
+    ui().chkAllId->click();
+    QCOMPARE(notice(), statusNoticeText());
 }
 
 void TstForm1::filterBoxTyping_data()

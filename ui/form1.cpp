@@ -138,6 +138,7 @@ void Form1::connectControls()
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
     connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
+    connect(&m_form2, &Form2::periodicNotice, this, &Form1::onForm2PeriodicNotice);
     m_sendNoticeTick.setSingleShot(true);
     m_sendNoticeTick.setInterval(kScreenTickMs);
     connect(&m_sendNoticeTick, &QTimer::timeout, this, &Form1::showSendNotice);
@@ -338,6 +339,7 @@ void Form1::onListGrewAgain(int list)
 void Form1::setNotice(const QString &text)
 {
     m_showingSendNotice = false;
+    m_showingPeriodicNotice = false;
     if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
         const QString shown = noticeWithStops(text, m_stops + QStringList{m_filterNotice});
         notice->setText(shown);
@@ -371,6 +373,17 @@ void Form1::onForm2SendNotice(const QString &notice)
     // Refusals can come every millisecond; the panel takes the latest once a screen tick.
     if (!m_sendNoticeTick.isActive())
         m_sendNoticeTick.start();
+}
+
+void Form1::onForm2PeriodicNotice(const QString &notice)
+{
+    // Told only when it changes, so it never floods the panel.
+    if (!notice.isEmpty()) {
+        setNotice(notice);
+        m_showingPeriodicNotice = true;
+    } else if (m_showingPeriodicNotice) {
+        setNotice(statusNoticeText());
+    }
 }
 
 void Form1::showSendNotice()

@@ -86,6 +86,7 @@ private:
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
+    void onForm2PeriodicNotice(const QString &notice);
     void onListCheckChanged();
     void onFilterChanged();
     void showFilterNotice(bool noneTicked);
@@ -132,6 +133,7 @@ private:
     QString m_sendNotice;
     QTimer m_sendNoticeTick;
     bool m_showingSendNotice = false;
+    bool m_showingPeriodicNotice = false;
 };
 
 } // namespace orvessa

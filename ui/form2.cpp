@@ -72,6 +72,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
 
 Form2::~Form2()
 {
+    m_periodic.settled = nullptr;
     m_periodic.stop();
     m_timer.onTick = nullptr;
     // The field loses the focus while the base class takes the window down,
@@ -99,6 +100,7 @@ void Form2::connectControls()
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &Form2::onEscape);
     m_timer.onTick = [this] { onTimer1Timer(); };
+    m_periodic.settled = [this] { updatePeriodicNotice(); };
 }
 
 void Form2::open()
@@ -149,6 +151,7 @@ void Form2::unload()
         return;
     m_loaded = false;
     m_periodic.stop();
+    updatePeriodicNotice();
     m_repaints.setPaced(false);
     emit unloaded();
     hide();
@@ -362,6 +365,7 @@ void Form2::onAutoCmdClicked()
     m_ui.txtTimeStart->setText(nowText());
     forgetRefusals();
     setRunning(true);
+    updatePeriodicNotice();
 }
 
 void Form2::onStopCmdClicked()
@@ -369,16 +373,19 @@ void Form2::onStopCmdClicked()
     m_ui.txtTimeStop->setText(nowText());
     m_periodic.stop();
     setRunning(false);
+    updatePeriodicNotice();
 }
 
 void Form2::onIntervalValChange()
 {
     m_periodic.intervalTextChanged(toWireBytes(m_ui.intervalVal->text()));
+    updatePeriodicNotice();
 }
 
 void Form2::onIntervalValEditingFinished()
 {
     m_periodic.intervalTextCommitted(toWireBytes(m_ui.intervalVal->text()));
+    updatePeriodicNotice();
 }
 
 void Form2::onTimer1Timer()
@@ -386,6 +393,17 @@ void Form2::onTimer1Timer()
     // A tick whose line the busy port refused sent nothing, so it is not counted.
     if (sendOnce())
         m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
+    updatePeriodicNotice();
+}
+
+void Form2::updatePeriodicNotice()
+{
+    const QString notice = QString::fromStdString(
+        orvessa::periodicNotice(m_periodic, m_sender.portOpen(), toWireBytes(m_ui.intervalVal->text())));
+    if (notice == m_periodicNotice)
+        return;
+    m_periodicNotice = notice;
+    emit periodicNotice(notice);
 }
 
 } // namespace orvessa

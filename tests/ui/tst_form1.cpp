@@ -49,6 +49,7 @@ private slots:
     void typedPortText_data();
     void typedPortText();
     void refusedSendsShowInNoticePanel();
+    void periodicSendingThatSendsNothingSaysWhy();
     void dropDownFindsNewConverter();
     void sendWindowStaysAboveTheMainWindow();
     void tabVisitsEveryControlInTurn();
@@ -442,6 +443,36 @@ void TstForm1::refusedSendsShowInNoticePanel()
     clickForm2("AutoCmd");
     QCOMPARE(notice(), saved);
     QVERIFY(m_feedback.messages.empty());
+}
+
+void TstForm1::periodicSendingThatSendsNothingSaysWhy()
+{
+    QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+    Form2 &form2 = m_program->form2;
+    QLineEdit *interval = form2.findChild<QLineEdit *>("IntervalVal");
+    const auto clickForm2 = [&form2](const char *name) {
+        QTest::mouseClick(form2.findChild<QPushButton *>(name), Qt::LeftButton);
+    };
+    interval->setText("100");
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), "Periodic sending: nothing goes out while the port is closed or paused");
+    clickForm2("StopCmd");
+    QCOMPARE(notice(), statusNoticeText());
+
+    openPort();
+    interval->setText("0");
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), "Periodic sending: nothing goes out at an interval of 0 ms");
+    clickForm2("StopCmd");
+    interval->setText("100");
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), statusNoticeText());
+    interval->selectAll();
+    QTest::keyClicks(interval, "abc");
+    QTest::keyClick(interval, Qt::Key_Return);
+    QCOMPARE(notice(), "Interval \"abc\" does not read: sending goes on every 100 ms");
+    clickForm2("StopCmd");
+    QCOMPARE(notice(), statusNoticeText());
 }
 
 void TstForm1::dropDownFindsNewConverter()

@@ -146,11 +146,11 @@ std::string periodicNotice(const PeriodicSender &sender, bool portOpen, std::str
     if (!sender.isOn())
         return {};
     if (sender.interval() == 0)
-        return "Periodic sending: nothing goes out at an interval of 0 ms";
+        return "Interval 0 ms: periodic sending sends nothing";
     if (!portOpen)
-        return "Periodic sending: nothing goes out while the port is closed or paused";
+        return "Port closed or paused: periodic sending sends nothing";
     if (!sender.isSettling() && readInterval(intervalText).problem)
-        return "Interval \"" + std::string(intervalText) + "\" does not read: sending goes on every "
+        return "Interval \"" + std::string(intervalText) + "\" does not read: still sending every "
             + std::to_string(sender.interval()) + " ms";
     return {};
 }

@@ -11,6 +11,8 @@ namespace orvessa {
 void LabelCaption::setCaption(const std::string &text)
 {
     m_label->setText(QString::fromLatin1(text));
+    // The panel may be too narrow for it; the whole text is a hover away.
+    m_label->setToolTip(QString::fromLatin1(text));
 }
 
 void ToolTipCaption::setCaption(const std::string &text)

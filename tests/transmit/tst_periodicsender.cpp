@@ -201,15 +201,15 @@ void TstPeriodicSender::noticeSaysWhyNothingGoesOut_data()
     QTest::addRow("sending as the box says") << "500" << true << "" << "";
     QTest::addRow("off, whatever the port") << "" << false << "" << "";
     QTest::addRow("port closed or paused")
-        << "500" << false << "" << "Periodic sending: nothing goes out while the port is closed or paused";
+        << "500" << false << "" << "Port closed or paused: periodic sending sends nothing";
     QTest::addRow("interval 0") << "0" << true << ""
-                                << "Periodic sending: nothing goes out at an interval of 0 ms";
+                                << "Interval 0 ms: periodic sending sends nothing";
     QTest::addRow("interval 0 on a closed port")
-        << "0" << false << "" << "Periodic sending: nothing goes out at an interval of 0 ms";
+        << "0" << false << "" << "Interval 0 ms: periodic sending sends nothing";
     QTest::addRow("edited to 0") << "500" << true << "0"
-                                 << "Periodic sending: nothing goes out at an interval of 0 ms";
+                                 << "Interval 0 ms: periodic sending sends nothing";
     QTest::addRow("edited to letters")
-        << "500" << true << "abc" << "Interval \"abc\" does not read: sending goes on every 500 ms";
+        << "500" << true << "abc" << "Interval \"abc\" does not read: still sending every 500 ms";
     QTest::addRow("edited to a usable one") << "500" << true << "20" << "";
 }
 

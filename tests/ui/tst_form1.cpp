@@ -376,17 +376,17 @@ void TstForm1::typedPortText_data()
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<QString>("expectedNotice");
     QTest::addRow("a device is named for the entry")
-        << "/dev/null" << false << "/dev/null (named by typing it in)" << "COM 3 stands for /dev/null from now on";
+        << "/dev/null" << false << "/dev/null (named by typing it in)" << "COM 3 now stands for /dev/null";
     QTest::addRow("blanks around it are no part of it")
-        << " /dev/null  " << false << "/dev/null (named by typing it in)" << "COM 3 stands for /dev/null from now on";
+        << " /dev/null  " << false << "/dev/null (named by typing it in)" << "COM 3 now stands for /dev/null";
     QTest::addRow("a missing path") << "/dev/orvessa-none" << false << "no device"
-                                    << "\"/dev/orvessa-none\" is no port of the list and no serial device (No such "
-                                       "file or directory): COM 3 stays as it was";
+                                    << "COM 3 kept: \"/dev/orvessa-none\" is no port of the list and no serial "
+                                       "device (No such file or directory)";
     QTest::addRow("a folder") << "/dev" << false << "no device"
-                              << "\"/dev\" is no port of the list and no serial device (a folder): COM 3 stays as it was";
-    QTest::addRow("an empty text") << "" << false << "no device" << "An empty port name: COM 3 stays as it was";
+                              << "COM 3 kept: \"/dev\" is no port of the list and no serial device (a folder)";
+    QTest::addRow("an empty text") << "" << false << "no device" << "COM 3 kept: an empty name names no device";
     QTest::addRow("an open port keeps its device")
-        << "/dev/null" << true << "no device" << "COM 3 is open: close it before naming /dev/null for it";
+        << "/dev/null" << true << "no device" << "COM 3 kept while open: close it to name /dev/null for it";
 }
 
 void TstForm1::typedPortText()
@@ -455,14 +455,14 @@ void TstForm1::periodicSendingThatSendsNothingSaysWhy()
     };
     interval->setText("100");
     clickForm2("AutoCmd");
-    QCOMPARE(notice(), "Periodic sending: nothing goes out while the port is closed or paused");
+    QCOMPARE(notice(), "Port closed or paused: periodic sending sends nothing");
     clickForm2("StopCmd");
     QCOMPARE(notice(), statusNoticeText());
 
     openPort();
     interval->setText("0");
     clickForm2("AutoCmd");
-    QCOMPARE(notice(), "Periodic sending: nothing goes out at an interval of 0 ms");
+    QCOMPARE(notice(), "Interval 0 ms: periodic sending sends nothing");
     clickForm2("StopCmd");
     interval->setText("100");
     clickForm2("AutoCmd");
@@ -470,7 +470,7 @@ void TstForm1::periodicSendingThatSendsNothingSaysWhy()
     interval->selectAll();
     QTest::keyClicks(interval, "abc");
     QTest::keyClick(interval, Qt::Key_Return);
-    QCOMPARE(notice(), "Interval \"abc\" does not read: sending goes on every 100 ms");
+    QCOMPARE(notice(), "Interval \"abc\" does not read: still sending every 100 ms");
     clickForm2("StopCmd");
     QCOMPARE(notice(), statusNoticeText());
 }

@@ -1,5 +1,7 @@
 #include "serial/portdevices.h"
 
+#include "serial/devicecheck.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -249,6 +251,25 @@ std::vector<std::pair<int, SerialDevice>> PortDevices::present() const
                 port = n;
         }
         out.emplace_back(port, device);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+        return (a.first ? a.first : kPortCount + 1) < (b.first ? b.first : kPortCount + 1);
+    });
+    return out;
+}
+
+std::vector<std::pair<int, std::string>> PortDevices::presentDescriptions() const
+{
+    std::vector<std::pair<int, std::string>> out;
+    std::set<std::string> listed;
+    for (const auto &[port, device] : present()) {
+        listed.insert(canonicalPath(device.path));
+        out.emplace_back(port, port ? description(port) : describeDevice(device));
+    }
+    for (int port = 1; port <= kPortCount; ++port) {
+        const auto path = overridePath(port);
+        if (path && !listed.count(canonicalPath(*path)) && checkDevicePath(*path).problem == DevicePathCheck::Problem::None)
+            out.emplace_back(port, description(port));
     }
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
         return (a.first ? a.first : kPortCount + 1) < (b.first ? b.first : kPortCount + 1);

@@ -70,6 +70,9 @@ public:
     std::string description(int port) const;
     // Every device present, with the port it stands for (0: none), by port.
     std::vector<std::pair<int, SerialDevice>> present() const;
+    // The same described, with the devices named for a port that are there
+    // though the system does not list them (a pseudo-terminal), by port.
+    std::vector<std::pair<int, std::string>> presentDescriptions() const;
 
 private:
     struct Slot {

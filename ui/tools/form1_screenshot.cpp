@@ -1,6 +1,8 @@
 // Renders the windows into PNG files: the main window as it stands after
-// start-up and with frames received on an in-memory port, and the send window.
+// start-up and with frames received on an in-memory port, the send window,
+// and the message box of a port that stands for no device.
 
+#include "serial/portadvice.h"
 #include "sim/traffic.h"
 #include "tests/support/fakecommcontrol.h"
 #include "ui/fonts.h"
@@ -11,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -83,5 +86,14 @@ int main(int argc, char *argv[])
         return 1;
 
     ui.smdSendCANMsg->click();
-    return save(program.form2, out.filePath("form2.png")) ? 0 : 1;
+    if (!save(program.form2, out.filePath("form2.png")))
+        return 1;
+
+    const std::string missing = "Cannot open COM 4: "
+        + orvessa::missingAdvice(4, "it stands for no device.",
+                                 {{1, "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)"},
+                                  {2, "/dev/pts/3 (named by --port 2)"}});
+    const auto box = orvessa::makeMessageBox(QString::fromStdString(missing), &form1);
+    box->show();
+    return save(*box, out.filePath("missing-device.png")) ? 0 : 1;
 }

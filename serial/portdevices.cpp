@@ -217,6 +217,13 @@ bool PortDevices::isPresent(int port) const
     return discovered(port) && slot(port).present;
 }
 
+bool PortDevices::hasDevice(int port) const
+{
+    if (const auto path = overridePath(port))
+        return checkDevicePath(*path).problem == DevicePathCheck::Problem::None;
+    return isPresent(port);
+}
+
 std::string PortDevices::description(int port) const
 {
     if (const auto path = overridePath(port)) {

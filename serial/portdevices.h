@@ -63,6 +63,8 @@ public:
     // The device found for port, also while it is unplugged, if any.
     const SerialDevice *discovered(int port) const;
     bool isPresent(int port) const;
+    // Whether a device is there for port now: one found, or one named that exists.
+    bool hasDevice(int port) const;
     // Where an explicit name for port comes from ("--port 1", "ORVESSA_COM1"); empty when none.
     std::string overrideSource(int port) const;
 

@@ -256,8 +256,12 @@ void Form1::showTypedPortNotice(const QString &text)
 
 void Form1::showPortDescriptions()
 {
-    for (int n = 1; n <= kPortCount; ++n)
+    // Entries that stand for no device are greyed, their text unchanged, and stay selectable.
+    const QBrush grey = m_ui.Combo1->palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int n = 1; n <= kPortCount; ++n) {
         m_ui.Combo1->setItemData(n - 1, QString::fromStdString(m_ports.description(n)), Qt::ToolTipRole);
+        m_ui.Combo1->setItemData(n - 1, m_ports.hasDevice(n) ? QVariant() : QVariant(grey), Qt::ForegroundRole);
+    }
 }
 
 void Form1::onCommand4Clicked()

@@ -120,6 +120,11 @@ void TstForm1::startUp()
     QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
     QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
     QCOMPARE(combo->itemData(15, Qt::ToolTipRole).toString(), "no device");
+    // Entries without a device are greyed, not renamed.
+    QVERIFY(!combo->itemData(0, Qt::ForegroundRole).isValid());
+    for (int entry : {1, 15})
+        QCOMPARE(combo->itemData(entry, Qt::ForegroundRole).value<QBrush>(),
+                 combo->palette().brush(QPalette::Disabled, QPalette::Text));
 
     QCOMPARE(m_comm.commPort(), 1);
     QCOMPARE(m_comm.settings(), "921600,N,8,1");
@@ -483,6 +488,7 @@ void TstForm1::dropDownFindsNewConverter()
     combo->showPopup();
     QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
     QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyACM0 (CAN Adapter)");
+    QVERIFY(!combo->itemData(1, Qt::ForegroundRole).isValid());
     combo->hidePopup();
 
     m_devices.erase(m_devices.begin() + 1);

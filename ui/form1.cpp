@@ -83,9 +83,12 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     attachGridModel(*m_ui.Grid1, &m_gridModel);
     m_ui.List1->setModel(&parts.list1Model);
     m_ui.List2->setModel(&parts.list2Model);
-    for (QListView *list : {m_ui.List1, m_ui.List2})
+    for (QListView *list : {m_ui.List1, m_ui.List2}) {
         if (auto *lines = dynamic_cast<LineListView *>(list))
             lines->setScreenTicker(parts.ticker);
+        // Lines are copied several at a time, as the table's rows are.
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
@@ -151,6 +154,12 @@ void Form1::connectControls()
     m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
     m_list1.grewAgain = [this] { onListGrewAgain(0); };
     m_list2.grewAgain = [this] { onListGrewAgain(1); };
+
+    const auto copied = [this](const CopiedRows &rows) { showCopyNotice(rows); };
+    // The table's model row 0 holds its header texts.
+    addCopyActions(*m_ui.Grid1, 1, true, copied);
+    addCopyActions(*m_ui.List1, 0, false, copied);
+    addCopyActions(*m_ui.List2, 0, false, copied);
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -394,6 +403,12 @@ void Form1::showSendNotice()
 {
     setNotice(m_sendNotice);
     m_showingSendNotice = true;
+}
+
+void Form1::showCopyNotice(const CopiedRows &rows)
+{
+    if (!rows.complete())
+        setNotice(copiedNotice(rows));
 }
 
 void Form1::onListCheckChanged()

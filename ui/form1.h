@@ -10,6 +10,7 @@
 #include "serial/seriallink.h"
 #include "serial/wallclock.h"
 #include "transmit/qtticktimer.h"
+#include "ui/copyrows.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
@@ -88,6 +89,7 @@ private:
     void onForm2SendNotice(const QString &notice);
     void onForm2PeriodicNotice(const QString &notice);
     void onListCheckChanged();
+    void showCopyNotice(const CopiedRows &rows);
     void onFilterChanged();
     void showFilterNotice(bool noneTicked);
     void onCANIdTxtGotFocus(int index);

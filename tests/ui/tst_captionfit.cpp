@@ -1,5 +1,6 @@
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/recorders.h"
+#include "ui/copyrows.h"
 #include "ui/elidedlabel.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
@@ -259,6 +260,11 @@ void TstCaptionFit::panelTexts_data()
     row(kNoticePanelKey, "COM 16 kept while open: close it to name /dev/ttyUSB0 for it", {"COM 16 kept while open"});
     row(kNoticePanelKey, "COM 16 kept: an empty name names no device", {"COM 16 kept"});
     row(kNoticePanelKey, "Line busy: 123 456 sends refused", {"Line busy: 123 456 sends refused"});
+    CopiedRows cut;
+    cut.copied = kCopyRowLimit;
+    cut.selected = 3'000'000;
+    const QString copied = copiedNotice(cut);
+    row(kNoticePanelKey, copied, {copied.section(QLatin1String(" of "), 0, 0) + " of "});
 }
 
 void TstCaptionFit::panelTexts()

@@ -4,8 +4,10 @@
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -50,6 +52,7 @@ private slots:
     void typedPortText();
     void refusedSendsShowInNoticePanel();
     void periodicSendingThatSendsNothingSaysWhy();
+    void copyRowsAndLines();
     void dropDownFindsNewConverter();
     void sendWindowStaysAboveTheMainWindow();
     void tabVisitsEveryControlInTurn();
@@ -477,6 +480,52 @@ void TstForm1::periodicSendingThatSendsNothingSaysWhy()
     QTest::keyClick(interval, Qt::Key_Return);
     QCOMPARE(notice(), "Interval \"abc\" does not read: still sending every 100 ms");
     clickForm2("StopCmd");
+    QCOMPARE(notice(), statusNoticeText());
+}
+
+// Ctrl+C copies the selected rows of the table as tab-separated lines, and
+// the selected lines of a list; each has a context menu with the same.
+void TstForm1::copyRowsAndLines()
+{
+    QVERIFY(focusWindow());
+    openPort();
+    ui().Check2->click();
+    ui().chkTimeStamp->click();
+    m_comm.feed("t12330A0BFF\rt4561AB\rt7FF0\r");
+    QTRY_COMPARE(m_program->list2.count(), size_t(3));
+    QTableView *grid = ui().Grid1;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QStringList rows;
+    for (int row = 1; row <= 3; ++row) {
+        QStringList cells;
+        for (int col = 0; col < m_program->gridModel.columnCount(); ++col)
+            cells << cell(row, col);
+        rows << cells.join('\t');
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), rows.join('\n') + '\n');
+
+    // One row: the one clicked.
+    grid->selectionModel()->select(m_program->gridModel.index(2, 4),
+                                   QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), rows[1] + '\n');
+
+    QListView *list = ui().List2;
+    list->setFocus();
+    QVERIFY(list->hasFocus());
+    const QStringList names = {list->actions().value(0)->text(), list->actions().value(1)->text()};
+    QCOMPARE(names, (QStringList {"Copy", "Select All"}));
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    // The list's model hears of new lines at the next screen tick.
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    list->actions().value(1)->trigger();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QString lines;
+    for (size_t i = 0; i < 3; ++i)
+        lines += QString::fromLatin1(m_program->list2.item(i).data(), qsizetype(m_program->list2.item(i).size())) + '\n';
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines);
     QCOMPARE(notice(), statusNoticeText());
 }
 

@@ -1,6 +1,7 @@
 // Renders the windows into PNG files: the main window as it stands after
-// start-up and with frames received on an in-memory port, the send window,
-// and the message box of a port that stands for no device.
+// start-up, with frames received on an in-memory port and with no identifier
+// filter ticked, the port list dropped down, the send window, and the
+// message box of a port that stands for no device.
 
 #include "serial/portadvice.h"
 #include "sim/traffic.h"
@@ -10,7 +11,9 @@
 #include "ui/widgetviews.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -83,6 +86,18 @@ int main(int argc, char *argv[])
     for (size_t at = 0; at < traffic.size(); at += 100)
         comm.feed(std::string_view(traffic).substr(at, 100));
     if (!save(form1, out.filePath("form1-frames.png")))
+        return 1;
+
+    // No identifier filter ticked: the Notice panel says what that does.
+    ui.chkAllId->setChecked(false);
+    if (!save(form1, out.filePath("form1-nofilter.png")))
+        return 1;
+    ui.chkAllId->setChecked(true);
+    // The port list dropped down, its entries without a device greyed.
+    ui.Combo1->showPopup();
+    const bool listed = save(*ui.Combo1->view()->window(), out.filePath("combo1-list.png"));
+    ui.Combo1->hidePopup();
+    if (!listed)
         return 1;
 
     ui.smdSendCANMsg->click();

@@ -5,6 +5,7 @@
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
 #include "ui/form1layout.h"
+#include "ui/quitsignals.h"
 
 #include <QDir>
 #include <QProcess>
@@ -67,6 +68,7 @@ QString run(const QString &program, const QStringList &arguments, const QString 
 class TstQuitSignals : public QObject {
     Q_OBJECT
 private slots:
+    void signalsReachTheEventLoop();
     void initTestCase();
     void cleanupTestCase();
     void signalEndsAsExitDoes_data();
@@ -76,6 +78,25 @@ private:
     QProcess m_display;
     QString m_displayName;
 };
+
+// In this process: each signal comes to the event loop instead of ending
+// the process, and takes its default action again once nobody listens.
+void TstQuitSignals::signalsReachTheEventLoop()
+{
+    QList<int> heard;
+    {
+        QuitSignals quit([&heard](int signal) { heard << signal; });
+        QVERIFY(quit.installed());
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            QVERIFY(::raise(signal) == 0);
+            QTRY_COMPARE(heard.size(), 1);
+            QCOMPARE(heard.takeFirst(), signal);
+        }
+    }
+    struct sigaction now = {};
+    QVERIFY(::sigaction(SIGTERM, nullptr, &now) == 0);
+    QVERIFY(now.sa_handler == SIG_DFL);
+}
 
 void TstQuitSignals::initTestCase()
 {
@@ -120,6 +141,14 @@ void TstQuitSignals::signalEndsAsExitDoes()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", m_displayName);
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    // Under the sanitizers, the X platform's own libraries trip them: its
+    // keyboard library hands strndup names without a terminating zero (which
+    // is allowed, but the strict string check takes it for an overflow), and
+    // its message bus library keeps a buffer it never frees. The other tests
+    // check this program's code for both.
+    if (environment.contains("ASAN_OPTIONS"))
+        environment.insert("ASAN_OPTIONS",
+                           environment.value("ASAN_OPTIONS") + ":strict_string_checks=0:detect_leaks=0");
     orvessa.setProcessEnvironment(environment);
     orvessa.setProcessChannelMode(QProcess::ForwardedChannels);
     orvessa.start(ORVESSA_BINARY, {"--port", QString::fromStdString("1=" + pty.slavePath())});

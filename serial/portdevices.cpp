@@ -105,6 +105,17 @@ std::string describeDevice(const SerialDevice &device)
 PortDevices::PortDevices(PortOverrides overrides, Listing listing)
     : m_overrides(std::move(overrides)), m_listing(std::move(listing))
 {
+    if (!m_listing) {
+        m_listing = systemSerialDevices;
+        m_stamp = systemDevicesStamp;
+    }
+}
+
+void PortDevices::refreshIfChanged()
+{
+    if (m_refreshed && m_stamp && m_stamp() == m_stampAtRefresh)
+        return;
+    refresh();
 }
 
 void PortDevices::nameDevice(int port, const std::string &path)
@@ -144,6 +155,10 @@ void PortDevices::refresh()
 #if defined(Q_OS_WIN)
     return;
 #else
+    // Taken before the listing: a device that comes meanwhile is looked for again.
+    if (m_stamp)
+        m_stampAtRefresh = m_stamp();
+    m_refreshed = true;
     std::vector<SerialDevice> devices = m_listing();
     std::erase_if(devices, [](const SerialDevice &device) { return device.placeholder; });
     std::stable_sort(devices.begin(), devices.end(), portOrderLess);

@@ -10,6 +10,7 @@
 #include "serial/seriallink.h"
 #include "serial/wallclock.h"
 #include "transmit/qtticktimer.h"
+#include "ui/copyrows.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
@@ -66,6 +67,9 @@ private:
     void onMSComm1OnComm();
     void onCombo1Click(int index);
     void onCombo1DropDown();
+    void onCombo1TextEntered();
+    void takeTypedPort();
+    void showTypedPortNotice(const QString &text);
     void showPortDescriptions();
     void onCommand4Clicked();
     void onCommand3Clicked();
@@ -83,8 +87,11 @@ private:
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
+    void onForm2PeriodicNotice(const QString &notice);
     void onListCheckChanged();
+    void showCopyNotice(const CopiedRows &rows);
     void onFilterChanged();
+    void showFilterNotice(bool noneTicked);
     void onCANIdTxtGotFocus(int index);
     bool onCANIdTxtKeyPress(int index, QKeyEvent *event);
     void onChkAllIdGotFocus();
@@ -122,10 +129,13 @@ private:
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.
     QStringList m_stops{QString(), QString()};
+    // Said for as long as no identifier filter box is ticked.
+    QString m_filterNotice;
     // Refused sends, as the send window last told of them.
     QString m_sendNotice;
     QTimer m_sendNoticeTick;
     bool m_showingSendNotice = false;
+    bool m_showingPeriodicNotice = false;
 };
 
 } // namespace orvessa

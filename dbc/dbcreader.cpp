@@ -415,9 +415,16 @@ ValueTexts Reader::readValueTexts(Cursor &c, int line, bool &ok)
     ok = true;
     while (!c.atEnd()) {
         int64_t raw = 0;
+        uint64_t bits = 0;
         const DbcToken *value = c.next();
         const DbcToken *text = c.string();
-        if (!value || !readSigned(value->text, raw) || !text) {
+        // Values of unsigned 64-bit signals past the signed range are kept as their bits.
+        bool number = value && readSigned(value->text, raw);
+        if (!number && value && readUnsigned(value->text, bits)) {
+            raw = int64_t(bits);
+            number = true;
+        }
+        if (!number || !text) {
             error(line, "expected pairs of a whole number and a string, found " + quoted(value));
             ok = false;
             return {};
@@ -519,7 +526,11 @@ void Reader::apply(const Statement &statement)
             return;
         uint64_t rawId = 0;
         if (keyword == "BA_") {
-            if (!c.word() || !c.peek() || !readUnsigned(c.peek()->text, rawId)) {
+            // The attribute of a message; one of a signal or node says nothing of the message.
+            const DbcToken *object = c.word();
+            if (object && !object->is("BO_"))
+                return;
+            if (!object || !c.peek() || !readUnsigned(c.peek()->text, rawId)) {
                 error(line, "expected BA_ \"GenMsgCycleTime\" BO_ <id> <milliseconds>");
                 return;
             }

@@ -28,9 +28,10 @@ uint64_t bitsFromRaw(const DbcSignal &signal, int64_t raw);
 // raw * factor + offset in double, as other tools that read these files
 // compute it, so exported values compare equal with theirs.
 double physicalValue(const DbcSignal &signal, int64_t raw);
-// The same in the widest floating type, for the way back to raw: every raw
-// value of up to 64 bits survives raw -> physical -> raw where long double
-// holds 64 bits of mantissa.
+// The same in the widest floating type, for the way back to raw. Where long
+// double holds 64 bits of mantissa, raw -> physical -> raw gives back every
+// raw value of a signal without scaling, and every one of up to 60 bits of
+// one with a factor or offset.
 long double exactPhysical(const DbcSignal &signal, int64_t raw);
 // The raw value nearest to a physical value; none when it does not fit the
 // signal's length and sign (or is no number).

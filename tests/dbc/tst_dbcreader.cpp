@@ -184,6 +184,12 @@ void TestDbcReader::errorsInText_data()
                       "Vector__XXX;\nBO_TX_BU_ 1 : A,B;\nSIG_GROUP_ 1 G 1 : S;\n")
                + bo + kSignal + "FILTER x y\n"
         << QStringList {"A"} << QStringList {};
+    QTest::addRow("cycle time of a signal or node says nothing of the message")
+        << bo + kSignal + "BA_ \"GenMsgCycleTime\" SG_ 1 S 10;\nBA_ \"GenMsgCycleTime\" BU_ E 10;\n"
+        << QStringList {"A"} << QStringList {};
+    QTest::addRow("value text of the largest unsigned 64-bit value")
+        << bo + " SG_ W : 0|64@1+ (1,0) [0|0] \"\" E\nVAL_ 1 W 18446744073709551615 \"SNA\" -1 \"x\";\n"
+        << QStringList {"A"} << QStringList {};
     QTest::addRow("a string over several lines hides keywords")
         << bo + kSignal + "CM_ SG_ 1 S \"first\nBO_ 2 B: 8 E\n SG_ T : 0|8@1+ (1,0) [0|0] \\\"\\\" E\";\n"
         << QStringList {"A"} << QStringList {};

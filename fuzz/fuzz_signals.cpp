@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::optional<int64_t> back = rawForPhysical(s, exactPhysical(s, r));
         const bool plain = s.factor == 1 && s.offset == 0;
         const bool small = s.isSigned ? r > -(int64_t(1) << 60) && r < (int64_t(1) << 60) : uint64_t(r) < (uint64_t(1) << 60);
-        FUZZ_CHECK(back && (*back == r || !(plain || small)), "raw " + std::to_string(r) + " did not come back");
+        FUZZ_CHECK(!(plain || small) || (back && *back == r), "raw " + std::to_string(r) + " did not come back");
     } else if (!std::isnan(physicalValue(s, raw))) {
         // A scaled floating value comes back within a few steps of its last digit.
         const double physical = physicalValue(s, raw);

@@ -138,7 +138,7 @@ void TestDbcReader::errorsInText_data()
 
     const QByteArray bo = "BO_ 1 A: 8 E\n";
     QTest::addRow("empty file") << QByteArray() << QStringList {} << QStringList {};
-    QTest::addRow("binary junk") << QByteArray("\x01\xff\x00\x80 :|@", 10) << QStringList {}
+    QTest::addRow("binary junk") << QByteArray("\x01\xff\x00\x80 :|@", 8) << QStringList {}
                                  << QStringList {"1 expected a keyword"};
     QTest::addRow("signal before any message") << QByteArray(kSignal) + bo + kSignal << QStringList {"A"}
                                                << QStringList {"1 expected a BO_ line before the signal"};

@@ -1,9 +1,11 @@
 // Decodes random frames of a DBC of 100 messages with 20 signals each and
-// prints the frames decoded a second, the best of a few passes.
+// prints the frames decoded a second, the best of a few passes; before
+// that, what writing their signals as CSV rows costs.
 //
 //   dbc_bench [--frames N] [--passes P]
 #include "dbc/dbcdatabase.h"
 #include "dbc/signalcodec.h"
+#include "dbc/signalcsv.h"
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +118,28 @@ int main(int argc, char **argv)
         best = std::max(best, rate);
     }
     std::printf("checksum %.1f\n", checksum);
+
+    // The signals export over the same frames, written to memory.
+    SignalCsvWriter writer(db);
+    std::string csv;
+    csv.reserve(size_t(1) << 26);
+    const long exportFrames = std::min(frames, 500'000L);
+    size_t rows = 0;
+    const auto exportStart = std::chrono::steady_clock::now();
+    for (long i = 0; i < exportFrames; ++i) {
+        const Frame &f = traffic[size_t(i) & (traffic.size() - 1)];
+        SignalFrame frame;
+        frame.timeUs = 1767123456000000 + i * 100;
+        frame.id = f.id;
+        frame.dlc = f.dlc;
+        std::copy(std::begin(f.data), std::end(f.data), frame.data.begin());
+        rows += writer.appendRows(frame, csv);
+        if (csv.size() > (size_t(1) << 25))
+            csv.clear();
+    }
+    const double exportSeconds = seconds(exportStart);
+    std::printf("signals export: %.0f frames/s, %.0f rows/s\n", double(exportFrames) / exportSeconds,
+                double(rows) / exportSeconds);
     std::printf("frames/s: %.0f\n", best);
     return 0;
 }

@@ -154,11 +154,12 @@ void Reader::readMessage()
         error(keyword.line, problem);
     const bool extended = rawId & 0x80000000u;
     const uint32_t bareId = uint32_t(rawId & 0x7FFFFFFFu);
-    if (!skip && !(extended ? bareId <= 0x1FFFFFFFu : bareId <= 0x7FFu)) {
-        // The file's home for signals of no message uses an identifier no frame has.
-        if (name->text != "VECTOR__INDEPENDENT_SIG_MSG")
-            error(keyword.line, "expected an 11-bit identifier (up to 2047) or a 29-bit one marked by bit 31, found "
-                                    + id->text + "; message " + name->text + " left out");
+    // The file's home for signals of no message is no message, whatever its identifier.
+    if (!skip && name->text == "VECTOR__INDEPENDENT_SIG_MSG") {
+        skip = true;
+    } else if (!skip && !(extended ? bareId <= 0x1FFFFFFFu : bareId <= 0x7FFu)) {
+        error(keyword.line, "expected an 11-bit identifier (up to 2047) or a 29-bit one marked by bit 31, found "
+                                + id->text + "; message " + name->text + " left out");
         skip = true;
     }
     if (!skip) {

@@ -157,6 +157,9 @@ void TestDbcReader::errorsInText_data()
     QTest::addRow("standard identifier 0x800 is skipped, 0x7FF loaded")
         << QByteArray("BO_ 2047 A: 8 E\nBO_ 2048 B: 8 E\n") << QStringList {"A"}
         << QStringList {"2 expected an 11-bit identifier"};
+    QTest::addRow("the home of signals of no message, whatever its identifier")
+        << QByteArray("BO_ 472 VECTOR__INDEPENDENT_SIG_MSG: 0 E\n") + kSignal + bo << QStringList {"A"}
+        << QStringList {};
     QTest::addRow("extended identifier beyond 29 bits")
         << QByteArray("BO_ 3758096384 A: 8 E\n") << QStringList {} << QStringList {"1 found 3758096384"};
     QTest::addRow("two multiplexors, m1 without SG_MUL_VAL_")

@@ -28,12 +28,15 @@ std::string quoted(const DbcToken *token);
 // one that is not what was expected.
 class Cursor {
 public:
-    Cursor(std::vector<const DbcToken *> tokens) : m_tokens(std::move(tokens)) {}
+    explicit Cursor(std::vector<const DbcToken *> tokens) : m_tokens(std::move(tokens)) {}
 
     const DbcToken *peek() const { return m_at < m_tokens.size() ? m_tokens[m_at] : nullptr; }
     bool atEnd() const { return m_at >= m_tokens.size(); }
     const DbcToken *next() { return m_at < m_tokens.size() ? m_tokens[m_at++] : nullptr; }
-    std::string failure(const std::string &expected) const { return "expected " + expected + ", found " + quoted(peek()); }
+    std::string failure(const std::string &expected) const
+    {
+        return "expected " + expected + ", found " + quoted(peek());
+    }
 
     bool mark(char c)
     {
@@ -54,6 +57,7 @@ private:
     size_t m_at = 0;
 };
 
+// A message while its file is read: left out at the end when broken or replaced.
 struct PendingMessage {
     DbcMessage message;
     int line = 0;
@@ -63,12 +67,14 @@ struct PendingMessage {
     std::vector<int> signalLines;
 };
 
+// A statement ending with ';', kept until every message is read.
 struct Statement {
     std::string keyword;
     int line = 0;
     std::vector<const DbcToken *> tokens; // after the keyword, without the ';'
 };
 
+// Reads the tokens of one file into its messages and errors.
 class Reader {
 public:
     Reader(const DbcTokens &tokens, DbcFile &file) : m_tokens(tokens.tokens), m_file(file)

@@ -182,7 +182,8 @@ void Reader::readMessage()
     if (auto it = m_byKey.find(key); it != m_byKey.end()) {
         error(keyword.line, "expected one message for each identifier; " + pending.message.name + " replaces "
                                 + m_messages[it->second].message.name + " of line "
-                                + std::to_string(m_messages[it->second].line) + " as " + messageIdText(key & 0x7FFFFFFFu));
+                                + std::to_string(m_messages[it->second].line) + " as "
+                                + messageIdText(key & 0x7FFFFFFFu));
         m_messages[it->second].replaced = true;
     }
     m_byKey[key] = m_messages.size();

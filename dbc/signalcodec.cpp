@@ -275,7 +275,8 @@ void SignalDecoder::decode(const DbcMessage &message, const uint8_t *data, size_
         const DbcSignal &s = message.signalList[index];
         if (muxAllows(s) && s.placement.byteEnd <= length) {
             m_switchOn[index] = 1;
-            m_switchRaw[index] = rawFromBits(s, s.placement.inWord ? wordBits(s, little, big) : bitsBeyondWord(s, data));
+            const uint64_t bits = s.placement.inWord ? wordBits(s, little, big) : bitsBeyondWord(s, data);
+            m_switchRaw[index] = rawFromBits(s, bits);
         }
     }
     for (size_t i = 0; i < count; ++i) {

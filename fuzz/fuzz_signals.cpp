@@ -129,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int64_t r = rawFromBits(s, value & mask);
         const std::optional<int64_t> back = rawForPhysical(s, exactPhysical(s, r));
         const bool plain = s.factor == 1 && s.offset == 0;
-        const bool small = s.isSigned ? r > -(int64_t(1) << 60) && r < (int64_t(1) << 60) : uint64_t(r) < (uint64_t(1) << 60);
+        const int64_t limit = int64_t(1) << 60;
+        const bool small = s.isSigned ? r > -limit && r < limit : uint64_t(r) < uint64_t(limit);
         FUZZ_CHECK(!(plain || small) || (back && *back == r), "raw " + std::to_string(r) + " did not come back");
     } else if (!std::isnan(physicalValue(s, raw))) {
         // A scaled floating value comes back within a few steps of its last digit.

@@ -315,7 +315,8 @@ void TestDbcReader::unreadableFile()
     QCOMPARE(report.messages, 0);
     QCOMPARE(report.errors.size(), size_t(1));
     QCOMPARE(report.errors[0].line, 0);
-    QVERIFY(QString::fromStdString(report.errors[0].text()).contains("no-such-file.dbc: expected a file that can be read"));
+    QVERIFY(QString::fromStdString(report.errors[0].text())
+                .contains("no-such-file.dbc: expected a file that can be read"));
     QVERIFY(db.hasErrors());
 }
 

@@ -55,7 +55,9 @@ QStringList readings(const DbcMessage &m, const QByteArray &hex)
     QStringList text;
     for (const SignalReading &r : out)
         text << QString::fromStdString(m.signalList[r.signal].name) + "="
-                    + (r.present ? QString::number(r.value, 'g', QLocale::FloatingPointShortest) + (r.inRange ? "" : "!") : QString("-"));
+                    + (r.present ? QString::number(r.value, 'g', QLocale::FloatingPointShortest)
+                              + (r.inRange ? "" : "!")
+                                 : QString("-"));
     return text;
 }
 
@@ -372,7 +374,8 @@ void TestSignalCodec::decodeFrames_data()
         << "extended_mux.dbc" << diag << true << QByteArray("0304983A00000002")
         << QStringList {"Service=3", "Battery=15", "Counter=2"};
     QTest::addRow("subservice beyond the frame puts no Level in force")
-        << "extended_mux.dbc" << diag << true << QByteArray("01") << QStringList {"Service=1", "Subservice=-", "Counter=-"};
+        << "extended_mux.dbc" << diag << true << QByteArray("01")
+        << QStringList {"Service=1", "Subservice=-", "Counter=-"};
     QTest::addRow("no data: the multiplexor has no value")
         << "extended_mux.dbc" << diag << true << QByteArray() << QStringList {"Service=-", "Counter=-"};
     QTest::addRow("the same identifier as a standard frame is unknown")

@@ -50,7 +50,10 @@ private slots:
     void seconds();
 };
 
-void TestSignalCsv::initTestCase() { QCOMPARE(SignalCsvWriter::kHeader, std::string_view("time,dir,id,message,signal,value,unit\r\n")); }
+void TestSignalCsv::initTestCase()
+{
+    QCOMPARE(SignalCsvWriter::kHeader, std::string_view("time,dir,id,message,signal,value,unit\r\n"));
+}
 
 void TestSignalCsv::rows_data()
 {

@@ -127,7 +127,8 @@ void TstProgramOptions::loadSignalFiles()
     QCOMPARE(db.messageCount(), size_t(3));
 
     DbcDatabase none;
-    const SignalFilesLoad missing = orvessa::loadSignalFiles({data.filePath("tesla_powertrain.dbc"), "nowhere.dbc"}, none);
+    const SignalFilesLoad missing
+        = orvessa::loadSignalFiles({data.filePath("tesla_powertrain.dbc"), "nowhere.dbc"}, none);
     QCOMPARE(missing.refusal, "nowhere.dbc: expected a file that can be read: No such file or directory");
     QVERIFY(missing.problems.isEmpty());
 }

@@ -253,6 +253,10 @@ void SignalDecoder::decode(const DbcMessage &message, const uint8_t *data, size_
             if (r.present) {
                 r.value = read(s, r.raw);
                 r.inRange = s.inRange(r.value);
+            } else {
+                r.raw = 0;
+                r.value = 0;
+                r.inRange = true;
             }
         }
         return;

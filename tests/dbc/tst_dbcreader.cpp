@@ -54,6 +54,7 @@ private slots:
     void errorsInText_data();
     void errorsInText();
     void commentsTablesAndAttributes();
+    void cycleTimes();
     void encodings();
     void extendedMultiplexing();
     void laterFileReplaces();
@@ -245,6 +246,21 @@ void TestDbcReader::commentsTablesAndAttributes()
 
     for (const DbcMessage *m : db.messages())
         QVERIFY(m->name != "VECTOR__INDEPENDENT_SIG_MSG");
+}
+
+void TestDbcReader::cycleTimes()
+{
+    const DbcFile file = readDbc("BA_DEF_ BO_ \"GenMsgCycleTime\" INT 0 3600000;\n"
+                                 "BA_DEF_DEF_ \"GenMsgCycleTime\" 50;\n"
+                                 "BO_ 1 A: 8 E\nBO_ 2 B: 8 E\nBO_ 3 C: 8 E\n"
+                                 "BA_ \"GenMsgCycleTime\" BO_ 2 10;\nBA_ \"GenMsgCycleTime\" BO_ 3 0;\n",
+                                 "c.dbc");
+    QVERIFY(file.errors.empty());
+    QCOMPARE(file.messages.size(), size_t(3));
+    QCOMPARE(file.messages[0].cycleTimeMs, std::optional<int>(50));
+    QCOMPARE(file.messages[1].cycleTimeMs, std::optional<int>(10));
+    // 0 is the file's way of saying the message has no cycle.
+    QCOMPARE(file.messages[2].cycleTimeMs, std::nullopt);
 }
 
 void TestDbcReader::encodings()

@@ -81,5 +81,7 @@ int main(int argc, char *argv[])
     orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports, listSpace);
     program.signalDatabase = std::move(signalDatabase);
     program.form1.show();
+    if (!signalFiles.problems.isEmpty())
+        feedback.messageBox(orvessa::signalProblemsText(signalFiles.problems).toStdString());
     return app.exec();
 }

@@ -86,6 +86,16 @@ SignalFilesLoad loadSignalFiles(const QStringList &files, DbcDatabase &database)
     return load;
 }
 
+QString signalProblemsText(const QStringList &problems)
+{
+    constexpr int kShown = 10;
+    QString text = QStringLiteral("The DBC files were read with these problems; what could be read is used.\n\n");
+    text += problems.mid(0, kShown).join(QLatin1Char('\n'));
+    if (problems.size() > kShown)
+        text += QStringLiteral("\n\n... and %1 more, all of them on standard error.").arg(problems.size() - kShown);
+    return text;
+}
+
 QString usageText()
 {
     return QStringLiteral(

@@ -32,6 +32,10 @@ struct SignalFilesLoad {
 };
 SignalFilesLoad loadSignalFiles(const QStringList &files, DbcDatabase &database);
 
+// The problems for a message box at start: the first few, and how many more
+// standard error holds.
+QString signalProblemsText(const QStringList &problems);
+
 // The options, one a line.
 QString usageText();
 

@@ -125,6 +125,10 @@ void TstProgramOptions::loadSignalFiles()
     QCOMPARE(load.problems.last(), data.filePath("replace_second.dbc") + ": 0x123 NewName replaces OldName of "
                                        + data.filePath("replace_first.dbc"));
     QCOMPARE(db.messageCount(), size_t(3));
+    const QString box = signalProblemsText(load.problems);
+    QVERIFY(box.startsWith("The DBC files were read with these problems; what could be read is used.\n\n"
+                           + load.problems.first() + "\n"));
+    QVERIFY2(box.endsWith("\n" + load.problems[9] + "\n\n... and 8 more, all of them on standard error."), qPrintable(box));
 
     DbcDatabase none;
     const SignalFilesLoad missing

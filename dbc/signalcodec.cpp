@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace orvessa {
 
@@ -173,7 +174,7 @@ std::optional<int64_t> rawForPhysical(const DbcSignal &signal, long double physi
     const long double unshifted = signal.offset == 0 ? physical : physical - static_cast<long double>(signal.offset);
     const long double scaled = unshifted / signal.factor;
     if (signal.type == ValueType::Float) {
-        if (std::isfinite(scaled) && std::fabs(scaled) > 3.4028234663852886e38L)
+        if (std::isfinite(scaled) && std::fabs(scaled) > static_cast<long double>(std::numeric_limits<float>::max()))
             return std::nullopt;
         const float f = static_cast<float>(scaled);
         uint32_t bits = 0;
@@ -181,7 +182,7 @@ std::optional<int64_t> rawForPhysical(const DbcSignal &signal, long double physi
         return int64_t(bits);
     }
     if (signal.type == ValueType::Double) {
-        if (std::isfinite(scaled) && std::fabs(scaled) > 1.7976931348623157e308L)
+        if (std::isfinite(scaled) && std::fabs(scaled) > static_cast<long double>(std::numeric_limits<double>::max()))
             return std::nullopt;
         const double d = static_cast<double>(scaled);
         int64_t bits = 0;

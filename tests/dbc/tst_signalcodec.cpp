@@ -75,6 +75,8 @@ private slots:
     void physicalValues();
     void rawForPhysical_data();
     void rawForPhysical();
+    void floatLimits_data();
+    void floatLimits();
     void roundTripEverySignal_data();
     void roundTripEverySignal();
     void decodeFrames_data();
@@ -292,6 +294,38 @@ void TestSignalCodec::rawForPhysical()
     QCOMPARE(got.has_value(), fits);
     if (fits)
         QCOMPARE(*got, int64_t(raw));
+}
+
+void TestSignalCodec::floatLimits_data()
+{
+    QTest::addColumn<bool>("isDouble");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("physicalOverLargest"); // the physical value as a multiple of the type's largest
+    QTest::addColumn<bool>("fits");
+
+    QTest::addRow("float largest") << false << 1.0 << 1.0 << true;
+    QTest::addRow("float lowest") << false << 1.0 << -1.0 << true;
+    QTest::addRow("float past the largest") << false << 1.0 << 2.0 << false;
+    QTest::addRow("double largest") << true << 1.0 << 1.0 << true;
+    QTest::addRow("double lowest, scaled") << true << 0.5 << -0.5 << true;
+    QTest::addRow("double past the largest") << true << 1.0 << 2.0 << false;
+}
+
+void TestSignalCodec::floatLimits()
+{
+    QFETCH(bool, isDouble);
+    QFETCH(double, factor);
+    QFETCH(double, physicalOverLargest);
+    QFETCH(bool, fits);
+    DbcSignal s = makeSignal("intel", 0, isDouble ? 64 : 32, true);
+    s.type = isDouble ? ValueType::Double : ValueType::Float;
+    s.factor = factor;
+    const long double largest = isDouble ? std::numeric_limits<double>::max() : std::numeric_limits<float>::max();
+    const long double physical = largest * physicalOverLargest;
+    const std::optional<int64_t> raw = orvessa::rawForPhysical(s, physical);
+    QCOMPARE(raw.has_value(), fits);
+    if (fits)
+        QCOMPARE(static_cast<long double>(physicalValue(s, *raw)), physical);
 }
 
 void TestSignalCodec::roundTripEverySignal_data()

@@ -223,6 +223,12 @@ void Reader::applySignalStatement(Cursor &c, int line, bool valueType)
         ranges.emplace_back(from, to);
         c.mark(',');
     }
+    if (ranges.empty()) {
+        error(line, "expected ranges of multiplexor values such as 3-5 after the multiplexor's name");
+        if (owner)
+            owner->broken = true;
+        return;
+    }
     if (!s)
         return;
     auto &entry = m_muxValues[key];

@@ -179,6 +179,10 @@ void TestDbcReader::errorsInText_data()
         << bo + " SG_ X M : 0|4@1+ (1,0) [0|0] \"\" E\n SG_ Y m1 : 4|4@1+ (1,0) [0|0] \"\" E\n"
                 "SG_MUL_VAL_ 1 Y X 5-2;\n"
         << QStringList {} << QStringList {"1 left out", "4 expected ranges of multiplexor values such as 3-5"};
+    QTest::addRow("SG_MUL_VAL_ without ranges")
+        << bo + " SG_ X M : 0|4@1+ (1,0) [0|0] \"\" E\n SG_ Y m1 : 4|4@1+ (1,0) [0|0] \"\" E\n"
+                "SG_MUL_VAL_ 1 Y X ;\n"
+        << QStringList {} << QStringList {"1 left out", "4 expected ranges of multiplexor values such as 3-5 after"};
     QTest::addRow("double of 32 bits") << bo + kSignal + "SIG_VALTYPE_ 1 S : 2;\n" << QStringList {}
                                        << QStringList {"1 left out", "3 expected a double signal of 64 bits"};
     QTest::addRow("value type 3") << bo + kSignal + "SIG_VALTYPE_ 1 S : 3;\n" << QStringList {"A"}

@@ -22,6 +22,7 @@ namespace orvessa {
 
 class CommControl;
 class Form2;
+class Overview;
 class GridModel;
 class ScreenTicker;
 class ListStore;
@@ -50,6 +51,9 @@ public:
     explicit Form1(const Form1Parts &parts, QWidget *parent = nullptr);
 
     const Form1Layout &controls() const { return m_ui; }
+    // Lets the bus overview see every line and send, and reach it by its
+    // button cmdOverview and Ctrl+B.
+    void attachOverview(Overview &overview);
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
 
@@ -83,6 +87,7 @@ private:
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
+    void onCmdOverviewClicked();
     void onListCheckChanged();
     void onFilterChanged();
     void onCANIdTxtGotFocus(int index);
@@ -99,6 +104,7 @@ private:
     ListStore &m_list1;
     ListStore &m_list2;
     Form2 &m_form2;
+    Overview *m_overview = nullptr;
     UserFeedback &m_feedback;
     PortDevices &m_ports;
     QString m_saveFolder;

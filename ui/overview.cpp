@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
@@ -107,11 +108,11 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
         const QString widest = c == OverviewModel::Id      ? QStringLiteral("other identifiers")
                                : c >= OverviewModel::B0 && c < OverviewModel::Last ? QStringLiteral("B0")
                                : c == OverviewModel::Kind ? QStringLiteral("std RTR")
-                               : c == OverviewModel::Count ? QStringLiteral("000000000")
-                               : c >= OverviewModel::Period && c <= OverviewModel::Jitter ? QStringLiteral("00000.000")
+                               : c == OverviewModel::Count ? QStringLiteral("00000000")
+                               : c >= OverviewModel::Period && c <= OverviewModel::Jitter ? QStringLiteral("0000.000")
                                : m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         const int header = fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-        m_grid->setColumnWidth(c, std::max(fm.horizontalAdvance(widest), header) + fm.horizontalAdvance("0000"));
+        m_grid->setColumnWidth(c, std::max(fm.horizontalAdvance(widest), header) + fm.horizontalAdvance("00"));
     }
     auto *bottom = new QWidget(splitter);
     auto *bottomLayout = new QHBoxLayout(bottom);
@@ -137,7 +138,10 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
-    resize(fm.horizontalAdvance(QLatin1Char('0')) * 150, fm.height() * 44);
+    int tableWidth = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < OverviewModel::ColumnCount; ++c)
+        tableWidth += m_grid->columnWidth(c);
+    resize(tableWidth + 2 * layout->contentsMargins().left(), fm.height() * 44);
     connectControls();
     showTotals(0);
 }

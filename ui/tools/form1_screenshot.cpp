@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 
 #include <cstdio>
 
@@ -83,5 +84,35 @@ int main(int argc, char *argv[])
         return 1;
 
     ui.smdSendCANMsg->click();
-    return save(program.form2, out.filePath("form2.png")) ? 0 : 1;
+    if (!save(program.form2, out.filePath("form2.png")))
+        return 1;
+    program.form2.unload();
+
+    // The overview with the small bus running at its own pace for a few
+    // seconds, one row selected for the plot, and one identifier gone quiet.
+    ui.Command4->click();
+    ui.Command4->click();
+    program.overview.open();
+    orvessa::sim::BusTraffic bus;
+    const double gapMs = 1000.0 / bus.nominalRate();
+    QElapsedTimer running;
+    running.start();
+    double sent = 0;
+    bool selected = false;
+    while (running.elapsed() < 4000) {
+        while (sent * gapMs < double(running.elapsed())) {
+            const std::string line = *bus.nextLine() + '\r';
+            comm.feed(line);
+            sent += 1;
+        }
+        if (!selected && running.elapsed() > 500) {
+            program.overview.findChild<QTableView *>("OverviewGrid")->selectRow(1);
+            selected = true;
+        }
+        if (running.elapsed() / 1000 != (running.elapsed() - 1) / 1000)
+            program.overview.sampleNow();
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    program.overview.sampleNow();
+    return save(program.overview, out.filePath("overview.png")) ? 0 : 1;
 }

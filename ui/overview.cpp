@@ -163,7 +163,8 @@ void Overview::connectControls()
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Overview::onSelectionChanged);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &Overview::onSelectionChanged);
-    auto *back = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    const QKeySequence key(Qt::CTRL | Qt::Key_B);
+    auto *back = new QShortcut(key, this);
     connect(back, &QShortcut::activated, this, [this] {
         if (m_owner) {
             m_owner->raise();
@@ -343,7 +344,7 @@ void Overview::redrawPlot(int64_t now)
 void Overview::showTotals(int64_t now)
 {
     const BusTotals &t = m_stats.totals();
-    const QLocale c = QLocale::c();
+    const QLocale c = QLocale::system();
     auto n = [&c](uint64_t v) { return c.toString(qulonglong(v)); };
     const double rxBytes = double(t.byteRate.inLastSecond(now));
     const double txBytes = double(t.sentByteRate.inLastSecond(now));

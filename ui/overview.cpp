@@ -46,13 +46,6 @@ double capacityOf(const std::string &settings)
     return lineBytesPerSecond(s.baud, s.dataBits, s.parity != 'N', stop);
 }
 
-QString share(double perSecond, double capacity)
-{
-    if (capacity <= 0)
-        return QStringLiteral("?");
-    return QString::number(100.0 * perSecond / capacity, 'f', 1) + QLatin1Char('%');
-}
-
 } // namespace
 
 Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
@@ -122,6 +115,8 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     m_totals->setTextFormat(Qt::PlainText);
     m_totals->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // As wide and tall as the longest totals, so the plot beside them keeps its place.
+    m_totals->setMinimumSize(QFontMetrics(m_totals->font()).size(0, widestTotalsText()));
     m_plot = new PlotBase(bottom);
     m_plot->setObjectName("OverviewPlot");
     m_plot->setMinimumHeight(fm.height() * 10);
@@ -341,29 +336,49 @@ void Overview::redrawPlot(int64_t now)
     m_plot->redraw();
 }
 
+QString Overview::totalsText(const TotalsFigures &f)
+{
+    const QLocale c = QLocale::system();
+    auto n = [&c](uint64_t v) { return c.toString(qulonglong(v)); };
+    auto share = [](double perSecond, double capacity) {
+        return capacity > 0 ? QString::number(100.0 * perSecond / capacity, 'f', 1) + QLatin1Char('%') : QStringLiteral("?");
+    };
+    QString text;
+    text += QStringLiteral("Received: %1 frames, %2/s\n").arg(n(f.frames), n(f.frameRate));
+    text += QStringLiteral("  standard %1, %2/s\n").arg(n(f.standard), n(f.standardRate));
+    text += QStringLiteral("  extended %1, %2/s\n").arg(n(f.extended), n(f.extendedRate));
+    text += QStringLiteral("  remote %1, %2/s\n").arg(n(f.remote), n(f.remoteRate));
+    text += QStringLiteral("Lines that were no frames: %1\n").arg(n(f.noFrames));
+    text += QStringLiteral("Received bytes: %1/s, %2 of %3/s\n")
+                .arg(n(f.byteRate), share(double(f.byteRate), f.capacity), n(uint64_t(f.capacity)));
+    text += QStringLiteral("Sent: %1 frames, %2/s\n").arg(n(f.sentFrames), n(f.sentFrameRate));
+    text += QStringLiteral("Sent bytes: %1/s, %2 of %3/s\n")
+                .arg(n(f.sentByteRate), share(double(f.sentByteRate), f.capacity), n(uint64_t(f.capacity)));
+    text += QStringLiteral("Sends refused: %1\n").arg(n(f.refused));
+    text += QStringLiteral("Rows: %1 of at most %2").arg(n(f.rows), n(f.maxRows));
+    if (f.other > 0)
+        text += QStringLiteral("\nTable full: %1 frames of further\nidentifiers are in \"other identifiers\"").arg(n(f.other));
+    return text;
+}
+
+QString Overview::widestTotalsText()
+{
+    // Counts of days at the line rate, and rates beyond it.
+    constexpr uint64_t kMany = 99'999'999'999;
+    constexpr uint64_t kFast = 9'999'999;
+    return totalsText({kMany, kFast, kMany, kFast, kMany, kFast, kMany, kFast, kMany, kFast, 9'999'999.0, kMany, kFast,
+                       kFast, kMany, BusStats::kMaxRows, BusStats::kMaxRows, kMany});
+}
+
 void Overview::showTotals(int64_t now)
 {
     const BusTotals &t = m_stats.totals();
-    const QLocale c = QLocale::system();
-    auto n = [&c](uint64_t v) { return c.toString(qulonglong(v)); };
-    const double rxBytes = double(t.byteRate.inLastSecond(now));
-    const double txBytes = double(t.sentByteRate.inLastSecond(now));
-    QString text;
-    text += QStringLiteral("Received: %1 frames, %2/s\n").arg(n(t.frames), n(t.frameRate.inLastSecond(now)));
-    text += QStringLiteral("  standard %1, %2/s\n").arg(n(t.standard), n(t.standardRate.inLastSecond(now)));
-    text += QStringLiteral("  extended %1, %2/s\n").arg(n(t.extended), n(t.extendedRate.inLastSecond(now)));
-    text += QStringLiteral("  remote %1, %2/s\n").arg(n(t.remote), n(t.remoteRate.inLastSecond(now)));
-    text += QStringLiteral("Lines that were no frames: %1\n").arg(n(t.noFrames));
-    text += QStringLiteral("Received bytes: %1/s, %2 of %3/s\n")
-                .arg(n(uint64_t(rxBytes)), share(rxBytes, m_capacity), n(uint64_t(m_capacity)));
-    text += QStringLiteral("Sent: %1 frames, %2/s\n").arg(n(t.sentFrames), n(t.sentFrameRate.inLastSecond(now)));
-    text += QStringLiteral("Sent bytes: %1/s, %2 of %3/s\n")
-                .arg(n(uint64_t(txBytes)), share(txBytes, m_capacity), n(uint64_t(m_capacity)));
-    text += QStringLiteral("Sends refused: %1\n").arg(n(t.refused));
-    text += QStringLiteral("Rows: %1 of at most %2").arg(n(m_stats.rowCount()), n(m_stats.maxRows()));
-    if (m_stats.otherRow().count > 0)
-        text += QStringLiteral("\nTable full: %1 frames of further\nidentifiers are in \"other identifiers\"")
-                    .arg(n(m_stats.otherRow().count));
+    const QString text = totalsText({t.frames, t.frameRate.inLastSecond(now), t.standard,
+                                     t.standardRate.inLastSecond(now), t.extended, t.extendedRate.inLastSecond(now),
+                                     t.remote, t.remoteRate.inLastSecond(now), t.noFrames,
+                                     t.byteRate.inLastSecond(now), m_capacity, t.sentFrames,
+                                     t.sentFrameRate.inLastSecond(now), t.sentByteRate.inLastSecond(now), t.refused,
+                                     m_stats.rowCount(), m_stats.maxRows(), m_stats.otherRow().count});
     if (text != m_totals->text())
         m_totals->setText(text);
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -97,6 +98,12 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
     const QFontMetrics fm = m_grid->fontMetrics();
+    QHeaderView *header = m_grid->horizontalHeader();
+    // Nothing is sorted until a header is clicked.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    // A header keeps its text clear of the sort mark beside it.
+    const int headerExtra = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header)
+                            + 4 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int c = 0; c < OverviewModel::ColumnCount; ++c) {
         const QString widest = c == OverviewModel::Id      ? QStringLiteral("other identifiers")
                                : c >= OverviewModel::B0 && c < OverviewModel::Last ? QStringLiteral("B0")
@@ -104,8 +111,9 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
                                : c == OverviewModel::Count ? QStringLiteral("00000000")
                                : c >= OverviewModel::Period && c <= OverviewModel::Jitter ? QStringLiteral("0000.000")
                                : m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int header = fm.horizontalAdvance(m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-        m_grid->setColumnWidth(c, std::max(fm.horizontalAdvance(widest), header) + fm.horizontalAdvance("00"));
+        const QString title = m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int titleWidth = QFontMetrics(header->font()).horizontalAdvance(title) + headerExtra;
+        m_grid->setColumnWidth(c, std::max(fm.horizontalAdvance(widest) + fm.horizontalAdvance("00"), titleWidth));
     }
     auto *bottom = new QWidget(splitter);
     auto *bottomLayout = new QHBoxLayout(bottom);

@@ -24,8 +24,12 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     // The grid line takes the last column and row of pixels of the cell.
     const QRect cell = option.rect.adjusted(0, 0, -1, -1);
-    if (selected)
+    if (selected) {
         painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
+    } else if (m_modelColours) {
+        if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QColor>())
+            painter->fillRect(cell, background.value<QColor>());
+    }
     const QColor lineColor = gridLineColor(*style, option);
     painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), lineColor);
     painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width() - 1, 1), lineColor);
@@ -34,7 +38,11 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (!text.isEmpty()) {
         const QVariant alignment = index.data(Qt::TextAlignmentRole);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        QColor pen = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (m_modelColours && !selected)
+            if (const QVariant foreground = index.data(Qt::ForegroundRole); foreground.canConvert<QColor>())
+                pen = foreground.value<QColor>();
+        painter->setPen(pen);
         painter->setFont(option.font);
         useFont(option.font);
         drawText(*painter, cell, margin,

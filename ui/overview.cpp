@@ -4,6 +4,8 @@
 #include "bus/lineload.h"
 #include "common/screentick.h"
 #include "serial/linesettings.h"
+#include "ui/centredcelldelegate.h"
+#include "ui/linedlabel.h"
 #include "ui/plotbase.h"
 #include "ui/windowbasics.h"
 #include "ui/windowicon.h"
@@ -29,6 +31,7 @@ namespace orvessa {
 namespace {
 
 constexpr int64_t kPlotSpanNs = 600'000'000'000; // ten minutes
+constexpr int kTicksPerTotals = 4;
 // Rows plotted beside the whole bus; more selected are listed, not drawn.
 constexpr size_t kMostPlottedRows = 8;
 const QColor kRowColours[kMostPlottedRows] = {QColor(200, 0, 0),   QColor(0, 140, 0),   QColor(150, 0, 150),
@@ -97,6 +100,10 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
+    // Every visible cell is drawn again each screen tick while frames arrive.
+    auto *cells = new CentredCellDelegate(m_grid);
+    cells->setModelColours(true);
+    m_grid->setItemDelegate(cells);
     const QFontMetrics fm = m_grid->fontMetrics();
     QHeaderView *header = m_grid->horizontalHeader();
     // Nothing is sorted until a header is clicked.
@@ -118,13 +125,14 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     auto *bottom = new QWidget(splitter);
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    m_totals = new QLabel(bottom);
+    m_totals = new LinedLabel(bottom);
     m_totals->setObjectName("OverviewTotals");
     m_totals->setTextFormat(Qt::PlainText);
     m_totals->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // As wide and tall as the longest totals, so the plot beside them keeps its place.
-    m_totals->setMinimumSize(QFontMetrics(m_totals->font()).size(0, widestTotalsText()));
+    // Fixed, so a new text each tick lays out nothing anew.
+    m_totals->setFixedSize(QFontMetrics(m_totals->font()).size(0, widestTotalsText()));
     m_plot = new PlotBase(bottom);
     m_plot->setObjectName("OverviewPlot");
     m_plot->setMinimumHeight(fm.height() * 10);
@@ -191,8 +199,10 @@ void Overview::open()
     show();
     raise();
     activateWindow();
-    if (first)
+    if (first) {
         onTick();
+        showTotals(nowNs());
+    }
 }
 
 void Overview::showEvent(QShowEvent *event)
@@ -238,8 +248,10 @@ void Overview::reset()
     m_sentBefore = 0;
     m_capacity = capacityOf(m_comm.settings());
     m_second.start();
-    if (isVisible())
+    if (isVisible()) {
         onTick();
+        showTotals(nowNs());
+    }
 }
 
 void Overview::bytesReceived(size_t count)
@@ -307,8 +319,14 @@ void Overview::onSelectionChanged()
 void Overview::onTick()
 {
     const int64_t now = nowNs();
+    const int first = m_grid->rowAt(0);
+    const int last = m_grid->rowAt(m_grid->viewport()->height() - 1);
+    m_model.setShownRows(std::max(0, first), last < 0 ? m_model.rowCount() + 64 : last);
     m_model.refresh(now);
-    showTotals(now);
+    // Read, not watched: a few times a second is current enough, and the
+    // label's text is costly to lay out.
+    if (++m_ticks % kTicksPerTotals == 0)
+        showTotals(now);
 }
 
 void Overview::onSecond()

@@ -68,7 +68,11 @@ public:
     // Where buttons added later go, after Reset.
     QHBoxLayout &buttonRow() { return *m_buttons; }
     // Takes in what arrived since the last tick, at once.
-    void refreshNow() { onTick(); }
+    void refreshNow()
+    {
+        onTick();
+        showTotals(nowNs());
+    }
     // One sample of the plot, as taken once a second.
     void sampleNow() { onSecond(); }
 
@@ -104,6 +108,7 @@ private:
     PlotBase *m_plot = nullptr;
 
     QTimer m_tick;
+    unsigned m_ticks = 0;
     QTimer m_second;
     double m_capacity = 0.0;
     // The plot: frames a second of the whole bus, the line's load, and of each selected row.

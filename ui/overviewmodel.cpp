@@ -26,6 +26,12 @@ QString idText(const BusRow &row)
     return QString::fromLatin1(text);
 }
 
+// Whole seconds: a live row reads 0 and stays calm, one gone quiet counts up.
+QString secondsSince(int64_t thenNs, int64_t nowNs)
+{
+    return QString::number(std::max<int64_t>(0, nowNs - thenNs) / 1'000'000'000);
+}
+
 QString ms(double ns)
 {
     return QString::number(ns / 1e6, 'f', 3);
@@ -63,8 +69,70 @@ void OverviewModel::refresh(int64_t nowNs)
     takeInNewRows();
     if (m_sortColumn >= 0 && nowNs - m_sortedAtNs >= kResortNs)
         applySort();
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    announceChangedCells();
+}
+
+// Only what a view shows is compared, a screen of cells at most, so a tick
+// costs the same with a hundred thousand rows as with ten, and the view
+// draws again only the cells that look different.
+void OverviewModel::announceChangedCells()
+{
+    const int rows = rowCount();
+    const int first = std::max(0, m_firstShown);
+    const int last = std::min(rows - 1, m_lastShown);
+    if (first > last) {
+        m_shown.clear();
+        m_shownStatsRows.clear();
+        return;
+    }
+    const size_t count = size_t(last - first + 1);
+    const bool same = m_shownFirstRow == first && m_shownStatsRows.size() == count;
+    if (!same) {
+        m_shown.assign(count * ColumnCount, {});
+        m_shownStatsRows.assign(count, size_t(-1));
+        m_shownFirstRow = first;
+    }
+    for (int r = first; r <= last; ++r) {
+        const BusRow &row = busRow(r);
+        const size_t statsRow = size_t(r) < m_order.size() ? m_order[size_t(r)] : m_stats.rowCount();
+        const size_t at = size_t(r - first);
+        const bool known = m_shownStatsRows[at] == statsRow;
+        m_shownStatsRows[at] = statsRow;
+        const bool grey = row.silent(m_nowNs);
+        int runStart = -1;
+        for (int c = 0; c <= ColumnCount; ++c) {
+            bool changed = false;
+            if (c < ColumnCount) {
+                ShownCell &cell = m_shown[at * ColumnCount + size_t(c)];
+                QString now = text(row, c);
+                const int background = backgroundLevel(row, c);
+                changed = !known || cell.grey != grey || cell.background != background || cell.text != now;
+                if (changed) {
+                    cell.text = std::move(now);
+                    cell.background = background;
+                    cell.grey = grey;
+                }
+            }
+            if (changed && runStart < 0)
+                runStart = c;
+            if (!changed && runStart >= 0) {
+                emit dataChanged(index(r, runStart), index(r, c - 1));
+                runStart = -1;
+            }
+        }
+    }
+}
+
+int OverviewModel::backgroundLevel(const BusRow &row, int column) const
+{
+    const int b = column - B0;
+    if (row.other || b < 0 || b >= 8 || b >= row.size || row.changedNs[size_t(b)] == kNever)
+        return 0;
+    const int64_t age = m_nowNs - row.changedNs[size_t(b)];
+    if (age < 0 || age >= kFadeNs)
+        return 0;
+    // The steps left until the mark is gone, rounded up.
+    return int(((kFadeNs - age) * kFadeSteps + kFadeNs - 1) / kFadeNs);
 }
 
 void OverviewModel::setFilter(const IdFilter &filter)
@@ -83,6 +151,7 @@ void OverviewModel::rebuild()
             m_order.push_back(i);
     m_seenRows = m_stats.rowCount();
     m_otherShown = m_stats.otherRow().count > 0;
+    m_shownFirstRow = -1;
     endResetModel();
     if (m_sortColumn >= 0)
         applySort();
@@ -171,6 +240,7 @@ void OverviewModel::applySort()
         after << (held < rowOf.size() ? index(rowOf[held], before[k].column()) : before[k]);
     }
     changePersistentIndexList(before, after);
+    m_shownFirstRow = -1;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
@@ -181,20 +251,24 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
     const BusRow &row = busRow(index.row());
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole: return text(row, column);
+    case Qt::DisplayRole: {
+        // The view draws right after a tick, which has just formed the shown texts.
+        const int at = index.row() - m_shownFirstRow;
+        if (m_shownFirstRow >= 0 && at >= 0 && size_t(at) < m_shownStatsRows.size()
+            && m_shownStatsRows[size_t(at)] == (size_t(index.row()) < m_order.size() ? m_order[size_t(index.row())] : m_stats.rowCount()))
+            return m_shown[size_t(at) * ColumnCount + size_t(column)].text;
+        return text(row, column);
+    }
     case Qt::TextAlignmentRole:
         return column >= Count && column < B0 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                : column == Last             ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                             : QVariant(Qt::AlignCenter);
     case Qt::BackgroundRole: {
-        const int b = column - B0;
-        if (row.other || b < 0 || b >= 8 || b >= row.size || row.changedNs[size_t(b)] == kNever)
-            return {};
-        const int64_t age = m_nowNs - row.changedNs[size_t(b)];
-        if (age < 0 || age >= kFadeNs)
+        const int level = backgroundLevel(row, column);
+        if (level == 0)
             return {};
         QColor colour = kChangedByte;
-        colour.setAlphaF(float(1.0 - double(age) / double(kFadeNs)));
+        colour.setAlphaF(float(level) / float(kFadeSteps));
         return colour;
     }
     case Qt::ForegroundRole: return row.silent(m_nowNs) ? QVariant(kSilentRow) : QVariant();
@@ -210,7 +284,7 @@ QString OverviewModel::text(const BusRow &row, int column) const
         case Id: return QStringLiteral("other identifiers");
         case Count: return QString::number(row.count);
         case Rate: return QString::number(row.rate.inLastSecond(m_nowNs));
-        case Last: return row.lastNs == kNever ? QString() : QString::number(double(m_nowNs - row.lastNs) / 1e9, 'f', 1);
+        case Last: return row.lastNs == kNever ? QString() : secondsSince(row.lastNs, m_nowNs);
         default: return {};
         }
     }
@@ -227,7 +301,7 @@ QString OverviewModel::text(const BusRow &row, int column) const
     case Min: return timed ? ms(double(row.intervals.minNs())) : QString();
     case Max: return timed ? ms(double(row.intervals.maxNs())) : QString();
     case Jitter: return timed ? ms(row.intervals.stdDevNs()) : QString();
-    case Last: return QString::number(std::max<double>(0.0, double(m_nowNs - row.lastNs) / 1e9), 'f', 1);
+    case Last: return secondsSince(row.lastNs, m_nowNs);
     default: {
         const int b = column - B0;
         if (b < 0 || b >= row.size)

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 
+#include <limits>
 #include <vector>
 
 namespace orvessa {
@@ -18,16 +19,25 @@ class OverviewModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Dir, Id, Kind, Dlc, Count, Rate, Period, Min, Max, Jitter, B0, Last = B0 + 8, ColumnCount };
-    // How long a changed byte stays marked, fading all the while.
+    // How long a changed byte stays marked, fading all the while in steps.
     static constexpr int64_t kFadeNs = 1'000'000'000;
+    static constexpr int kFadeSteps = 4;
     // Sorting applies again at most this often while data arrives.
     static constexpr int64_t kResortNs = 1'000'000'000;
 
     OverviewModel(const BusStats &stats, QObject *parent = nullptr);
 
-    // Takes in the rows made since the last call and announces every cell as
-    // changed; nowNs is the time the cells' ages are reckoned from.
+    // Takes in the rows made since the last call and announces the cells
+    // whose look changed among the rows shown; nowNs is the time the cells'
+    // ages are reckoned from.
     void refresh(int64_t nowNs);
+    // The rows a view shows, which alone are announced cell by cell; the
+    // rest it draws afresh when they come into sight. All, until told.
+    void setShownRows(int first, int last)
+    {
+        m_firstShown = first;
+        m_lastShown = last;
+    }
     void setFilter(const IdFilter &filter);
     // The main window's filter, for the identifier cells' tooltips.
     void setGridFilter(const FilterSettings *filter) { m_gridFilter = filter; }
@@ -49,6 +59,8 @@ private:
     void takeInNewRows();
     void applySort();
     QString text(const BusRow &row, int column) const;
+    int backgroundLevel(const BusRow &row, int column) const;
+    void announceChangedCells();
     QString idToolTip(const BusRow &row) const;
 
     const BusStats &m_stats;
@@ -62,6 +74,17 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     int64_t m_sortedAtNs = 0;
+    int m_firstShown = 0;
+    int m_lastShown = std::numeric_limits<int>::max();
+    // What each shown cell last showed: its text, background level and greying.
+    struct ShownCell {
+        QString text;
+        int background = 0;
+        bool grey = false;
+    };
+    std::vector<ShownCell> m_shown;
+    int m_shownFirstRow = -1;
+    std::vector<size_t> m_shownStatsRows;
 };
 
 } // namespace orvessa

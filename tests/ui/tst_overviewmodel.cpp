@@ -60,16 +60,16 @@ void TstOverviewModel::texts_data()
     // Frames 10 ms apart.
     QTest::addRow("standard data") << QStringList{"t1A03112233", "t1A03112234"}
                                    << QStringList{"Rx", "1A0", "std", "3", "2", "2", "10.000", "10.000", "10.000",
-                                                  "0.000", "11", "22", "34", "", "", "", "", "", "0.0"};
+                                                  "0.000", "11", "22", "34", "", "", "", "", "", "0"};
     QTest::addRow("extended remote") << QStringList{"E18FEF1008"}
                                      << QStringList{"Rx", "18FEF100", "ext RTR", "8", "1", "1", "", "", "", "", "",
-                                                    "", "", "", "", "", "", "", "0.0"};
+                                                    "", "", "", "", "", "", "", "0"};
     QTest::addRow("dlc 9 shows 8 bytes") << QStringList{"t7FF90102030405060708"}
                                          << QStringList{"Rx", "7FF", "std", "9", "1", "1", "", "", "", "", "01",
-                                                        "02", "03", "04", "05", "06", "07", "08", "0.0"};
+                                                        "02", "03", "04", "05", "06", "07", "08", "0"};
     QTest::addRow("standard remote") << QStringList{"T0010"}
                                      << QStringList{"Rx", "001", "std RTR", "0", "1", "1", "", "", "", "", "", "", "",
-                                                    "", "", "", "", "", "0.0"};
+                                                    "", "", "", "", "", "0"};
 }
 
 void TstOverviewModel::texts()
@@ -100,7 +100,8 @@ void TstOverviewModel::changedByteFades_data()
     QTest::addColumn<double>("alpha"); // -1: no background
     QTest::addRow("just changed") << qint64(0) << 1.0;
     QTest::addRow("half a second on") << qint64(500) << 0.5;
-    QTest::addRow("almost a second on") << qint64(990) << 0.01;
+    QTest::addRow("a quarter second before the end") << qint64(750) << 0.25;
+    QTest::addRow("almost a second on, the last step") << qint64(990) << 0.25;
     QTest::addRow("a second on") << qint64(1000) << -1.0;
 }
 
@@ -134,7 +135,7 @@ void TstOverviewModel::silentRowIsGreyed()
     QVERIFY(!model.data(model.index(0, OverviewModel::Id), Qt::ForegroundRole).isValid());
     model.refresh(1501 * kMs);
     QVERIFY(model.data(model.index(0, OverviewModel::Id), Qt::ForegroundRole).canConvert<QColor>());
-    QCOMPARE(model.data(model.index(0, OverviewModel::Last), Qt::DisplayRole).toString(), "1.0");
+    QCOMPARE(model.data(model.index(0, OverviewModel::Last), Qt::DisplayRole).toString(), "1");
 }
 
 void TstOverviewModel::rowsKeepTheirPlaces()

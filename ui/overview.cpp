@@ -32,6 +32,8 @@ namespace {
 
 constexpr int64_t kPlotSpanNs = 600'000'000'000; // ten minutes
 constexpr int kTicksPerTotals = 4;
+// The whole bus's frames a second, and the line's load each way.
+constexpr int kFixedSeries = 3;
 // Rows plotted beside the whole bus; more selected are listed, not drawn.
 constexpr size_t kMostPlottedRows = 8;
 const QColor kRowColours[kMostPlottedRows] = {QColor(200, 0, 0),   QColor(0, 140, 0),   QColor(150, 0, 150),
@@ -58,7 +60,8 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
       m_clock(clock),
       m_model(m_stats),
       m_busRate(kPlotSpanNs),
-      m_rxLoad(kPlotSpanNs)
+      m_rxLoad(kPlotSpanNs),
+      m_txLoad(kPlotSpanNs)
 {
     setObjectName("Overview");
     setWindowTitle("Bus Overview");
@@ -141,7 +144,8 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     m_plot->yAxis2->setLabel("line load %");
     m_plot->addSeries("bus frames/s", QColor(0, 70, 200));
     m_plot->addSeries("Rx load %", QColor(120, 120, 120), true);
-    bottomLayout->addWidget(m_totals);
+    m_plot->addSeries("Tx load %", QColor(190, 150, 60), true);
+    bottomLayout->addWidget(m_totals, 0, Qt::AlignTop);
     bottomLayout->addWidget(m_plot, 1);
     splitter->addWidget(m_grid);
     splitter->addWidget(bottom);
@@ -243,6 +247,7 @@ void Overview::reset()
     m_stats.restart();
     m_busRate.clear();
     m_rxLoad.clear();
+    m_txLoad.clear();
     m_watched.clear();
     m_framesBefore = 0;
     m_sentBefore = 0;
@@ -304,7 +309,7 @@ void Overview::onSelectionChanged()
             kept.emplace(statsRow, Watched{m_stats.row(statsRow).count, SeriesHistory(kPlotSpanNs)});
     }
     m_watched = std::move(kept);
-    m_plot->removeSeriesFrom(2);
+    m_plot->removeSeriesFrom(kFixedSeries);
     size_t n = 0;
     for (const auto &[statsRow, watched] : m_watched) {
         const BusRow &row = m_stats.row(statsRow);
@@ -337,6 +342,7 @@ void Overview::onSecond()
     m_framesBefore = t.frames;
     m_capacity = capacityOf(m_comm.settings());
     m_rxLoad.add(now, m_capacity > 0 ? 100.0 * double(t.byteRate.inLastSecond(now)) / m_capacity : 0.0);
+    m_txLoad.add(now, m_capacity > 0 ? 100.0 * double(t.sentByteRate.inLastSecond(now)) / m_capacity : 0.0);
     for (auto &[statsRow, watched] : m_watched) {
         const uint64_t count = statsRow < m_stats.rowCount() ? m_stats.row(statsRow).count : 0;
         watched.rate.add(now, double(count - watched.countBefore));
@@ -354,7 +360,9 @@ void Overview::redrawPlot(int64_t now)
     m_plot->setSeries(0, xs, ys);
     m_rxLoad.secondsBefore(now, xs, ys);
     m_plot->setSeries(1, xs, ys);
-    int series = 2;
+    m_txLoad.secondsBefore(now, xs, ys);
+    m_plot->setSeries(2, xs, ys);
+    int series = kFixedSeries;
     for (const auto &[statsRow, watched] : m_watched) {
         watched.rate.secondsBefore(now, xs, ys);
         m_plot->setSeries(series++, xs, ys);

@@ -114,6 +114,7 @@ private:
     // The plot: frames a second of the whole bus, the line's load, and of each selected row.
     SeriesHistory m_busRate;
     SeriesHistory m_rxLoad;
+    SeriesHistory m_txLoad;
     struct Watched {
         uint64_t countBefore;
         SeriesHistory rate;

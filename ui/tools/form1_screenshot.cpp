@@ -102,7 +102,9 @@ int main(int argc, char *argv[])
     while (running.elapsed() < 4000) {
         while (sent * gapMs < double(running.elapsed())) {
             const std::string line = *bus.nextLine() + '\r';
-            comm.feed(line);
+            // One node goes quiet halfway, so its row shows greyed.
+            if (running.elapsed() < 1500 || line.compare(0, 4, "t3E9") != 0)
+                comm.feed(line);
             sent += 1;
         }
         if (!selected && running.elapsed() > 500) {

@@ -1,5 +1,7 @@
 #include "ui/overview.h"
 
+#include "ui/overviewtotals.h"
+
 #include "bus/idfilter.h"
 #include "bus/lineload.h"
 #include "common/screentick.h"
@@ -34,7 +36,7 @@ constexpr int64_t kPlotSpanNs = 600'000'000'000; // ten minutes
 constexpr int kTicksPerTotals = 4;
 // The whole bus's frames a second, and the line's load each way.
 constexpr int kFixedSeries = 3;
-// Rows plotted beside the whole bus; more selected are listed, not drawn.
+// Rows plotted beside the whole bus; further selected rows are not drawn.
 constexpr size_t kMostPlottedRows = 8;
 const QColor kRowColours[kMostPlottedRows] = {QColor(200, 0, 0),   QColor(0, 140, 0),   QColor(150, 0, 150),
                                               QColor(230, 120, 0), QColor(0, 150, 150), QColor(120, 80, 0),
@@ -368,40 +370,6 @@ void Overview::redrawPlot(int64_t now)
         m_plot->setSeries(series++, xs, ys);
     }
     m_plot->redraw();
-}
-
-QString Overview::totalsText(const TotalsFigures &f)
-{
-    const QLocale c = QLocale::system();
-    auto n = [&c](uint64_t v) { return c.toString(qulonglong(v)); };
-    auto share = [](double perSecond, double capacity) {
-        return capacity > 0 ? QString::number(100.0 * perSecond / capacity, 'f', 1) + QLatin1Char('%') : QStringLiteral("?");
-    };
-    QString text;
-    text += QStringLiteral("Received: %1 frames, %2/s\n").arg(n(f.frames), n(f.frameRate));
-    text += QStringLiteral("  standard %1, %2/s\n").arg(n(f.standard), n(f.standardRate));
-    text += QStringLiteral("  extended %1, %2/s\n").arg(n(f.extended), n(f.extendedRate));
-    text += QStringLiteral("  remote %1, %2/s\n").arg(n(f.remote), n(f.remoteRate));
-    text += QStringLiteral("Lines that were no frames: %1\n").arg(n(f.noFrames));
-    text += QStringLiteral("Received bytes: %1/s, %2 of %3/s\n")
-                .arg(n(f.byteRate), share(double(f.byteRate), f.capacity), n(uint64_t(f.capacity)));
-    text += QStringLiteral("Sent: %1 frames, %2/s\n").arg(n(f.sentFrames), n(f.sentFrameRate));
-    text += QStringLiteral("Sent bytes: %1/s, %2 of %3/s\n")
-                .arg(n(f.sentByteRate), share(double(f.sentByteRate), f.capacity), n(uint64_t(f.capacity)));
-    text += QStringLiteral("Sends refused: %1\n").arg(n(f.refused));
-    text += QStringLiteral("Rows: %1 of at most %2").arg(n(f.rows), n(f.maxRows));
-    if (f.other > 0)
-        text += QStringLiteral("\nTable full: %1 frames of further\nidentifiers are in \"other identifiers\"").arg(n(f.other));
-    return text;
-}
-
-QString Overview::widestTotalsText()
-{
-    // Counts of days at the line rate, and rates beyond it.
-    constexpr uint64_t kMany = 99'999'999'999;
-    constexpr uint64_t kFast = 9'999'999;
-    return totalsText({kMany, kFast, kMany, kFast, kMany, kFast, kMany, kFast, kMany, kFast, 9'999'999.0, kMany, kFast,
-                       kFast, kMany, BusStats::kMaxRows, BusStats::kMaxRows, kMany});
 }
 
 void Overview::showTotals(int64_t now)

@@ -52,17 +52,6 @@ public:
     void lineSent(std::string_view line) override;
     void sendRefused() override { m_stats.sendRefused(); }
 
-    // The figures of the totals, and their text.
-    struct TotalsFigures {
-        uint64_t frames, frameRate, standard, standardRate, extended, extendedRate, remote, remoteRate, noFrames;
-        uint64_t byteRate;
-        double capacity;
-        uint64_t sentFrames, sentFrameRate, sentByteRate, refused, rows, maxRows, other;
-    };
-    static QString totalsText(const TotalsFigures &figures);
-    // The totals at their longest, which the window makes room for.
-    static QString widestTotalsText();
-
     const BusStats &stats() const { return m_stats; }
     OverviewModel &model() { return m_model; }
     // Where buttons added later go, after Reset.

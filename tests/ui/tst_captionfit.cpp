@@ -2,6 +2,7 @@
 #include "tests/support/recorders.h"
 #include "ui/fonts.h"
 #include "bus/idfilter.h"
+#include "ui/overviewtotals.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -220,7 +221,7 @@ void TstCaptionFit::captions_data()
     for (int i = 0; i < ui.Combo1->count(); ++i)
         addRow(*ui.Combo1->lineEdit(), ui.Combo1->itemText(i), ui.Combo1->objectName());
     const Overview &overview = m_program->overview;
-    addRow(*overview.findChild<QLabel *>("OverviewTotals"), Overview::widestTotalsText());
+    addRow(*overview.findChild<QLabel *>("OverviewTotals"), widestTotalsText());
     addRow(*overview.findChild<QLabel *>("OverviewFilterProblem"),
            QString::fromStdString(IdFilter::read("100-XYZ").error()));
 }

@@ -1,8 +1,10 @@
 #include "receive/filterrules.h"
 #include "ui/overviewmodel.h"
+#include "ui/overviewtotals.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,6 +31,8 @@ private slots:
     void otherIdentifiersComeLast();
     void idToolTipFollowsTheMainWindowsFilter_data();
     void idToolTipFollowsTheMainWindowsFilter();
+    void totals_data();
+    void totals();
 };
 
 void TstOverviewModel::passesModelTester()
@@ -252,6 +256,35 @@ void TstOverviewModel::idToolTipFollowsTheMainWindowsFilter()
     model.refresh(0);
     const QString tip = model.data(model.index(0, OverviewModel::Id), Qt::ToolTipRole).toString();
     QVERIFY2(tip.contains(says), qPrintable(tip));
+}
+
+void TstOverviewModel::totals_data()
+{
+    QTest::addColumn<double>("capacity");
+    QTest::addColumn<qulonglong>("other");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<QString>("saysNot");
+    QTest::addRow("half the line each way") << 92160.0 << 0ull
+                                            << QStringList{"Received bytes: " + QLocale::system().toString(46080) + "/s, 50.0% of",
+                                                           "Sent bytes: " + QLocale::system().toString(9216) + "/s, 10.0% of"}
+                                            << "Table full";
+    QTest::addRow("settings that do not read") << 0.0 << 0ull << QStringList{"/s, ? of 0/s"} << "%";
+    QTest::addRow("beyond the row cap") << 92160.0 << 5ull << QStringList{"Table full: 5 frames", "\"other identifiers\""}
+                                        << QString();
+}
+
+void TstOverviewModel::totals()
+{
+    QFETCH(double, capacity);
+    QFETCH(qulonglong, other);
+    QFETCH(QStringList, says);
+    QFETCH(QString, saysNot);
+    const QString text = totalsText({10, 1, 6, 1, 4, 0, 2, 0, 3, 46080, capacity, 7, 1, 9216, 2, 4, 100, other});
+    for (const QString &part : says)
+        QVERIFY2(text.contains(part), qPrintable(text));
+    if (!saysNot.isEmpty())
+        QVERIFY2(!text.contains(saysNot), qPrintable(text));
+    QVERIFY2(text.contains("Sends refused: 2"), qPrintable(text));
 }
 
 QTEST_MAIN(TstOverviewModel)

@@ -27,8 +27,15 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (selected) {
         painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
     } else if (m_modelColours) {
-        if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QColor>())
-            painter->fillRect(cell, background.value<QColor>());
+        if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QColor>()) {
+            // Mixed with the base here: an opaque fill costs less than a blend.
+            const QColor over = background.value<QColor>();
+            const QColor base = option.palette.color(group, QPalette::Base);
+            const float a = over.alphaF();
+            painter->fillRect(cell, QColor::fromRgbF(over.redF() * a + base.redF() * (1 - a),
+                                                     over.greenF() * a + base.greenF() * (1 - a),
+                                                     over.blueF() * a + base.blueF() * (1 - a)));
+        }
     }
     const QColor lineColor = gridLineColor(*style, option);
     painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), lineColor);

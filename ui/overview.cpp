@@ -105,6 +105,8 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
+    m_grid->setShowGrid(false); // the cells draw the grid lines
+    m_grid->setTabKeyNavigation(false);
     // Every visible cell is drawn again each screen tick while frames arrive.
     auto *cells = new CentredCellDelegate(m_grid);
     cells->setModelColours(true);

@@ -83,6 +83,7 @@ void OverviewModel::announceChangedCells()
     if (first > last) {
         m_shown.clear();
         m_shownStatsRows.clear();
+        m_shownCounts.clear();
         return;
     }
     const size_t count = size_t(last - first + 1);
@@ -90,6 +91,7 @@ void OverviewModel::announceChangedCells()
     if (!same) {
         m_shown.assign(count * ColumnCount, {});
         m_shownStatsRows.assign(count, size_t(-1));
+        m_shownCounts.assign(count, 0);
         m_shownFirstRow = first;
     }
     for (int r = first; r <= last; ++r) {
@@ -97,20 +99,27 @@ void OverviewModel::announceChangedCells()
         const size_t statsRow = size_t(r) < m_order.size() ? m_order[size_t(r)] : m_stats.rowCount();
         const size_t at = size_t(r - first);
         const bool known = m_shownStatsRows[at] == statsRow;
+        // Without a new frame only the cells that age can look different.
+        const bool sameFrames = known && m_shownCounts[at] == row.count;
         m_shownStatsRows[at] = statsRow;
+        m_shownCounts[at] = row.count;
         const bool grey = row.silent(m_nowNs);
         int runStart = -1;
         for (int c = 0; c <= ColumnCount; ++c) {
             bool changed = false;
             if (c < ColumnCount) {
                 ShownCell &cell = m_shown[at * ColumnCount + size_t(c)];
-                QString now = text(row, c);
+                const bool ages = c == Rate || c == Last;
                 const int background = backgroundLevel(row, c);
-                changed = !known || cell.grey != grey || cell.background != background || cell.text != now;
-                if (changed) {
-                    cell.text = std::move(now);
-                    cell.background = background;
-                    cell.grey = grey;
+                changed = !known || cell.grey != grey || cell.background != background;
+                cell.background = background;
+                cell.grey = grey;
+                if (!sameFrames || ages) {
+                    QString now = text(row, c);
+                    if (now != cell.text) {
+                        cell.text = std::move(now);
+                        changed = true;
+                    }
                 }
             }
             if (changed && runStart < 0)

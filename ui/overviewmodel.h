@@ -85,6 +85,7 @@ private:
     std::vector<ShownCell> m_shown;
     int m_shownFirstRow = -1;
     std::vector<size_t> m_shownStatsRows;
+    std::vector<uint64_t> m_shownCounts;
 };
 
 } // namespace orvessa

@@ -171,15 +171,8 @@ void Overview::connectControls()
 {
     connect(m_reset, &QPushButton::clicked, this, &Overview::onOverviewResetClicked);
     connect(m_filter, &QLineEdit::textChanged, this, &Overview::onOverviewFilterChanged);
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        QHeaderView *header = m_grid->horizontalHeader();
-        const Qt::SortOrder order = header->sortIndicatorSection() == section
-                                            && header->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
-        header->setSortIndicator(section, order);
-        m_model.sort(section, order);
-    });
+    // The header turns its sort mark at each click; the table follows it.
+    connect(m_grid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, &m_model, &OverviewModel::sort);
     connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &Overview::onSelectionChanged);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &Overview::onSelectionChanged);
     const QKeySequence key(Qt::CTRL | Qt::Key_B);

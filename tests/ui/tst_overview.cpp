@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -21,6 +22,7 @@ private slots:
     void clearKeepsResetAndOpeningRestart();
     void reconnectContinuesWithoutTheGap();
     void filterBoxTakesOnlyWhatReads();
+    void headerClicksSortBothWays();
 
 private:
     static Overview &overview(ProgramRig &rig) { return rig.program().overview; }
@@ -174,6 +176,32 @@ void TstOverview::filterBoxTakesOnlyWhatReads()
     QCOMPARE(overview(rig).model().rowCount(), 2);
     filter->setText("");
     QCOMPARE(overview(rig).model().rowCount(), 3);
+}
+
+void TstOverview::headerClicksSortBothWays()
+{
+    ProgramRig rig;
+    rig.click("Command4");
+    rig.click("cmdOverview");
+    QVERIFY(QTest::qWaitForWindowExposed(&overview(rig)));
+    QVERIFY(rig.send("t1000\rt2000\rt2000\rt3000\rt3000\rt3000\r",
+                     [&] { return overview(rig).stats().totals().frames == 6; }));
+    overview(rig).refreshNow();
+    QHeaderView *header = overview(rig).findChild<QTableView *>("OverviewGrid")->horizontalHeader();
+    auto ids = [&] {
+        QStringList shown;
+        for (int r = 0; r < overview(rig).model().rowCount(); ++r)
+            shown << cell(rig, r, OverviewModel::Id);
+        return shown;
+    };
+    QCOMPARE(ids(), (QStringList{"100", "200", "300"}));
+    const QPoint count(header->sectionViewportPosition(OverviewModel::Count) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, count);
+    QCOMPARE(ids(), (QStringList{"100", "200", "300"}));
+    QCOMPARE(header->sortIndicatorSection(), int(OverviewModel::Count));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, count);
+    QCOMPARE(ids(), (QStringList{"300", "200", "100"}));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 QTEST_MAIN(TstOverview)

@@ -103,6 +103,17 @@ std::string describeDevice(const SerialDevice &device)
 PortDevices::PortDevices(PortOverrides overrides, Listing listing)
     : m_overrides(std::move(overrides)), m_listing(std::move(listing))
 {
+    if (!m_listing) {
+        m_listing = systemSerialDevices;
+        m_stamp = systemDevicesStamp;
+    }
+}
+
+void PortDevices::refreshIfChanged()
+{
+    if (m_refreshed && m_stamp && m_stamp() == m_stampAtRefresh)
+        return;
+    refresh();
 }
 
 std::optional<PortDevices::Named> PortDevices::named(int port) const
@@ -134,6 +145,10 @@ void PortDevices::refresh()
 #if defined(Q_OS_WIN)
     return;
 #else
+    // Taken before the listing: a device that comes meanwhile is looked for again.
+    if (m_stamp)
+        m_stampAtRefresh = m_stamp();
+    m_refreshed = true;
     std::vector<SerialDevice> devices = m_listing();
     std::erase_if(devices, [](const SerialDevice &device) { return device.placeholder; });
     std::stable_sort(devices.begin(), devices.end(), portOrderLess);

@@ -32,6 +32,9 @@ struct SerialDevice {
 
 // The serial devices the system lists now, placeholders included.
 std::vector<SerialDevice> systemSerialDevices();
+// A few facts of the folders where serial devices and their names appear,
+// which change whenever one comes or goes: far cheaper to read than the list.
+std::string systemDevicesStamp();
 
 // Devices named for ports explicitly, by port number (the --port option).
 using PortOverrides = std::map<int, std::string>;
@@ -48,11 +51,15 @@ class PortDevices {
 public:
     using Listing = std::function<std::vector<SerialDevice>()>;
 
-    explicit PortDevices(PortOverrides overrides = {}, Listing listing = systemSerialDevices);
+    // Without a listing, the system's.
+    explicit PortDevices(PortOverrides overrides = {}, Listing listing = {});
 
     // Looks for the devices present again. Until the first call no port
     // stands for a found device.
     void refresh();
+    // The same, but for the system's listing only when a device came or
+    // went since the last look; for waiting, four times a second.
+    void refreshIfChanged();
 
     // The device port stands for; empty when none.
     std::string devicePath(int port) const;
@@ -84,6 +91,9 @@ private:
 
     PortOverrides m_overrides;
     Listing m_listing;
+    std::function<std::string()> m_stamp; // empty: every look may find a change
+    std::string m_stampAtRefresh;
+    bool m_refreshed = false;
     std::array<Slot, kPortCount> m_slots{};
     std::vector<SerialDevice> m_present; // in the order ports are given
 };

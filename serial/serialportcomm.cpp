@@ -94,15 +94,6 @@ bool isLoss(QSerialPort::SerialPortError error)
         || error == QSerialPort::ResourceError;
 }
 
-// A pseudo-terminal never comes back: a new one that gets the old one's
-// number is another program's terminal. Only a link (a simulator's, or a
-// test's) can name the next one.
-bool namesPseudoTerminal(const std::string &path)
-{
-    std::error_code error;
-    return path.rfind("/dev/pts/", 0) == 0 && !std::filesystem::is_symlink(path, error);
-}
-
 std::string lossReason(int error)
 {
     return error == 0 ? "the device hung up" : std::strerror(error);
@@ -195,7 +186,7 @@ Status SerialPortComm::open()
     if (m_port.isOpen())
         return Failure{portLabel() + " is already open."};
     // Looking again at each opening finds a converter plugged in since.
-    m_ports.refresh();
+    m_ports.refreshIfChanged();
     const std::string path = m_ports.devicePath(m_commPort);
     if (path.empty()) {
         const std::string port = "COM " + std::to_string(m_commPort);
@@ -227,7 +218,10 @@ Status SerialPortComm::open()
         return Failure{openFailure(QSerialPort::UnknownError, check.reason)};
     }
 
-    m_port.setPortName(QString::fromStdString(path));
+    // The device itself is opened and locked, not the name given for it:
+    // another name for the same device then meets the same lock.
+    const DeviceIdentity identity = DeviceIdentity::of(path);
+    m_port.setPortName(QString::fromStdString(identity.device()));
     // Opening applies the settings without checking that the device took
     // them, so it opens with plain ones and the real ones are set, and
     // checked, on the open port. Plain ones first also keep the check
@@ -240,7 +234,12 @@ Status SerialPortComm::open()
     // DTR and RTS keep the device's defaults: a pseudo-terminal refuses both.
     m_port.setFlowControl(QSerialPort::NoFlowControl);
 
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    bool opened = m_port.open(QIODevice::ReadWrite);
+    // A lock left by a program that ended is taken away where the system
+    // lets this user, as the lock's own rules allow.
+    if (!opened && m_port.error() == QSerialPort::PermissionError && removeStaleLock(portLock(identity.device())))
+        opened = m_port.open(QIODevice::ReadWrite);
+    if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
         // A failed lock too: the lock file is named after the device, so
         // whoever else opens the same no-port meanwhile holds it.
@@ -259,7 +258,9 @@ Status SerialPortComm::open()
         return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
     }
     const SerialDevice *discovered = m_ports.discovered(m_commPort);
-    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt};
+    m_reopening.opened();
+    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt,
+                      identity};
 #ifdef Q_OS_UNIX
     m_writeNotifier = std::make_unique<QSocketNotifier>(m_port.handle(), QSocketNotifier::Write);
     m_writeNotifier->setEnabled(false);
@@ -272,14 +273,19 @@ Status SerialPortComm::open()
 
 bool SerialPortComm::deviceCanComeBack() const
 {
-    return m_opened && (m_opened->discovered || !namesPseudoTerminal(m_opened->path));
+    // A new pseudo-terminal that gets the old one's number is another
+    // program's terminal; only a link made for it can name the next one.
+    return m_opened
+        && (m_opened->discovered || m_opened->identity.throughLink() || !m_opened->identity.isPseudoTerminal());
 }
 
 bool SerialPortComm::deviceBack()
 {
     if (m_port.isOpen() || !deviceCanComeBack() || m_opened->port != m_commPort)
         return false;
-    m_ports.refresh();
+    // Only a discovered device needs the system's list; a named one its name.
+    if (m_opened->discovered)
+        m_ports.refreshIfChanged();
     const std::string path = m_ports.devicePath(m_commPort);
     if (path.empty())
         return false;
@@ -287,18 +293,12 @@ bool SerialPortComm::deviceBack()
         // With every port taken, a port of an unplugged device can go to
         // another one: that one is not the device that was lost.
         const SerialDevice *now = m_ports.discovered(m_commPort);
-        return now && m_opened->discovered->isSameDevice(*now);
-    }
-    if (path != m_opened->path)
+        if (!now || !m_opened->discovered->isSameDevice(*now))
+            return false;
+    } else if (path != m_opened->path || !m_opened->identity.backAs(DeviceIdentity::of(path))) {
         return false;
-#if defined(Q_OS_WIN)
-    return !QSerialPortInfo(QString::fromStdString(path)).isNull();
-#else
-    // Through a symbolic link, as /dev/serial/by-id names are: there when
-    // what it points at is.
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-#endif
+    }
+    return m_reopening.worthTrying(refusalStamp(path), nowNs());
 }
 
 void SerialPortComm::close()
@@ -588,7 +588,7 @@ std::string SerialPortComm::openFailure(QSerialPort::SerialPortError error, cons
         // exclusive use and one this user may not open all alike.
         if (const auto access = deviceAccess(m_devicePath); access && !access->mayOpen)
             return text + permissionAdvice(*access);
-        return text + busyAdvice(deviceHolders(m_devicePath));
+        return text + refusalAdvice(deviceRefusal(m_devicePath, reason));
     default:
         return text;
     }

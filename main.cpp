@@ -96,6 +96,7 @@ int main(int argc, char *argv[])
     const orvessa::SpillSpace listSpace(orvessa::SpillSpace::userCacheFolder());
     orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports, listSpace);
     program.signalDatabase = std::move(signalDatabase);
+    program.signalFilesLoaded();
     running = &program;
     program.form1.show();
     if (!signalFiles.problems.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "ui/overviewtotals.h"
 
+#include "bus/bussignals.h"
 #include "bus/idfilter.h"
 #include "bus/lineload.h"
 #include "common/screentick.h"
@@ -93,6 +94,7 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     layout->addLayout(m_buttons);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter = splitter;
     m_grid = new QTableView(splitter);
     m_grid->setObjectName("OverviewGrid");
     m_grid->setModel(&m_model);
@@ -123,6 +125,7 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
                                : c >= OverviewModel::B0 && c < OverviewModel::Last ? QStringLiteral("B0")
                                : c == OverviewModel::Kind ? QStringLiteral("std RTR")
                                : c == OverviewModel::Count ? QStringLiteral("00000000")
+                               : c == OverviewModel::Message ? QStringLiteral("0000000000000000")
                                : c >= OverviewModel::Period && c <= OverviewModel::Jitter ? QStringLiteral("0000.000")
                                : m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         const QString title = m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -242,6 +245,8 @@ void Overview::portOpened()
 void Overview::reset()
 {
     m_stats.restart();
+    if (m_signals)
+        m_signals->restart();
     m_busRate.clear();
     m_rxLoad.clear();
     m_txLoad.clear();
@@ -256,6 +261,21 @@ void Overview::reset()
     }
 }
 
+void Overview::setSignals(BusSignals &decoded)
+{
+    m_signals = &decoded;
+    m_model.setDatabase(&decoded.database());
+    signalsReloaded();
+}
+
+void Overview::signalsReloaded()
+{
+    if (!m_signals)
+        return;
+    m_stats.setCycleTimes(m_signals->cycleTimes());
+    m_model.refresh(nowNs());
+}
+
 void Overview::bytesReceived(size_t count)
 {
     m_stats.bytesReceived(count);
@@ -263,12 +283,18 @@ void Overview::bytesReceived(size_t count)
 
 void Overview::lineReceived(std::string_view line, int64_t counterNow)
 {
-    m_stats.lineReceived(line, counterNs(counterNow));
+    const int64_t now = counterNs(counterNow);
+    m_stats.lineReceived(line, now);
+    if (m_signals)
+        m_signals->lineReceived(line, now);
 }
 
 void Overview::lineSent(std::string_view line)
 {
-    m_stats.lineSent(line, nowNs());
+    const int64_t now = nowNs();
+    m_stats.lineSent(line, now);
+    if (m_signals)
+        m_signals->lineSent(line, now);
 }
 
 void Overview::onOverviewResetClicked()

@@ -17,10 +17,12 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace orvessa {
 
+class BusSignals;
 class PlotBase;
 
 // The bus overview window: a row per identifier with its rates, periods
@@ -56,6 +58,12 @@ public:
     OverviewModel &model() { return m_model; }
     // Where buttons added later go, after Reset.
     QHBoxLayout &buttonRow() { return *m_buttons; }
+    // The table above, the totals and plot below; panels added later go between.
+    QSplitter &panes() { return *m_splitter; }
+    // Decodes the signals of what the statistics count, from now on.
+    void setSignals(BusSignals &decoded);
+    // The loaded DBC files changed: names and periods follow.
+    void signalsReloaded();
     // Takes in what arrived since the last tick, at once.
     void refreshNow()
     {
@@ -92,7 +100,9 @@ private:
     QLabel *m_filterProblem = nullptr;
     QPushButton *m_reset = nullptr;
     QHBoxLayout *m_buttons = nullptr;
+    QSplitter *m_splitter = nullptr;
     QTableView *m_grid = nullptr;
+    BusSignals *m_signals = nullptr;
     QLabel *m_totals = nullptr;
     PlotBase *m_plot = nullptr;
 

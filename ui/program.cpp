@@ -12,10 +12,14 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       list2(listSpace, ticker),
       form2(comm, feedback),
       overview(comm, clock),
+      busSignals(signalDatabase),
+      signalPanel(overview, signalDatabase, busSignals, systemDecimalPoint()),
+      signalSend(comm, signalDatabase),
       form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
 {
     form2.setOwner(form1);
     form1.attachOverview(overview);
+    connectSignals();
 }
 
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
@@ -26,11 +30,25 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       list2(listSpace, ticker),
       form2(comm, feedback),
       overview(comm, clock),
+      busSignals(signalDatabase),
+      signalPanel(overview, signalDatabase, busSignals, systemDecimalPoint()),
+      signalSend(comm, signalDatabase),
       form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
                        saveFolder})
 {
     form2.setOwner(form1);
     form1.attachOverview(overview);
+    connectSignals();
+}
+
+void Program::connectSignals()
+{
+    overview.setSignals(busSignals);
+    signalSend.setOwner(form1);
+    signalSend.setSendWatcher(overview);
+    form1.ownWindow(signalSend);
+    QObject::connect(&signalPanel, &SignalPanel::sendRequested, &signalSend, &SignalSend::open);
+    QObject::connect(&signalPanel, &SignalPanel::reloaded, &signalSend, &SignalSend::reloadMessages);
 }
 
 char systemDecimalPoint()

@@ -10,6 +10,9 @@
 #include "ui/form2.h"
 #include "ui/form1.h"
 #include "ui/overview.h"
+#include "ui/signalpanel.h"
+#include "ui/signalsend.h"
+#include "bus/bussignals.h"
 
 namespace orvessa {
 
@@ -34,7 +37,16 @@ struct Program {
     LineListModel list2;
     Form2 form2;
     Overview overview;
+    BusSignals busSignals;
+    SignalPanel signalPanel;
+    SignalSend signalSend;
     Form1 form1;
+
+    // The DBC files were loaded from outside: every view of their signals follows.
+    void signalFilesLoaded() { signalPanel.reload(); }
+
+private:
+    void connectSignals();
 };
 
 // The system's decimal separator as one byte, "." where it has none.

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "bus/busframe.h"
+#include "dbc/dbcdatabase.h"
+#include "dbc/messagesignals.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace orvessa {
+
+// One signal followed over time for a plot: every value it took, with the
+// time of its frame.
+struct SignalTrace {
+    bool sent = false;
+    const DbcMessage *message = nullptr;
+    uint16_t signal = 0;
+    std::vector<int64_t> tNs;
+    std::vector<double> values;
+
+    const DbcSignal &dbcSignal() const { return message->signalList[signal]; }
+};
+
+// The signals of the frames the overview counts, for the messages the
+// loaded DBC files describe: per direction and message the latest signals
+// in force with the least and greatest values seen, and the traces of the
+// signals picked for plotting. Every frame is decoded, not only those a
+// screen tick shows, so no extreme is missed.
+class BusSignals {
+public:
+    // A trace keeps at most this many points; beyond it the older half goes.
+    static constexpr size_t kMaxTracePoints = 8'000'000;
+
+    explicit BusSignals(const DbcDatabase &database);
+
+    const DbcDatabase &database() const { return m_database; }
+    // The database changed: what was decoded with its old messages is gone.
+    void reload();
+    // The statistics start again: the messages seen and their extremes too.
+    void restart();
+
+    // A line received or sent, as the overview's statistics take it.
+    void lineReceived(std::string_view line, int64_t nowNs) { take(line, false, nowNs); }
+    void lineSent(std::string_view line, int64_t nowNs) { take(line, true, nowNs); }
+
+    // One per direction and message seen since the restart, in the order first seen.
+    struct Entry {
+        bool sent = false;
+        MessageSignals readings;
+        int64_t lastNs = 0;
+        std::vector<size_t> traces; // indexes into traces()
+    };
+    size_t entryCount() const { return m_entries.size(); }
+    const Entry &entry(size_t index) const { return *m_entries[index]; }
+    // Goes up at each restart and reload, so a view can tell its rows are gone.
+    uint64_t generation() const { return m_generation; }
+
+    // The periods the files give, by messageKey, for the overview's silence rule.
+    std::unordered_map<uint32_t, int64_t> cycleTimes() const;
+
+    // Picking a signal of an entry starts its trace from the next frame.
+    bool picked(size_t entry, uint16_t signal) const { return traceOf(entry, signal) >= 0; }
+    void setPicked(size_t entry, uint16_t signal, bool on);
+    const std::vector<SignalTrace> &traces() const { return m_traces; }
+    // The time plots count their seconds from: the first frame after a restart.
+    int64_t originNs() const { return m_originNs; }
+
+private:
+    void take(std::string_view line, bool sent, int64_t nowNs);
+    int traceOf(size_t entry, uint16_t signal) const;
+
+    const DbcDatabase &m_database;
+    SignalDecoder m_decoder;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    std::unordered_map<uint32_t, uint32_t> m_entryOf; // messageKey, bit 30 for sent -> entry index
+    std::vector<SignalTrace> m_traces;
+    uint64_t m_generation = 0;
+    int64_t m_originNs = 0;
+    bool m_started = false;
+};
+
+// A physical value with every digit it needs and the given decimal point,
+// without unit or value text.
+std::string physicalText(double value, char decimalPoint);
+
+} // namespace orvessa

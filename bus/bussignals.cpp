@@ -1,6 +1,10 @@
 #include "bus/bussignals.h"
 
+#include "dbc/signalcsv.h"
+
+#include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace orvessa {
 
@@ -23,10 +27,8 @@ void BusSignals::restart()
     m_entries.clear();
     m_entryOf.clear();
     // Traces lose their points, but a picked signal stays picked.
-    for (SignalTrace &trace : m_traces) {
-        trace.tNs.clear();
-        trace.values.clear();
-    }
+    for (SignalTrace &trace : m_traces)
+        trace.clear();
     m_started = false;
     ++m_generation;
 }
@@ -62,12 +64,9 @@ void BusSignals::take(std::string_view line, bool sent, int64_t nowNs)
         for (const SignalReading &r : entry.readings.latest()) {
             if (r.signal != trace.signal || !r.present)
                 continue;
-            if (trace.values.size() >= kMaxTracePoints) {
-                trace.tNs.erase(trace.tNs.begin(), trace.tNs.begin() + kMaxTracePoints / 2);
-                trace.values.erase(trace.values.begin(), trace.values.begin() + kMaxTracePoints / 2);
-            }
-            trace.tNs.push_back(nowNs);
-            trace.values.push_back(r.value);
+            if (trace.values.size() >= kMaxTracePoints)
+                trace.dropFront(kMaxTracePoints / 2);
+            trace.add(nowNs, r.value);
         }
     }
 }
@@ -98,7 +97,7 @@ void BusSignals::setPicked(size_t entry, uint16_t signal, bool on)
         return;
     Entry &e = *m_entries[entry];
     if (on) {
-        m_traces.push_back({e.sent, &e.readings.message(), signal, {}, {}});
+        m_traces.push_back({e.sent, &e.readings.message(), signal, {}, {}, {}, {}});
         e.traces.push_back(m_traces.size() - 1);
         return;
     }
@@ -110,6 +109,108 @@ void BusSignals::setPicked(size_t entry, uint16_t signal, bool on)
             if (t != gone)
                 kept.push_back(t > gone ? t - 1 : t);
         held->traces = std::move(kept);
+    }
+}
+
+void SignalTrace::add(int64_t t, double value)
+{
+    if (values.size() % kBlock == 0) {
+        blockMin.push_back(value);
+        blockMax.push_back(value);
+    } else {
+        blockMin.back() = std::min(blockMin.back(), value);
+        blockMax.back() = std::max(blockMax.back(), value);
+    }
+    tNs.push_back(t);
+    values.push_back(value);
+}
+
+void SignalTrace::dropFront(size_t points)
+{
+    points -= points % kBlock;
+    tNs.erase(tNs.begin(), tNs.begin() + std::ptrdiff_t(points));
+    values.erase(values.begin(), values.begin() + std::ptrdiff_t(points));
+    blockMin.erase(blockMin.begin(), blockMin.begin() + std::ptrdiff_t(points / kBlock));
+    blockMax.erase(blockMax.begin(), blockMax.begin() + std::ptrdiff_t(points / kBlock));
+}
+
+void SignalTrace::clear()
+{
+    tNs.clear();
+    values.clear();
+    blockMin.clear();
+    blockMax.clear();
+}
+
+ColumnEnvelope traceEnvelope(const SignalTrace &trace, int64_t fromNs, int64_t toNs, size_t columns)
+{
+    ColumnEnvelope e;
+    columns = std::max<size_t>(columns, 1);
+    e.from = double(fromNs);
+    e.to = toNs > fromNs ? double(toNs) : double(fromNs) + 1.0;
+    e.low.assign(columns, std::numeric_limits<double>::infinity());
+    e.high.assign(columns, -std::numeric_limits<double>::infinity());
+    e.filled.assign(columns, false);
+    const auto &t = trace.tNs;
+    const auto &v = trace.values;
+    const double span = e.to - e.from;
+    size_t lo = size_t(std::lower_bound(t.begin(), t.end(), fromNs) - t.begin());
+    for (size_t c = 0; c < columns && lo < t.size(); ++c) {
+        const int64_t end = c + 1 == columns ? toNs + 1 : fromNs + int64_t(span * double(c + 1) / double(columns));
+        const size_t hi = size_t(std::lower_bound(t.begin() + std::ptrdiff_t(lo), t.end(), end) - t.begin());
+        if (hi <= lo)
+            continue;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        size_t i = lo;
+        // Points up to a block's start one by one, whole blocks from the index, then the rest.
+        for (; i < hi && i % SignalTrace::kBlock != 0; ++i) {
+            low = std::min(low, v[i]);
+            high = std::max(high, v[i]);
+        }
+        for (; i + SignalTrace::kBlock <= hi; i += SignalTrace::kBlock) {
+            low = std::min(low, trace.blockMin[i / SignalTrace::kBlock]);
+            high = std::max(high, trace.blockMax[i / SignalTrace::kBlock]);
+        }
+        for (; i < hi; ++i) {
+            low = std::min(low, v[i]);
+            high = std::max(high, v[i]);
+        }
+        e.low[c] = low;
+        e.high[c] = high;
+        e.filled[c] = true;
+        lo = hi;
+    }
+    return e;
+}
+
+std::string tracesCsv(const std::vector<SignalTrace> &traces, int64_t originNs)
+{
+    std::string out = "seconds,dir,id,message,signal,value,unit\r\n";
+    std::vector<size_t> next(traces.size(), 0);
+    for (;;) {
+        size_t pick = traces.size();
+        for (size_t k = 0; k < traces.size(); ++k)
+            if (next[k] < traces[k].tNs.size()
+                && (pick == traces.size() || traces[k].tNs[next[k]] < traces[pick].tNs[next[pick]]))
+                pick = k;
+        if (pick == traces.size())
+            return out;
+        const SignalTrace &trace = traces[pick];
+        const size_t i = next[pick]++;
+        const int64_t us = (trace.tNs[i] - originNs) / 1000;
+        appendSeconds(out, us);
+        out += trace.sent ? ",Tx," : ",Rx,";
+        out += messageIdText(trace.message->id);
+        out += ',';
+        appendCsvField(out, trace.message->name);
+        out += ',';
+        appendCsvField(out, trace.dbcSignal().name);
+        out += ',';
+        out += physicalText(trace.values[i], '.');
+        out += ',';
+        appendCsvField(out, trace.dbcSignal().unit);
+        out += "\r\n";
     }
 }
 

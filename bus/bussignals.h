@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/busframe.h"
+#include "bus/columnenvelope.h"
 #include "dbc/dbcdatabase.h"
 #include "dbc/messagesignals.h"
 
@@ -14,16 +15,33 @@
 namespace orvessa {
 
 // One signal followed over time for a plot: every value it took, with the
-// time of its frame.
+// time of its frame, and the least and greatest value of each block of
+// points, so a plot of millions of points reads a few thousand blocks.
 struct SignalTrace {
+    static constexpr size_t kBlock = 256;
+
     bool sent = false;
     const DbcMessage *message = nullptr;
     uint16_t signal = 0;
     std::vector<int64_t> tNs;
     std::vector<double> values;
+    std::vector<double> blockMin;
+    std::vector<double> blockMax;
 
     const DbcSignal &dbcSignal() const { return message->signalList[signal]; }
+    void add(int64_t t, double value);
+    // Forgets the oldest points, a whole number of blocks.
+    void dropFront(size_t points);
+    void clear();
 };
+
+// The lowest and highest value of a trace in each of `columns` equal slices
+// of [fromNs, toNs]; from and to of the result are those times.
+ColumnEnvelope traceEnvelope(const SignalTrace &trace, int64_t fromNs, int64_t toNs, size_t columns);
+
+// The traces' points as CSV in time order under the header
+// "seconds,dir,id,message,signal,value,unit", seconds counted from originNs.
+std::string tracesCsv(const std::vector<SignalTrace> &traces, int64_t originNs);
 
 // The signals of the frames the overview counts, for the messages the
 // loaded DBC files describe: per direction and message the latest signals
@@ -33,7 +51,7 @@ struct SignalTrace {
 class BusSignals {
 public:
     // A trace keeps at most this many points; beyond it the older half goes.
-    static constexpr size_t kMaxTracePoints = 8'000'000;
+    static constexpr size_t kMaxTracePoints = size_t(1) << 25;
 
     explicit BusSignals(const DbcDatabase &database);
 

@@ -15,6 +15,7 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       busSignals(signalDatabase),
       signalPanel(overview, signalDatabase, busSignals, systemDecimalPoint()),
       signalSend(comm, signalDatabase),
+      signalPlot(busSignals),
       form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
 {
     form2.setOwner(form1);
@@ -33,6 +34,7 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       busSignals(signalDatabase),
       signalPanel(overview, signalDatabase, busSignals, systemDecimalPoint()),
       signalSend(comm, signalDatabase),
+      signalPlot(busSignals),
       form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
                        saveFolder})
 {
@@ -49,6 +51,11 @@ void Program::connectSignals()
     form1.ownWindow(signalSend);
     QObject::connect(&signalPanel, &SignalPanel::sendRequested, &signalSend, &SignalSend::open);
     QObject::connect(&signalPanel, &SignalPanel::reloaded, &signalSend, &SignalSend::reloadMessages);
+    signalPlot.setOwner(form1);
+    form1.ownWindow(signalPlot);
+    QObject::connect(&signalPanel, &SignalPanel::plotRequested, &signalPlot, &SignalPlot::open);
+    QObject::connect(&signalPanel, &SignalPanel::pickedChanged, &signalPlot, &SignalPlot::rebuild);
+    QObject::connect(&signalPanel, &SignalPanel::reloaded, &signalPlot, &SignalPlot::rebuild);
 }
 
 char systemDecimalPoint()

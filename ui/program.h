@@ -12,6 +12,7 @@
 #include "ui/overview.h"
 #include "ui/signalpanel.h"
 #include "ui/signalsend.h"
+#include "ui/signalplot.h"
 #include "bus/bussignals.h"
 
 namespace orvessa {
@@ -40,6 +41,7 @@ struct Program {
     BusSignals busSignals;
     SignalPanel signalPanel;
     SignalSend signalSend;
+    SignalPlot signalPlot;
     Form1 form1;
 
     // The DBC files were loaded from outside: every view of their signals follows.

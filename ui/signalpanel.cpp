@@ -48,6 +48,7 @@ SignalPanel::SignalPanel(Overview &overview, DbcDatabase &database, BusSignals &
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setExpandsOnDoubleClick(false);
     m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->header()->setStretchLastSection(false);
     const QFontMetrics fm = m_tree->fontMetrics();
     const int digit = fm.horizontalAdvance(QLatin1Char('0'));
     const int widths[SignalTreeModel::ColumnCount] = {34, 18, 16, 12, 18, 18};

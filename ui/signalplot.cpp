@@ -53,6 +53,7 @@ SignalPlot::SignalPlot(const BusSignals &decoded) : QWidget(nullptr), m_signals(
     m_plot = new PlotBase(this);
     m_plot->setObjectName("SignalPlotArea");
     m_plot->xAxis->setLabel("seconds");
+    m_plot->xAxis->setRange(0, m_spanSeconds);
     m_plot->yAxis2->setVisible(false);
     m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     m_plot->axisRect()->setRangeDrag(Qt::Horizontal);
@@ -254,7 +255,7 @@ QString SignalPlot::readingsAt(double seconds) const
         const auto after = std::upper_bound(trace.tNs.begin(), trace.tNs.end(), t);
         QString value = QStringLiteral("–");
         if (after != trace.tNs.begin()) {
-            value = QString::fromStdString(physicalText(trace.values[size_t(after - trace.tNs.begin()) - 1], '.'));
+            value = QString::number(trace.values[size_t(after - trace.tNs.begin()) - 1], 'g', 15);
             if (!trace.dbcSignal().unit.empty())
                 value += ' ' + QString::fromStdString(trace.dbcSignal().unit);
         }

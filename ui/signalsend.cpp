@@ -128,7 +128,7 @@ SignalSend::SignalSend(CommControl &comm, const DbcDatabase &database, TickTimer
     buttons->addWidget(new QLabel("Sent:", this));
     m_count = new QLabel("0", this);
     m_count->setObjectName("SignalSendCount");
-    m_count->setMinimumWidth(digit * 10);
+    m_count->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + digit);
     buttons->addWidget(m_count);
     buttons->addStretch(1);
     layout->addLayout(buttons);

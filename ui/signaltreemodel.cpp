@@ -13,9 +13,19 @@ const char *const kHeaders[SignalTreeModel::ColumnCount] = {"Message / signal", 
 const QColor kOutOfRange(255, 190, 190);
 constexpr quintptr kTop = 0;
 
+// Fifteen digits at most: a scaled value such as 249 * 0.4 reads 99.6, not
+// the 99.60000000000001 that the exact digits of its double give.
+QString shownValue(double value, char point)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (point != '.')
+        text.replace(QLatin1Char('.'), QLatin1Char(point));
+    return text;
+}
+
 QString withUnit(const DbcSignal &signal, double value, char point)
 {
-    QString text = QString::fromStdString(physicalText(value, point));
+    QString text = shownValue(value, point);
     if (!signal.unit.empty())
         text += ' ' + QString::fromStdString(signal.unit);
     return text;
@@ -205,8 +215,7 @@ QVariant SignalTreeModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (index.column() == Value && reading.present && !reading.inRange)
             return QStringLiteral("Outside the range the DBC file gives: [%1, %2]")
-                .arg(QString::fromStdString(physicalText(signal.minimum, m_point)),
-                     QString::fromStdString(physicalText(signal.maximum, m_point)));
+                .arg(shownValue(signal.minimum, m_point), shownValue(signal.maximum, m_point));
         if (index.column() == Name && !signal.comment.empty())
             return QString::fromStdString(signal.comment);
         return {};

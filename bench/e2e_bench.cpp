@@ -7,10 +7,13 @@
 // xvfb-run is installed, once more in a process of its own on a real X server.
 //
 // With --overview the bus overview is open too, at its default size and
-// plotting, and must have counted every frame.
+// plotting, and must have counted every frame. With --dbc as well, a DBC
+// of a message of 20 signals for each of the 2048 identifiers the traffic
+// uses is loaded, so every frame is decoded; --plot N draws N of those
+// signals live in the signal plot.
 //
-//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview] [--platform NAME]
-//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview] [--no-xvfb] [--platform NAME]
+//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview [--dbc [--plot N]]] [--platform NAME]
+//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview [--dbc [--plot N]]] [--no-xvfb] [--platform NAME]
 #include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
@@ -61,6 +64,8 @@ struct Options {
     bool paintCosts = false;
     bool xvfb = true;
     bool overview = false;
+    bool dbc = false;
+    int plotted = 0;
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
 };
 
@@ -187,6 +192,10 @@ Options parse(int argc, char *argv[])
             options.xvfb = false;
         else if (std::strcmp(argv[i], "--overview") == 0)
             options.overview = true;
+        else if (std::strcmp(argv[i], "--dbc") == 0)
+            options.dbc = true;
+        else if (std::strcmp(argv[i], "--plot") == 0 && i + 1 < argc)
+            options.plotted = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
             options.platform = argv[++i];
     }
@@ -197,6 +206,19 @@ Options parse(int argc, char *argv[])
         options.memory = false;
     }
     return options;
+}
+
+// A message of 20 signals of 3 bits for each identifier the traffic uses.
+std::string benchDbc()
+{
+    std::string text;
+    for (uint32_t id = 0; id <= kMaxStandardId; ++id) {
+        text += "BO_ " + std::to_string(id) + " M" + std::to_string(id) + ": 8 ECU\n";
+        for (int k = 0; k < 20; ++k)
+            text += " SG_ S" + std::to_string(k) + " : " + std::to_string(3 * k) + "|3@1+ (0.5,0) [0|3] \"u"
+                    + std::to_string(k % 4) + "\" X\n";
+    }
+    return text;
 }
 
 void printPaintCosts(const bench::TimedApplication &app, double wallSeconds)
@@ -220,6 +242,10 @@ std::string cpuPercentUnderXvfb(const Options &options)
         arguments << "--paint-costs";
     if (options.overview)
         arguments << "--overview";
+    if (options.dbc)
+        arguments << "--dbc";
+    if (options.plotted > 0)
+        arguments << "--plot" << QString::number(options.plotted);
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(xvfbRun, arguments);
@@ -272,6 +298,17 @@ int main(int argc, char *argv[])
     }
     if (options.overview) {
         program.overview.open();
+        if (options.dbc) {
+            program.signalDatabase.addBytes(benchDbc(), "bench.dbc");
+            program.signalFilesLoaded();
+            const std::vector<const DbcMessage *> messages = program.signalDatabase.messages();
+            for (int k = 0; k < options.plotted; ++k)
+                program.busSignals.pick(false, *messages[size_t(k / 20)], uint16_t(k % 20));
+            if (options.plotted > 0) {
+                program.signalPlot.rebuild();
+                program.signalPlot.open();
+            }
+        }
         bench::runEventsFor(100);
     }
 
@@ -339,6 +376,11 @@ int main(int argc, char *argv[])
         if (stats.totals().frames != received || stats.rowCount() != std::min<uint64_t>(received, 2048))
             wrong = "the overview counted " + std::to_string(stats.totals().frames) + " frames in "
                     + std::to_string(stats.rowCount()) + " rows";
+        uint64_t decoded = 0;
+        for (size_t e = 0; e < program.busSignals.entryCount(); ++e)
+            decoded += program.busSignals.entry(e).readings.frames();
+        if (wrong.empty() && options.dbc && decoded != received)
+            wrong = "the signals decoded " + std::to_string(decoded) + " frames";
     }
     std::printf("frames: %llu written, %llu received; %s\n", static_cast<unsigned long long>(feeder.written()),
                 static_cast<unsigned long long>(received),

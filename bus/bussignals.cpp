@@ -214,6 +214,14 @@ std::string tracesCsv(const std::vector<SignalTrace> &traces, int64_t originNs)
     }
 }
 
+void BusSignals::pick(bool sent, const DbcMessage &message, uint16_t signal)
+{
+    m_traces.push_back({sent, &message, signal, {}, {}, {}, {}});
+    const uint32_t key = messageKey(message.id, message.extended) | (sent ? kSentBit : 0u);
+    if (const auto at = m_entryOf.find(key); at != m_entryOf.end())
+        m_entries[at->second]->traces.push_back(m_traces.size() - 1);
+}
+
 std::string physicalText(double value, char decimalPoint)
 {
     char digits[64];

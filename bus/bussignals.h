@@ -83,6 +83,8 @@ public:
     // Picking a signal of an entry starts its trace from the next frame.
     bool picked(size_t entry, uint16_t signal) const { return traceOf(entry, signal) >= 0; }
     void setPicked(size_t entry, uint16_t signal, bool on);
+    // Picks a signal of a message not seen yet: its trace starts with its first frame.
+    void pick(bool sent, const DbcMessage &message, uint16_t signal);
     const std::vector<SignalTrace> &traces() const { return m_traces; }
     // The time plots count their seconds from: the first frame after a restart.
     int64_t originNs() const { return m_originNs; }

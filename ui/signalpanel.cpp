@@ -101,6 +101,13 @@ void SignalPanel::hideEvent(QHideEvent *event)
 
 void SignalPanel::onTick()
 {
+    const auto topRow = [this](const QModelIndex &index) {
+        return index.parent().isValid() ? index.parent().row() : index.row();
+    };
+    const QModelIndex first = m_tree->indexAt(QPoint(0, 0));
+    const QModelIndex last = m_tree->indexAt(QPoint(0, m_tree->viewport()->height() - 1));
+    m_model.setShownRows(first.isValid() ? topRow(first) : 0,
+                         last.isValid() ? topRow(last) : m_model.rowCount() + 64);
     m_model.refresh();
 }
 

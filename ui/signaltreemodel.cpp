@@ -81,6 +81,8 @@ void SignalTreeModel::refresh()
             shown.minimum[s] = seen ? entry.readings.minimum(s) : std::nan("");
             shown.maximum[s] = seen ? entry.readings.maximum(s) : std::nan("");
         }
+        if (int(e) < m_firstShown || int(e) > m_lastShown)
+            continue;
         emit dataChanged(index(int(e), 0), index(int(e), ColumnCount - 1));
         if (after > 0)
             emit dataChanged(index(0, 0, top), index(after - 1, ColumnCount - 1, top));

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 
+#include <limits>
 #include <vector>
 
 namespace orvessa {
@@ -21,6 +22,16 @@ public:
     SignalTreeModel(BusSignals &decoded, char decimalPoint, QObject *parent = nullptr);
 
     void refresh();
+    // The top rows a view shows, which alone are announced as changed (with
+    // their signal rows); the rest it draws afresh when they come into
+    // sight. A tree view looks each announced cell up among all its rows,
+    // so announcing thousands of messages a tick would cost more than the
+    // frames. All, until told.
+    void setShownRows(int first, int last)
+    {
+        m_firstShown = first;
+        m_lastShown = last;
+    }
 
     // The entry of BusSignals a top row stands for, and the signal a child row shows.
     size_t entryOf(const QModelIndex &index) const;
@@ -57,6 +68,8 @@ private:
     char m_point;
     uint64_t m_generation = 0;
     std::vector<Shown> m_shown;
+    int m_firstShown = 0;
+    int m_lastShown = std::numeric_limits<int>::max();
 };
 
 } // namespace orvessa

@@ -17,7 +17,8 @@ namespace orvessa {
 
 namespace {
 
-constexpr int kRedrawMs = 100;
+// Five pictures a second: live to the eye, and cheap at the line rate.
+constexpr int kRedrawMs = 200;
 const QColor kColours[] = {QColor(0, 70, 200),  QColor(200, 0, 0),    QColor(0, 140, 0),  QColor(150, 0, 150),
                            QColor(230, 120, 0), QColor(0, 150, 150), QColor(120, 80, 0), QColor(90, 90, 200)};
 
@@ -113,6 +114,7 @@ void SignalPlot::hideEvent(QHideEvent *event)
 
 void SignalPlot::rebuild()
 {
+    m_drawnPoints.clear();
     m_plot->removeSeriesFrom(0);
     for (auto &[unit, axis] : m_unitAxes)
         if (axis != m_plot->yAxis && axis != m_plot->yAxis2)
@@ -203,6 +205,15 @@ void SignalPlot::redraw()
         m_settingRange = false;
     }
     const QCPRange shown = m_plot->xAxis->range();
+    // Nothing new and nothing moved: the picture stays.
+    std::vector<size_t> points;
+    for (const SignalTrace &trace : traces)
+        points.push_back(trace.values.size());
+    if (points == m_drawnPoints && std::make_pair(shown.lower, shown.upper) == m_drawnRange && m_plot->size() == m_drawnSize && !points.empty())
+        return;
+    m_drawnPoints = std::move(points);
+    m_drawnRange = {shown.lower, shown.upper};
+    m_drawnSize = m_plot->size();
     const int64_t fromNs = origin + int64_t(shown.lower * 1e9);
     const int64_t toNs = origin + int64_t(shown.upper * 1e9);
     const size_t columns = size_t(std::max(1, m_plot->axisRect()->width()));

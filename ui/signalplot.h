@@ -76,6 +76,10 @@ private:
     bool m_paused = false;
     double m_spanSeconds = 60.0;
     bool m_settingRange = false;
+    // What the last picture showed: points of each trace and the time range.
+    std::vector<size_t> m_drawnPoints;
+    std::pair<double, double> m_drawnRange;
+    QSize m_drawnSize;
 };
 
 } // namespace orvessa

@@ -78,22 +78,21 @@ std::string refusalAdvice(const DeviceRefusal &refusal)
     return busyAdvice({});
 }
 
-std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, SerialDevice>> &present)
+std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, std::string>> &present)
 {
     std::string text = what;
     if (present.empty()) {
         text += " No serial device is present: plug the converter in and open again";
     } else {
         text += " Serial devices present:";
-        for (const auto &[entry, device] : present)
-            text += "\n    " + (entry ? "COM " + std::to_string(entry) : std::string("no entry")) + ": "
-                + describeDevice(device);
+        for (const auto &[entry, description] : present)
+            text += "\n    " + (entry ? "COM " + std::to_string(entry) : std::string("no entry")) + ": " + description;
         text += "\nChoose the entry of the converter";
     }
     const std::string n = std::to_string(port);
-    text += ", or name the device for COM " + n
-        + " with  orvessa --port " + n + "=DEVICE  or the variable ORVESSA_COM" + n + ".";
-    return text;
+    // The command on a line of its own, where its blanks cannot run into the sentence.
+    return text + ", or name the device for COM " + n + " with\n\n    orvessa --port " + n
+        + "=DEVICE\n\nor the variable ORVESSA_COM" + n + ".";
 }
 
 } // namespace orvessa

@@ -195,7 +195,7 @@ Status SerialPortComm::open()
                        + missingAdvice(m_commPort,
                                        gone ? "its device " + describeDevice(*gone) + " is unplugged."
                                             : std::string("it stands for no device."),
-                                       m_ports.present())};
+                                       m_ports.presentDescriptions())};
     }
 
     m_devicePath = path;
@@ -581,7 +581,7 @@ std::string SerialPortComm::openFailure(QSerialPort::SerialPortError error, cons
         return text
             + missingAdvice(m_commPort,
                             source.empty() ? "The device is not there." : "The device " + source + " names is not there.",
-                            m_ports.present());
+                            m_ports.presentDescriptions());
     }
     case QSerialPort::PermissionError:
         // Qt reports a device locked by another program, one opened for
@@ -597,7 +597,7 @@ std::string SerialPortComm::openFailure(QSerialPort::SerialPortError error, cons
 std::string SerialPortComm::notASerialPort(const std::string &what) const
 {
     return "Cannot open " + portLabel() + ": " + m_devicePath + " is not a serial port (" + what + ").\n"
-        + missingAdvice(m_commPort, "It cannot be the converter.", m_ports.present());
+        + missingAdvice(m_commPort, "It cannot be the converter.", m_ports.presentDescriptions());
 }
 
 bool SerialPortComm::hungUp() const

@@ -4,6 +4,8 @@
 #include <QGlyphRun>
 #include <QPainter>
 
+#include <cmath>
+
 namespace orvessa {
 
 void CentredCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -24,17 +26,30 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     // The grid line takes the last column and row of pixels of the cell.
     const QRect cell = option.rect.adjusted(0, 0, -1, -1);
-    if (selected)
+    if (selected) {
         painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
-    const QColor lineColor = gridLineColor(*style, option);
-    painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), lineColor);
-    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width() - 1, 1), lineColor);
+    } else if (m_modelColours) {
+        if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QColor>()) {
+            // Mixed with the base here: an opaque fill costs less than a blend.
+            const QColor over = background.value<QColor>();
+            const QColor base = option.palette.color(group, QPalette::Base);
+            const float a = over.alphaF();
+            painter->fillRect(cell, QColor::fromRgbF(over.redF() * a + base.redF() * (1 - a),
+                                                     over.greenF() * a + base.greenF() * (1 - a),
+                                                     over.blueF() * a + base.blueF() * (1 - a)));
+        }
+    }
+    drawGridLines(*painter, option.rect, gridLineColor(*style, option));
 
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
         const QVariant alignment = index.data(Qt::TextAlignmentRole);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        QColor pen = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (m_modelColours && !selected)
+            if (const QVariant foreground = index.data(Qt::ForegroundRole); foreground.canConvert<QColor>())
+                pen = foreground.value<QColor>();
+        painter->setPen(pen);
         painter->setFont(option.font);
         useFont(option.font);
         drawText(*painter, cell, margin,
@@ -49,6 +64,28 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         frame.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
     }
+}
+
+void CentredCellDelegate::drawGridLines(QPainter &painter, const QRect &rect, const QColor &color)
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.m11() == 1.0 || device.type() > QTransform::TxScale) {
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), color);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width() - 1, 1), color);
+        return;
+    }
+    // Scaled by a fraction (a 120 DPI desktop is 1.25), the cell's edges fall
+    // between the screen's pixels and a one-pixel line would cover one or two
+    // of them. The lines are laid on the screen's pixels instead, each edge
+    // where the neighbouring cell puts it too, all equally thick.
+    const qreal thick = std::max(1.0, std::round(device.m11()));
+    const qreal left = std::round(rect.left() * device.m11() + device.dx());
+    const qreal right = std::round((rect.right() + 1) * device.m11() + device.dx());
+    const qreal top = std::round(rect.top() * device.m22() + device.dy());
+    const qreal bottom = std::round((rect.bottom() + 1) * device.m22() + device.dy());
+    const QTransform back = device.inverted();
+    painter.fillRect(back.mapRect(QRectF(right - thick, top, thick, bottom - top)), color);
+    painter.fillRect(back.mapRect(QRectF(left, bottom - thick, right - thick - left, thick)), color);
 }
 
 QColor CentredCellDelegate::gridLineColor(const QStyle &style, const QStyleOptionViewItem &option) const

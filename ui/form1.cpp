@@ -6,12 +6,15 @@
 #include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/fonts.h"
+#include "ui/overview.h"
+#include "ui/twipsplacer.h"
 #include "receive/listnotices.h"
 #include "receive/listsaver.h"
 #include "receive/savefolder.h"
 #include "ui/gridview.h"
 #include "ui/linelistview.h"
 #include "ui/statusbar.h"
+#include "ui/typedport.h"
 #include "ui/windowbasics.h"
 #include "ui/windowicon.h"
 
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -67,7 +71,12 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_noticeToolTip(panel(m_ui, kNoticePanelKey)),
       m_notices(m_noticeCaption, m_noticeToolTip),
       m_watch(parts.comm, m_watchTimer, m_wallClock, m_notices),
-      m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_receive.assembler().clearLine(); },
+      m_link(parts.comm, m_portNumbers, parts.stamp,
+             [this] {
+                 m_receive.assembler().clearLine();
+                 if (m_overview)
+                     m_overview->lineBroken();
+             },
              m_command4Caption, m_command3Caption, m_comPanel, parts.feedback, m_watch)
 {
     setObjectName("Form1");
@@ -82,9 +91,12 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     attachGridModel(*m_ui.Grid1, &m_gridModel);
     m_ui.List1->setModel(&parts.list1Model);
     m_ui.List2->setModel(&parts.list2Model);
-    for (QListView *list : {m_ui.List1, m_ui.List2})
+    for (QListView *list : {m_ui.List1, m_ui.List2}) {
         if (auto *lines = dynamic_cast<LineListView *>(list))
             lines->setScreenTicker(parts.ticker);
+        // Lines are copied several at a time, as the table's rows are.
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
@@ -118,6 +130,7 @@ void Form1::connectControls()
             [this](int col, int twips) { setGridColumnWidth(*m_ui.Grid1, col, twips, m_logicalDpi); });
 
     connect(m_ui.Combo1, &QComboBox::activated, this, &Form1::onCombo1Click);
+    connect(m_ui.Combo1->lineEdit(), &QLineEdit::returnPressed, this, &Form1::onCombo1TextEntered);
     // The list's popup exists from here on; its showing is the drop-down.
     m_combo1Popup = m_ui.Combo1->view()->window();
     m_combo1Popup->installEventFilter(this);
@@ -136,6 +149,7 @@ void Form1::connectControls()
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
     connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
+    connect(&m_form2, &Form2::periodicNotice, this, &Form1::onForm2PeriodicNotice);
     m_sendNoticeTick.setSingleShot(true);
     m_sendNoticeTick.setInterval(kScreenTickMs);
     connect(&m_sendNoticeTick, &QTimer::timeout, this, &Form1::showSendNotice);
@@ -148,6 +162,12 @@ void Form1::connectControls()
     m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
     m_list1.grewAgain = [this] { onListGrewAgain(0); };
     m_list2.grewAgain = [this] { onListGrewAgain(1); };
+
+    const auto copied = [this](const CopiedRows &rows) { showCopyNotice(rows); };
+    // The table's model row 0 holds its header texts.
+    addCopyActions(*m_ui.Grid1, 1, true, copied);
+    addCopyActions(*m_ui.List1, 0, false, copied);
+    addCopyActions(*m_ui.List2, 0, false, copied);
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -197,6 +217,8 @@ void Form1::closeEvent(QCloseEvent *event)
     // The send window cannot work without this window's port, so it goes too.
     if (m_form2.isLoaded())
         m_form2.unload();
+    if (m_overview)
+        m_overview->hide();
     m_link.onForm1Unload();
     event->accept();
 }
@@ -225,15 +247,55 @@ void Form1::onCombo1DropDown()
     showPortDescriptions();
 }
 
+void Form1::onCombo1TextEntered()
+{
+    // An entry's text selects that entry, as the list itself does.
+    if (selectedPortIndex() < 0)
+        takeTypedPort();
+}
+
+void Form1::takeTypedPort()
+{
+    const int port = m_comm.commPort();
+    const TypedPort typed = readTypedPort(m_ui.Combo1->currentText(), port, m_comm.isOpen());
+    if (!typed.device.empty()) {
+        m_ports.nameDevice(port, typed.device);
+        m_ports.refresh();
+        showPortDescriptions();
+    }
+    m_ui.Combo1->setCurrentIndex(port - 1);
+    m_ui.Combo1->setEditText(m_ui.Combo1->itemText(port - 1));
+    showTypedPortNotice(typed.notice);
+}
+
+void Form1::showTypedPortNotice(const QString &text)
+{
+    setNotice(text);
+}
+
 void Form1::showPortDescriptions()
 {
-    for (int n = 1; n <= kPortCount; ++n)
+    // Entries that stand for no device are greyed, their text unchanged, and stay selectable.
+    const QBrush grey = m_ui.Combo1->palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int n = 1; n <= kPortCount; ++n) {
         m_ui.Combo1->setItemData(n - 1, QString::fromStdString(m_ports.description(n)), Qt::ToolTipRole);
+        m_ui.Combo1->setItemData(n - 1, m_ports.hasDevice(n) ? QVariant() : QVariant(grey), Qt::ForegroundRole);
+    }
 }
 
 void Form1::onCommand4Clicked()
 {
+    // A typed text is taken first, as Return would have taken it.
+    if (selectedPortIndex() < 0)
+        takeTypedPort();
+    const bool wasOpen = m_comm.isOpen();
     m_link.onCommand4Click(selectedPortIndex());
+    if (m_overview) {
+        if (!wasOpen && m_comm.isOpen())
+            m_overview->portOpened();
+        else
+            m_overview->lineBroken();
+    }
 }
 
 void Form1::onCommand3Clicked()
@@ -307,8 +369,9 @@ void Form1::onListGrewAgain(int list)
 void Form1::setNotice(const QString &text)
 {
     m_showingSendNotice = false;
+    m_showingPeriodicNotice = false;
     if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
-        const QString shown = noticeWithStops(text, m_stops);
+        const QString shown = noticeWithStops(text, m_stops + QStringList{m_filterNotice});
         notice->setText(shown);
         // The panel is narrow; the whole text is a hover away.
         notice->setToolTip(shown);
@@ -319,6 +382,26 @@ void Form1::onSmdSendCANMsgClicked()
 {
     m_ui.smdSendCANMsg->setEnabled(false);
     m_form2.open();
+}
+
+void Form1::attachOverview(Overview &overview)
+{
+    m_overview = &overview;
+    overview.setOwner(*this);
+    overview.setGridFilter(m_receive.filter());
+    m_receive.assembler().setWatcher(&overview);
+    m_form2.setSendWatcher(overview);
+    // In the free space between the table's frame and the lists, clear of every control there.
+    auto *button = TwipsPlacer(m_logicalDpi).captioned<QPushButton>(this, "cmdOverview", {5565, 5070, 1695, 420},
+                                                                     "Bus Overview", layoutFont(LayoutFamily::SansSerif, 8.25));
+    connect(button, &QPushButton::clicked, this, &Form1::onCmdOverviewClicked);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    connect(shortcut, &QShortcut::activated, this, &Form1::onCmdOverviewClicked);
+}
+
+void Form1::onCmdOverviewClicked()
+{
+    m_overview->open();
 }
 
 void Form1::onForm2Unloaded()
@@ -342,10 +425,27 @@ void Form1::onForm2SendNotice(const QString &notice)
         m_sendNoticeTick.start();
 }
 
+void Form1::onForm2PeriodicNotice(const QString &notice)
+{
+    // Told only when it changes, so it never floods the panel.
+    if (!notice.isEmpty()) {
+        setNotice(notice);
+        m_showingPeriodicNotice = true;
+    } else if (m_showingPeriodicNotice) {
+        setNotice(statusNoticeText());
+    }
+}
+
 void Form1::showSendNotice()
 {
     setNotice(m_sendNotice);
     m_showingSendNotice = true;
+}
+
+void Form1::showCopyNotice(const CopiedRows &rows)
+{
+    if (!rows.complete())
+        setNotice(copiedNotice(rows));
 }
 
 void Form1::onListCheckChanged()
@@ -366,6 +466,19 @@ void Form1::onFilterChanged()
         filter.idChecked[k] = m_ui.chkCANIdTxt[k]->isChecked();
         filter.idText[k] = m_ui.CANIdTxt[k]->text().toLatin1().toStdString();
     }
+    showFilterNotice(filterMode(filter) == kFilterOff);
+}
+
+void Form1::showFilterNotice(bool noneTicked)
+{
+    // Tabbing through the filter boxes can untick them all; the table then
+    // stops without any other sign.
+    const QString notice = noneTicked ? QStringLiteral("No identifier filter ticked: the table shows and counts no frames")
+                                      : QString();
+    if (notice == m_filterNotice)
+        return;
+    m_filterNotice = notice;
+    setNotice(noneTicked ? notice : statusNoticeText());
 }
 
 void Form1::onCANIdTxtGotFocus(int index)

@@ -10,6 +10,7 @@
 #include "serial/seriallink.h"
 #include "serial/wallclock.h"
 #include "transmit/qtticktimer.h"
+#include "ui/copyrows.h"
 #include "ui/form1layout.h"
 #include "ui/widgetviews.h"
 
@@ -22,6 +23,7 @@ namespace orvessa {
 
 class CommControl;
 class Form2;
+class Overview;
 class GridModel;
 class ScreenTicker;
 class ListStore;
@@ -50,6 +52,9 @@ public:
     explicit Form1(const Form1Parts &parts, QWidget *parent = nullptr);
 
     const Form1Layout &controls() const { return m_ui; }
+    // Lets the bus overview see every line and send, and reach it by its
+    // button cmdOverview and Ctrl+B.
+    void attachOverview(Overview &overview);
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
 
@@ -66,6 +71,9 @@ private:
     void onMSComm1OnComm();
     void onCombo1Click(int index);
     void onCombo1DropDown();
+    void onCombo1TextEntered();
+    void takeTypedPort();
+    void showTypedPortNotice(const QString &text);
     void showPortDescriptions();
     void onCommand4Clicked();
     void onCommand3Clicked();
@@ -83,8 +91,12 @@ private:
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
+    void onForm2PeriodicNotice(const QString &notice);
+    void onCmdOverviewClicked();
     void onListCheckChanged();
+    void showCopyNotice(const CopiedRows &rows);
     void onFilterChanged();
+    void showFilterNotice(bool noneTicked);
     void onCANIdTxtGotFocus(int index);
     bool onCANIdTxtKeyPress(int index, QKeyEvent *event);
     void onChkAllIdGotFocus();
@@ -99,6 +111,7 @@ private:
     ListStore &m_list1;
     ListStore &m_list2;
     Form2 &m_form2;
+    Overview *m_overview = nullptr;
     UserFeedback &m_feedback;
     PortDevices &m_ports;
     QString m_saveFolder;
@@ -122,10 +135,13 @@ private:
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.
     QStringList m_stops{QString(), QString()};
+    // Said for as long as no identifier filter box is ticked.
+    QString m_filterNotice;
     // Refused sends, as the send window last told of them.
     QString m_sendNotice;
     QTimer m_sendNoticeTick;
     bool m_showingSendNotice = false;
+    bool m_showingPeriodicNotice = false;
 };
 
 } // namespace orvessa

@@ -11,9 +11,11 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       list1(listSpace, ticker),
       list2(listSpace, ticker),
       form2(comm, feedback),
+      overview(comm, clock),
       form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
 {
     form2.setOwner(form1);
+    form1.attachOverview(overview);
 }
 
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
@@ -23,10 +25,12 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       list1(listSpace, ticker),
       list2(listSpace, ticker),
       form2(comm, feedback),
+      overview(comm, clock),
       form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
                        saveFolder})
 {
     form2.setOwner(form1);
+    form1.attachOverview(overview);
 }
 
 char systemDecimalPoint()

@@ -9,6 +9,7 @@
 #include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/form1.h"
+#include "ui/overview.h"
 
 namespace orvessa {
 
@@ -32,6 +33,7 @@ struct Program {
     LineListModel list1;
     LineListModel list2;
     Form2 form2;
+    Overview overview;
     Form1 form1;
 };
 

@@ -1,6 +1,10 @@
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/recorders.h"
+#include "ui/copyrows.h"
+#include "ui/elidedlabel.h"
 #include "ui/fonts.h"
+#include "bus/idfilter.h"
+#include "ui/overviewtotals.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -159,6 +163,8 @@ private slots:
     void initTestCase();
     void captions_data();
     void captions();
+    void panelTexts_data();
+    void panelTexts();
     void gridHeaders_data();
     void gridHeaders();
     void chineseFace();
@@ -182,6 +188,8 @@ void TstCaptionFit::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
     m_program->form2.open();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form2));
+    m_program->overview.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_program->overview));
     QCOMPARE(m_program->form1.logicalDpi(), expected);
 }
 
@@ -196,7 +204,7 @@ void TstCaptionFit::captions_data()
 {
     QTest::addColumn<const QWidget *>("widget");
     QTest::addColumn<QString>("text");
-    const QWidget *windows[] = {&m_program->form1, &m_program->form2};
+    const QWidget *windows[] = {&m_program->form1, &m_program->form2, &m_program->overview};
     for (const QWidget *window : windows) {
         for (const QWidget *widget : window->findChildren<QWidget *>()) {
             const QString name = widget->objectName();
@@ -216,6 +224,10 @@ void TstCaptionFit::captions_data()
     addRow(*comPanel, QStringLiteral("Open COM 16 Error !"));
     for (int i = 0; i < ui.Combo1->count(); ++i)
         addRow(*ui.Combo1->lineEdit(), ui.Combo1->itemText(i), ui.Combo1->objectName());
+    const Overview &overview = m_program->overview;
+    addRow(*overview.findChild<QLabel *>("OverviewTotals"), widestTotalsText());
+    addRow(*overview.findChild<QLabel *>("OverviewFilterProblem"),
+           QString::fromStdString(IdFilter::read("100-XYZ").error()));
 }
 
 void TstCaptionFit::captions()
@@ -228,24 +240,84 @@ void TstCaptionFit::captions()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
+// Texts longer than their status panel: what is shown fits and keeps the
+// words that matter; the rest is left out, the least important first.
+void TstCaptionFit::panelTexts_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("kept");
+    const auto row = [](const char *panel, const QString &text, const QStringList &kept) {
+        QTest::addRow("%s \"%s\"", panel, qPrintable(text)) << QString::fromLatin1(panel) << text << kept;
+    };
+    row(kComPanelKey, "COM  16   921600,N,8,1", {"COM  16   921600,N,8,1"});
+    row(kComPanelKey, "COM  1 lost, waiting for it: the device hung up", {"COM  1", "waiting", "device hung up"});
+    row(kComPanelKey, "COM  16 lost, waiting for it: Input/output error", {"COM  16", "waiting", "Input/output"});
+    row(kComPanelKey, "COM  16 lost: the device hung up", {"COM  16 lost", "the device"});
+    row(kNoticePanelKey, "Saved 1 120 lines to 20260101_120000.txt in /home/ux3/Documents/Orvessa",
+        {"Saved 1 120 lines", "20260101_120000.txt"});
+    row(kNoticePanelKey, "No identifier filter ticked: the table shows and counts no frames",
+        {"No identifier filter ticked"});
+    row(kNoticePanelKey, "Port closed or paused: periodic sending sends nothing", {"Port closed or paused"});
+    row(kNoticePanelKey, "Interval 0 ms: periodic sending sends nothing", {"Interval 0 ms"});
+    row(kNoticePanelKey, "Interval \"abc\" does not read: still sending every 32767 ms", {"Interval \"abc\" does not"});
+    row(kNoticePanelKey, "COM 16 now stands for /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
+        {"COM 16 now stands for", "port0"});
+    row(kNoticePanelKey, "COM 16 kept: \"/dev/nowhere\" is no port of the list and no serial device (No such file "
+                         "or directory)", {"COM 16 kept"});
+    row(kNoticePanelKey, "COM 16 kept while open: close it to name /dev/ttyUSB0 for it", {"COM 16 kept while open"});
+    row(kNoticePanelKey, "COM 16 kept: an empty name names no device", {"COM 16 kept"});
+    row(kNoticePanelKey, "Line busy: 123 456 sends refused", {"Line busy: 123 456 sends refused"});
+    CopiedRows cut;
+    cut.copied = kCopyRowLimit;
+    cut.selected = 3'000'000;
+    const QString copied = copiedNotice(cut);
+    row(kNoticePanelKey, copied, {copied.section(QLatin1String(" of "), 0, 0) + " of "});
+}
+
+void TstCaptionFit::panelTexts()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, text);
+    QFETCH(QStringList, kept);
+    auto *label = dynamic_cast<ElidedLabel *>(statusPanel(*m_program->form1.controls().StatusBar1, panel));
+    QVERIFY(label);
+    const QString before = label->text();
+    label->setText(text);
+    const QString shown = label->shownText();
+    label->setText(before);
+    const QString problem = misfit(*label, roomOf(*label), shown);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    for (const QString &words : kept)
+        QVERIFY2(shown.contains(words), qPrintable(QStringLiteral("\"%1\" shows as \"%2\"").arg(words, shown)));
+}
+
 void TstCaptionFit::gridHeaders_data()
 {
+    QTest::addColumn<const QTableView *>("grid");
     QTest::addColumn<int>("section");
     QTest::addColumn<QString>("text");
-    const QHeaderView &header = *m_program->form1.controls().Grid1->horizontalHeader();
+    const QTableView *grid1 = m_program->form1.controls().Grid1;
+    const QHeaderView &header = *grid1->horizontalHeader();
     for (int section = 0; section < header.count(); ++section) {
         const QString text = header.model()->headerData(section, Qt::Horizontal).toString();
-        QTest::addRow("Grid1 column %d \"%s\"", section, qPrintable(text)) << section << text;
+        QTest::addRow("Grid1 column %d \"%s\"", section, qPrintable(text)) << grid1 << section << text;
     }
-    QTest::addRow("Grid1 column 2 in hexadecimal") << 2 << "ID(hex)";
-    QTest::addRow("Grid1 column 2 after a wrap in hexadecimal") << 2 << "ID(Hex)";
+    QTest::addRow("Grid1 column 2 in hexadecimal") << grid1 << 2 << "ID(hex)";
+    QTest::addRow("Grid1 column 2 after a wrap in hexadecimal") << grid1 << 2 << "ID(Hex)";
+    const auto *overviewGrid = m_program->overview.findChild<QTableView *>("OverviewGrid");
+    for (int section = 0; section < overviewGrid->horizontalHeader()->count(); ++section) {
+        const QString text = overviewGrid->model()->headerData(section, Qt::Horizontal).toString();
+        QTest::addRow("OverviewGrid column %d \"%s\"", section, qPrintable(text)) << overviewGrid << section << text;
+    }
 }
 
 void TstCaptionFit::gridHeaders()
 {
+    QFETCH(const QTableView *, grid);
     QFETCH(int, section);
     QFETCH(QString, text);
-    const QHeaderView &header = *m_program->form1.controls().Grid1->horizontalHeader();
+    const QHeaderView &header = *grid->horizontalHeader();
     const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     const QRect whole(header.sectionViewportPosition(section), 0, header.sectionSize(section), header.height());
     // The text is centred on the whole section, of which the view may show less.

@@ -1,6 +1,9 @@
 // Renders the windows into PNG files: the main window as it stands after
-// start-up and with frames received on an in-memory port, and the send window.
+// start-up, with frames received on an in-memory port and with no identifier
+// filter ticked, the port list dropped down, the send window, and the
+// message box of a port that stands for no device.
 
+#include "serial/portadvice.h"
 #include "sim/traffic.h"
 #include "tests/support/fakecommcontrol.h"
 #include "ui/fonts.h"
@@ -8,11 +11,15 @@
 #include "ui/widgetviews.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 
 #include <cstdio>
 
@@ -82,6 +89,60 @@ int main(int argc, char *argv[])
     if (!save(form1, out.filePath("form1-frames.png")))
         return 1;
 
+    // No identifier filter ticked: the Notice panel says what that does.
+    ui.chkAllId->setChecked(false);
+    if (!save(form1, out.filePath("form1-nofilter.png")))
+        return 1;
+    ui.chkAllId->setChecked(true);
+    // The port list dropped down, its entries without a device greyed.
+    ui.Combo1->showPopup();
+    const bool listed = save(*ui.Combo1->view()->window(), out.filePath("combo1-list.png"));
+    ui.Combo1->hidePopup();
+    if (!listed)
+        return 1;
+
     ui.smdSendCANMsg->click();
-    return save(program.form2, out.filePath("form2.png")) ? 0 : 1;
+    if (!save(program.form2, out.filePath("form2.png")))
+        return 1;
+
+    const std::string missing = "Cannot open COM 4: "
+        + orvessa::missingAdvice(4, "it stands for no device.",
+                                 {{1, "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)"},
+                                  {2, "/dev/pts/3 (named by --port 2)"}});
+    const auto box = orvessa::makeMessageBox(QString::fromStdString(missing), &form1);
+    box->show();
+    if (!save(*box, out.filePath("missing-device.png")))
+        return 1;
+    box->close();
+    program.form2.unload();
+
+    // The overview with the small bus running at its own pace for a few
+    // seconds, one row selected for the plot, and one identifier gone quiet.
+    ui.Command4->click();
+    ui.Command4->click();
+    program.overview.open();
+    orvessa::sim::BusTraffic bus;
+    const double gapMs = 1000.0 / bus.nominalRate();
+    QElapsedTimer running;
+    running.start();
+    double sent = 0;
+    bool selected = false;
+    while (running.elapsed() < 4000) {
+        while (sent * gapMs < double(running.elapsed())) {
+            const std::string line = *bus.nextLine() + '\r';
+            // One node goes quiet halfway, so its row shows greyed.
+            if (running.elapsed() < 1500 || line.compare(0, 4, "t3E9") != 0)
+                comm.feed(line);
+            sent += 1;
+        }
+        if (!selected && running.elapsed() > 500) {
+            program.overview.findChild<QTableView *>("OverviewGrid")->selectRow(1);
+            selected = true;
+        }
+        if (running.elapsed() / 1000 != (running.elapsed() - 1) / 1000)
+            program.overview.sampleNow();
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    program.overview.sampleNow();
+    return save(program.overview, out.filePath("overview.png")) ? 0 : 1;
 }

@@ -9,8 +9,8 @@
 // With --overview the bus overview is open too, at its default size and
 // plotting, and must have counted every frame. With --dbc as well, a DBC
 // of a message of 20 signals for each of the 2048 identifiers the traffic
-// uses is loaded, so every frame is decoded; --plot N draws N of those
-// signals live in the signal plot.
+// uses is loaded, so every frame is decoded (--dbc-messages N: for the
+// first N only); --plot N draws N of those signals live in the signal plot.
 //
 //   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview [--dbc [--plot N]]] [--platform NAME]
 //   e2e_bench --paced [--seconds S] [--paint-costs] [--overview [--dbc [--plot N]]] [--no-xvfb] [--platform NAME]
@@ -65,6 +65,7 @@ struct Options {
     bool xvfb = true;
     bool overview = false;
     bool dbc = false;
+    uint32_t dbcMessages = kMaxStandardId + 1;
     int plotted = 0;
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
 };
@@ -194,6 +195,8 @@ Options parse(int argc, char *argv[])
             options.overview = true;
         else if (std::strcmp(argv[i], "--dbc") == 0)
             options.dbc = true;
+        else if (std::strcmp(argv[i], "--dbc-messages") == 0 && i + 1 < argc)
+            options.dbcMessages = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--plot") == 0 && i + 1 < argc)
             options.plotted = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
@@ -208,11 +211,11 @@ Options parse(int argc, char *argv[])
     return options;
 }
 
-// A message of 20 signals of 3 bits for each identifier the traffic uses.
-std::string benchDbc()
+// A message of 20 signals of 3 bits for each of the first identifiers the traffic uses.
+std::string benchDbc(uint32_t messages)
 {
     std::string text;
-    for (uint32_t id = 0; id <= kMaxStandardId; ++id) {
+    for (uint32_t id = 0; id < messages && id <= kMaxStandardId; ++id) {
         text += "BO_ " + std::to_string(id) + " M" + std::to_string(id) + ": 8 ECU\n";
         for (int k = 0; k < 20; ++k)
             text += " SG_ S" + std::to_string(k) + " : " + std::to_string(3 * k) + "|3@1+ (0.5,0) [0|3] \"u"
@@ -243,7 +246,7 @@ std::string cpuPercentUnderXvfb(const Options &options)
     if (options.overview)
         arguments << "--overview";
     if (options.dbc)
-        arguments << "--dbc";
+        arguments << "--dbc" << "--dbc-messages" << QString::number(options.dbcMessages);
     if (options.plotted > 0)
         arguments << "--plot" << QString::number(options.plotted);
     QProcess run;
@@ -299,7 +302,7 @@ int main(int argc, char *argv[])
     if (options.overview) {
         program.overview.open();
         if (options.dbc) {
-            program.signalDatabase.addBytes(benchDbc(), "bench.dbc");
+            program.signalDatabase.addBytes(benchDbc(options.dbcMessages), "bench.dbc");
             program.signalFilesLoaded();
             const std::vector<const DbcMessage *> messages = program.signalDatabase.messages();
             for (int k = 0; k < options.plotted; ++k)
@@ -378,8 +381,10 @@ int main(int argc, char *argv[])
                     + std::to_string(stats.rowCount()) + " rows";
         uint64_t decoded = 0;
         for (size_t e = 0; e < program.busSignals.entryCount(); ++e)
-            decoded += program.busSignals.entry(e).readings.frames();
-        if (wrong.empty() && options.dbc && decoded != received)
+            decoded += program.busSignals.entry(e).frames;
+        const uint64_t known = std::min<uint64_t>(options.dbcMessages, kMaxStandardId + 1);
+        const uint64_t expected = received / 2048 * known + std::min<uint64_t>(received % 2048, known);
+        if (wrong.empty() && options.dbc && decoded != expected)
             wrong = "the signals decoded " + std::to_string(decoded) + " frames";
     }
     std::printf("frames: %llu written, %llu received; %s\n", static_cast<unsigned long long>(feeder.written()),

@@ -50,14 +50,19 @@ void BusSignals::take(std::string_view line, bool sent, int64_t nowNs)
     const uint32_t key = messageKey(frame->id, frame->extended) | (sent ? kSentBit : 0u);
     auto [at, made] = m_entryOf.try_emplace(key, uint32_t(m_entries.size()));
     if (made) {
-        m_entries.push_back(std::make_unique<Entry>(Entry{sent, MessageSignals(*message), 0, {}}));
+        m_entries.push_back(std::make_unique<Entry>(Entry{sent, MessageSignals(*message), 0, {}, 0, {}, 0xFF}));
         // A trace picked before a restart goes on with the message's next frame.
         for (size_t t = 0; t < m_traces.size(); ++t)
             if (m_traces[t].message == message && m_traces[t].sent == sent)
                 m_entries.back()->traces.push_back(t);
     }
     Entry &entry = *m_entries[at->second];
-    entry.readings.update(frame->data.data(), frame->size, m_decoder);
+    if (entry.size != frame->size || entry.data != frame->data) {
+        entry.readings.update(frame->data.data(), frame->size, m_decoder);
+        entry.size = frame->size;
+        entry.data = frame->data;
+    }
+    ++entry.frames;
     entry.lastNs = nowNs;
     for (const size_t t : entry.traces) {
         SignalTrace &trace = m_traces[t];

@@ -5,6 +5,7 @@
 #include "dbc/dbcdatabase.h"
 #include "dbc/messagesignals.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,6 +72,11 @@ public:
         MessageSignals readings;
         int64_t lastNs = 0;
         std::vector<size_t> traces; // indexes into traces()
+        uint64_t frames = 0;
+        // The latest frame's data: a frame that repeats it is not decoded
+        // again, as it can change neither a value nor an extreme.
+        std::array<uint8_t, 8> data{};
+        uint8_t size = 0xFF;
     };
     size_t entryCount() const { return m_entries.size(); }
     const Entry &entry(size_t index) const { return *m_entries[index]; }

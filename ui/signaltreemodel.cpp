@@ -54,9 +54,9 @@ void SignalTreeModel::refresh()
     for (size_t e = 0; e < m_shown.size(); ++e) {
         const BusSignals::Entry &entry = m_signals.entry(e);
         Shown &shown = m_shown[e];
-        if (shown.frames == entry.readings.frames())
+        if (shown.frames == entry.frames)
             continue;
-        shown.frames = entry.readings.frames();
+        shown.frames = entry.frames;
         const QModelIndex top = index(int(e), 0);
         const std::vector<SignalReading> &latest = entry.readings.latest();
         const int before = int(shown.readings.size());

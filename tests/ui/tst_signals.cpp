@@ -169,10 +169,13 @@ void TstSignals::pickedSignalsAreTraced()
     // Only while its multiplexor selects it does the speed take points.
     for (int i = 0; i < 5; ++i)
         decoded.lineReceived(QString::asprintf("t100401%02X0000", i * 10).toStdString(), (10 + i) * kMs);
+    // A frame that repeats the one before is a point of its own too.
+    decoded.lineReceived("t100401280000", 15 * kMs);
     decoded.lineReceived("t100402010000", 20 * kMs);
     QCOMPARE(decoded.traces().size(), size_t(1));
+    QCOMPARE(decoded.entry(0).frames, uint64_t(8));
     const SignalTrace &trace = decoded.traces().front();
-    QCOMPARE(trace.values, (std::vector<double>{0, 10, 20, 30, 40}));
+    QCOMPARE(trace.values, (std::vector<double>{0, 10, 20, 30, 40, 40}));
     QCOMPARE(trace.tNs.front(), 10 * kMs);
     model.togglePicked(speed);
     QVERIFY(decoded.traces().empty());

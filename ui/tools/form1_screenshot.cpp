@@ -174,7 +174,7 @@ int main(int argc, char *argv[])
     // Sending by signal with values typed, one of them beyond its range.
     program.signalSend.open();
     auto *values = program.signalSend.findChild<QTableWidget *>("SignalSendSignals");
-    const char *typed[] = {"7", "2450.5", "37.2", "104"};
+    const char *typed[] = {"7", "2450.5", "37.2", "160"};
     for (int row = 0; row < values->rowCount() && row < 4; ++row)
         values->item(row, orvessa::SignalSend::Value)->setText(typed[row]);
     if (!save(program.signalSend, out.filePath("signalsend.png")))

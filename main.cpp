@@ -1,5 +1,5 @@
 #include "common/counterclock.h"
-#include "receive/savefolder.h"
+#include "lists/savefolder.h"
 #include "serial/portdevices.h"
 #include "serial/serialportcomm.h"
 #include "ui/fonts.h"

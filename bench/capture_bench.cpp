@@ -11,8 +11,8 @@
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
-#include "receive/linelistmodel.h"
-#include "receive/listsaver.h"
+#include "lists/linelistmodel.h"
+#include "lists/listsaver.h"
 #include "receive/receivepath.h"
 #include "sim/traffic.h"
 

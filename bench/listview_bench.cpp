@@ -6,7 +6,7 @@
 //   listview_bench [--items N] [--batch B]
 #include "bench/benchsupport.h"
 #include "common/screentick.h"
-#include "receive/itemarena.h"
+#include "lists/itemarena.h"
 #include "sim/traffic.h"
 #include "ui/linelistview.h"
 

@@ -7,7 +7,7 @@
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "receive/receivepath.h"
 #include "sim/traffic.h"
 

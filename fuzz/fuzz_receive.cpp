@@ -10,7 +10,7 @@
 #include "fuzz/receivemodel.h"
 #include "grid/gridmodel.h"
 #include "receive/filterrules.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "receive/receivepath.h"
 #include "tests/support/fakecommcontrol.h"
 

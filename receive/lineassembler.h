@@ -3,7 +3,7 @@
 #include "common/elapsedstamp.h"
 #include "common/lineformat.h"
 #include "receive/linesink.h"
-#include "receive/liststore.h"
+#include "lists/liststore.h"
 #include "receive/receiveoptions.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "common/portnumbers.h"
 #include "common/screentick.h"
 #include "receive/receivepath.h"
-#include "receive/listsavejob.h"
+#include "lists/listsavejob.h"
 #include "serial/returnwatch.h"
 #include "serial/seriallink.h"
 #include "serial/wallclock.h"

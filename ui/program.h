@@ -4,7 +4,7 @@
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
 #include "grid/screenticker.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/form1.h"

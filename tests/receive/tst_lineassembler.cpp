@@ -1,5 +1,5 @@
 #include "receive/lineassembler.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/gridrig.h"
 

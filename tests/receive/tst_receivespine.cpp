@@ -1,5 +1,5 @@
 #include "grid/gridmodel.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "receive/receivepath.h"
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/recorders.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "receive/listsnapshot.h"
-#include "receive/spillspace.h"
+#include "lists/listsnapshot.h"
+#include "lists/spillspace.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#include "receive/listnotices.h"
-#include "receive/listsavejob.h"
+#include "lists/listnotices.h"
+#include "lists/listsavejob.h"
 
 #include <QDir>
 #include <QFile>

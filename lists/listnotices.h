@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receive/listsavejob.h"
+#include "lists/listsavejob.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receive/listsnapshot.h"
+#include "lists/listsnapshot.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

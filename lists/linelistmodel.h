@@ -1,9 +1,9 @@
 #pragma once
 
 #include "grid/screenticker.h"
-#include "receive/itemarena.h"
-#include "receive/liststore.h"
-#include "receive/spillspace.h"
+#include "lists/itemarena.h"
+#include "lists/liststore.h"
+#include "lists/spillspace.h"
 
 #include <QAbstractListModel>
 #include <QDir>

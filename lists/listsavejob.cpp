@@ -1,4 +1,4 @@
-#include "receive/listsavejob.h"
+#include "lists/listsavejob.h"
 
 namespace orvessa {
 

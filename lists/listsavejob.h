@@ -1,7 +1,7 @@
 #pragma once
 
-#include "receive/listsaver.h"
-#include "receive/listsnapshot.h"
+#include "lists/listsaver.h"
+#include "lists/listsnapshot.h"
 
 #include <QObject>
 #include <QTimer>

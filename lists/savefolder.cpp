@@ -1,4 +1,4 @@
-#include "receive/savefolder.h"
+#include "lists/savefolder.h"
 
 #include <QDir>
 #include <QFileInfo>

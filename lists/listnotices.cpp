@@ -1,4 +1,4 @@
-#include "receive/listnotices.h"
+#include "lists/listnotices.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -48,8 +48,7 @@ public:
     bool deviceBack() override { return false; }
     int commEvent() const override { return kEvReceive; }
     std::string input() override { return m_chunks[m_next++]; }
-    bool outputFits(size_t) const override { return true; }
-    bool output(std::string_view) override { return true; }
+    SendOutcome output(std::string_view) override { return SendOutcome::Sent; }
 
 private:
     const std::vector<std::string> &m_chunks;

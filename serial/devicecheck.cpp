@@ -1,10 +1,12 @@
 #include "serial/devicecheck.h"
 
+#include <QtGlobal>
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -13,7 +15,7 @@
 
 namespace orvessa {
 
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
 
 namespace {
 

@@ -131,9 +131,6 @@ std::string PortDevices::overrideSource(int port) const
 
 void PortDevices::refresh()
 {
-#if defined(Q_OS_WIN)
-    return;
-#else
     std::vector<SerialDevice> devices = m_listing();
     std::erase_if(devices, [](const SerialDevice &device) { return device.placeholder; });
     std::stable_sort(devices.begin(), devices.end(), portOrderLess);
@@ -179,7 +176,6 @@ void PortDevices::refresh()
         }
     }
     m_present = std::move(devices);
-#endif
 }
 
 std::string PortDevices::devicePath(int port) const
@@ -188,11 +184,7 @@ std::string PortDevices::devicePath(int port) const
         return *path;
     if (!validPort(port))
         return {};
-#if defined(Q_OS_WIN)
-    return "COM" + std::to_string(port);
-#else
     return isPresent(port) ? slot(port).device->path : std::string();
-#endif
 }
 
 const SerialDevice *PortDevices::discovered(int port) const
@@ -216,16 +208,12 @@ std::string PortDevices::description(int port) const
                 return *path + " (" + deviceDetails(device) + ", named by " + overrideSource(port) + ")";
         return *path + " (named by " + overrideSource(port) + ")";
     }
-#if defined(Q_OS_WIN)
-    return devicePath(port);
-#else
     const SerialDevice *device = discovered(port);
     if (!device)
         return "no device";
     if (!isPresent(port))
         return "no device: " + describeDevice(*device) + " is unplugged";
     return describeDevice(*device);
-#endif
 }
 
 std::vector<std::pair<int, SerialDevice>> PortDevices::present() const

@@ -43,7 +43,7 @@ using PortOverrides = std::map<int, std::string>;
 // the same ports every run. Within a run a port keeps the device it was
 // given while that is unplugged, and a device plugged in later takes the
 // first port that has never had one; so finding new devices never changes
-// what a port, open or not, stands for. On Windows port n is COMn.
+// what a port, open or not, stands for.
 class PortDevices {
 public:
     using Listing = std::function<std::vector<SerialDevice>()>;

@@ -233,14 +233,14 @@ void TstSerialPortComm::writesArriveByteForByte()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.output("t1230\r")); // closed: refused
+    QCOMPARE(rig.comm.output("t1230\r"), SendOutcome::Failed); // closed: refused
     QVERIFY(rig.comm.open().ok());
 
     const std::string frame = "t12321122\r";
     const std::string binary = pattern(3000, 5);
-    QVERIFY(rig.comm.output(frame));
-    QVERIFY(rig.comm.output(binary));
-    QVERIFY(rig.comm.output(""));
+    QCOMPARE(rig.comm.output(frame), SendOutcome::Sent);
+    QCOMPARE(rig.comm.output(binary), SendOutcome::Sent);
+    QCOMPARE(rig.comm.output(""), SendOutcome::Sent);
 
     std::string atMaster;
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), frame.size() + binary.size(), kWait);
@@ -383,17 +383,17 @@ void TstSerialPortComm::outputStaysWithinTheBound()
 
     const std::string frame = "e1FFFFFFF81122334455667788\r";
     int accepted = 0;
-    while (accepted < 100 && rig.comm.output(frame))
+    while (accepted < 100 && rig.comm.output(frame) == SendOutcome::Sent)
         ++accepted;
     QVERIFY2(accepted >= 8 && accepted <= 9, qPrintable(QString::number(accepted)));
     QVERIFY(!rig.comm.outputFits(frame.size()));
-    QVERIFY(!rig.comm.output(frame));
+    QCOMPARE(rig.comm.output(frame), SendOutcome::Busy);
 
     std::string atMaster;
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted) * frame.size(), kWait);
     // Once the line has carried them, frames go again.
     QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(frame.size()), kWait);
-    QVERIFY(rig.comm.output(frame));
+    QCOMPARE(rig.comm.output(frame), SendOutcome::Sent);
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted + 1) * frame.size(), kWait);
     for (int i = 0; i <= accepted; ++i)
         QVERIFY(atMaster.compare(size_t(i) * frame.size(), frame.size(), frame) == 0);
@@ -408,9 +408,9 @@ void TstSerialPortComm::deviceTakesTheRestOfAText()
     QVERIFY(rig.comm.open().ok());
     const std::string text = pattern(100'000, 3);
 
-    QVERIFY(rig.comm.output(text)); // an idle line takes a text longer than the bound
+    QCOMPARE(rig.comm.output(text), SendOutcome::Sent); // an idle line takes a text longer than the bound
     QVERIFY(!rig.comm.outputFits(6));
-    QVERIFY(!rig.comm.output("t0000\r"));
+    QCOMPARE(rig.comm.output("t0000\r"), SendOutcome::Busy);
 
     std::string atMaster;
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), text.size(), kWait);
@@ -438,12 +438,12 @@ void TstSerialPortComm::fullDeviceIsBusyUntilItHasRoom()
     ::close(other);
 
     QVERIFY(rig.comm.outputFits(6));
-    QVERIFY(!rig.comm.output("t0000\r"));
+    QCOMPARE(rig.comm.output("t0000\r"), SendOutcome::Busy);
     QVERIFY(!rig.comm.outputFits(6));
 
     std::string atMaster;
     QTRY_VERIFY_WITH_TIMEOUT((rig.drainMaster(atMaster), rig.comm.outputFits(6)), kWait);
-    QVERIFY(rig.comm.output("t1230\r"));
+    QCOMPARE(rig.comm.output("t1230\r"), SendOutcome::Sent);
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), filled + 6, kWait);
     QVERIFY(atMaster == std::string(filled, 'f') + "t1230\r");
 }
@@ -465,7 +465,7 @@ void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue()
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     QVERIFY(rig.comm.open().ok());
     const std::string text = pattern(100'000, 9);
-    QVERIFY(rig.comm.output(text));
+    QCOMPARE(rig.comm.output(text), SendOutcome::Sent);
 
     std::string atMaster;
     {
@@ -686,12 +686,12 @@ void TstSerialPortComm::closeAndReopen()
     QVERIFY(rig.comm.open().ok());
     rig.comm.close();
     QVERIFY(!rig.comm.isOpen());
-    QVERIFY(!rig.comm.output("x"));
+    QCOMPARE(rig.comm.output("x"), SendOutcome::Failed);
 
     QVERIFY(rig.comm.open().ok());
     QVERIFY(rig.pair.writeAll("t1230\r"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(rig.received), "t1230\r", kWait);
-    QVERIFY(rig.comm.output("T7FF8\r"));
+    QCOMPARE(rig.comm.output("T7FF8\r"), SendOutcome::Sent);
     std::string atMaster;
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(6), kWait);
     QVERIFY(rig.losses.empty());
@@ -733,7 +733,7 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     QTest::qWait(50); // a port left open would report its error again and again meanwhile
     QCOMPARE(losses, 1);
     QVERIFY(!rig.comm.isOpen());
-    QVERIFY(!rig.comm.output("t1230\r"));
+    QCOMPARE(rig.comm.output("t1230\r"), SendOutcome::Failed);
     QVERIFY(rig.received.compare(0, first.size(), first) == 0);
     // A pseudo-terminal named by its own path does not come back: not waited for.
     QCOMPARE(QString::fromStdString(panel.text), "COM  1 lost: the device hung up");

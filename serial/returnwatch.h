@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/commcontrol.h"
-#include "common/noticerecord.h"
+#include "common/noticepanel.h"
 #include "common/ticktimer.h"
 #include "serial/wallclock.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
-#include "common/noticerecord.h"
+#include "common/noticepanel.h"
 #include "common/portnumbers.h"
 #include "common/screentick.h"
 #include "receive/receivepath.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/noticerecord.h"
+#include "common/noticepanel.h"
 #include "serial/returnwatch.h"
 #include "serial/wallclock.h"
 #include "tests/support/faketicktimer.h"

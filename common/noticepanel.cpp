@@ -1,4 +1,4 @@
-#include "common/noticerecord.h"
+#include "common/noticepanel.h"
 
 namespace orvessa {
 

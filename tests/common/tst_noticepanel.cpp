@@ -1,4 +1,4 @@
-#include "common/noticerecord.h"
+#include "common/noticepanel.h"
 #include "tests/support/recorders.h"
 
 #include <QTest>
@@ -29,4 +29,4 @@ void TstNoticeRecord::panelShowsLatestTooltipKeepsTheLastFew()
 }
 
 QTEST_GUILESS_MAIN(TstNoticeRecord)
-#include "tst_noticerecord.moc"
+#include "tst_noticepanel.moc"

@@ -2,19 +2,96 @@
 
 namespace orvessa {
 
-void NoticeRecord::add(const std::string &entry)
+NoticePanel::NoticePanel(CaptionView &panel, CaptionView &tooltip, TickTimer &refusalTick, int tickMs,
+                         std::string idleText)
+    : m_panel(panel), m_tooltip(tooltip), m_refusalTick(refusalTick), m_tickMs(tickMs),
+      m_idleText(std::move(idleText)), m_latest(m_idleText)
 {
-    m_entries.push_back(entry);
-    if (m_entries.size() > kKept)
-        m_entries.pop_front();
-    m_panel.setCaption(entry.substr(0, entry.find('\n')));
-    std::string record;
-    for (const std::string &kept : m_entries) {
-        if (!record.empty())
-            record += '\n';
-        record += kept;
+    m_refusalTick.onTick = [this] { showRefusals(); };
+}
+
+NoticePanel::~NoticePanel()
+{
+    m_refusalTick.stop();
+    m_refusalTick.onTick = nullptr;
+}
+
+void NoticePanel::record(const std::string &entry)
+{
+    m_kept.push_back(entry);
+    if (m_kept.size() > kKept)
+        m_kept.pop_front();
+    m_latest = entry;
+    m_latestKept = true;
+    m_showingRefusals = false;
+    update();
+}
+
+void NoticePanel::show(const std::string &text)
+{
+    m_latest = text;
+    m_latestKept = false;
+    m_showingRefusals = false;
+    update();
+}
+
+void NoticePanel::listStopped(size_t list, const std::string &text)
+{
+    m_stops[list] = text;
+    record(text);
+}
+
+void NoticePanel::listGrewAgain(size_t list)
+{
+    m_stops[list].clear();
+    showIdle();
+}
+
+void NoticePanel::sendsRefused(const std::string &notice)
+{
+    m_refusals = notice;
+    if (notice.empty()) {
+        m_refusalTick.stop();
+        m_tickPending = false;
+        if (m_showingRefusals)
+            showIdle();
+        return;
     }
-    m_tooltip.setCaption(record);
+    if (!m_tickPending) {
+        m_tickPending = true;
+        m_refusalTick.start(m_tickMs);
+    }
+}
+
+void NoticePanel::showRefusals()
+{
+    m_refusalTick.stop();
+    m_tickPending = false;
+    show(m_refusals);
+    m_showingRefusals = true;
+}
+
+void NoticePanel::update()
+{
+    std::string shown = m_latest.substr(0, m_latest.find('\n'));
+    for (const std::string &stop : m_stops)
+        if (!stop.empty() && stop != m_latest)
+            shown += "; " + stop;
+    m_panel.setCaption(shown);
+
+    std::string tooltip;
+    for (const std::string &kept : m_kept) {
+        if (!tooltip.empty())
+            tooltip += '\n';
+        tooltip += kept;
+    }
+    if (!m_latestKept && m_latest != m_idleText) {
+        if (!tooltip.empty())
+            tooltip += '\n';
+        tooltip += m_latest;
+    }
+    // The panel is narrow; its whole text is a hover away.
+    m_tooltip.setCaption(tooltip.empty() ? shown : tooltip);
 }
 
 } // namespace orvessa

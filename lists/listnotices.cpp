@@ -44,13 +44,4 @@ QString savedNotice(const SaveProgress &progress)
         .arg(linesText(progress.total), file.fileName(), QDir::toNativeSeparators(file.path()));
 }
 
-QString noticeWithStops(const QString &latest, const QStringList &stops)
-{
-    QString text = latest;
-    for (const QString &stop : stops)
-        if (!stop.isEmpty() && stop != latest)
-            text += QStringLiteral("; ") + stop;
-    return text;
-}
-
 } // namespace orvessa

@@ -63,9 +63,9 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_command4Caption(m_ui.Command4),
       m_command3Caption(m_ui.Command3),
       m_receive(parts.gridModel, m_label2Caption, parts.stamp, parts.list1, parts.list2),
-      m_noticeCaption([this](const std::string &text) { setNotice(QString::fromStdString(text)); }),
+      m_noticeCaption(panel(m_ui, kNoticePanelKey)),
       m_noticeToolTip(panel(m_ui, kNoticePanelKey)),
-      m_notices(m_noticeCaption, m_noticeToolTip),
+      m_notices(m_noticeCaption, m_noticeToolTip, m_noticeTimer, kScreenTickMs, statusNoticeText().toStdString()),
       m_watch(parts.comm, m_watchTimer, m_wallClock, m_notices),
       m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_receive.assembler().clearLine(); },
              m_command4Caption, m_command3Caption, m_comPanel, parts.feedback, m_watch)
@@ -136,18 +136,17 @@ void Form1::connectControls()
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
     connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
-    m_sendNoticeTick.setSingleShot(true);
-    m_sendNoticeTick.setInterval(kScreenTickMs);
-    connect(&m_sendNoticeTick, &QTimer::timeout, this, &Form1::showSendNotice);
 
-    m_saveJob.progressed = [this](const SaveProgress &progress) { setNotice(savingNotice(progress)); };
+    m_saveJob.progressed = [this](const SaveProgress &progress) {
+        m_notices.show(savingNotice(progress).toStdString());
+    };
     m_saveJob.finished = [this](const SaveProgress &progress, const Result<Done, ListSaveError> &saved) {
         onSaveFinished(progress, saved);
     };
     m_list1.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
     m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
-    m_list1.grewAgain = [this] { onListGrewAgain(0); };
-    m_list2.grewAgain = [this] { onListGrewAgain(1); };
+    m_list1.grewAgain = [this] { m_notices.listGrewAgain(0); };
+    m_list2.grewAgain = [this] { m_notices.listGrewAgain(1); };
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -278,41 +277,23 @@ void Form1::onCmdSaveClicked()
     }
     // The list as it stands at the click; reception goes on while it is written.
     if (!m_saveJob.start(ListSaver(m_saveFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
-        setNotice(stillSavingNotice(m_saveJob.progress()));
+        m_notices.show(stillSavingNotice(m_saveJob.progress()).toStdString());
 }
 
 void Form1::onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved)
 {
     if (saved.ok()) {
-        setNotice(savedNotice(progress));
+        m_notices.record(savedNotice(progress).toStdString());
         return;
     }
-    setNotice(statusNoticeText());
+    m_notices.showIdle();
     m_feedback.messageBox(saved.error().message().toStdString());
 }
 
 void Form1::onListStoppedGrowing(int list, const std::string &why)
 {
     const ListStore &store = list == 0 ? m_list1 : m_list2;
-    m_stops[list] = stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why);
-    setNotice(m_stops[list]);
-}
-
-void Form1::onListGrewAgain(int list)
-{
-    m_stops[list].clear();
-    setNotice(statusNoticeText());
-}
-
-void Form1::setNotice(const QString &text)
-{
-    m_showingSendNotice = false;
-    if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
-        const QString shown = noticeWithStops(text, m_stops);
-        notice->setText(shown);
-        // The panel is narrow; the whole text is a hover away.
-        notice->setToolTip(shown);
-    }
+    m_notices.listStopped(size_t(list), stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why).toStdString());
 }
 
 void Form1::onSmdSendCANMsgClicked()
@@ -328,24 +309,7 @@ void Form1::onForm2Unloaded()
 
 void Form1::onForm2SendNotice(const QString &notice)
 {
-    m_sendNotice = notice;
-    if (notice.isEmpty()) {
-        // No refusals to tell of any more: the panel goes back to its own
-        // text, unless it has given other news since.
-        m_sendNoticeTick.stop();
-        if (m_showingSendNotice)
-            setNotice(statusNoticeText());
-        return;
-    }
-    // Refusals can come every millisecond; the panel takes the latest once a screen tick.
-    if (!m_sendNoticeTick.isActive())
-        m_sendNoticeTick.start();
-}
-
-void Form1::showSendNotice()
-{
-    setNotice(m_sendNotice);
-    m_showingSendNotice = true;
+    m_notices.sendsRefused(notice.toStdString());
 }
 
 void Form1::onListCheckChanged()

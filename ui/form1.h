@@ -77,9 +77,6 @@ private:
     void onCmdSaveClicked();
     void onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved);
     void onListStoppedGrowing(int list, const std::string &why);
-    void onListGrewAgain(int list);
-    void setNotice(const QString &text);
-    void showSendNotice();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
@@ -112,20 +109,15 @@ private:
     ButtonCaption m_command3Caption;
 
     ReceivePath m_receive;
-    FunctionCaption m_noticeCaption;
+    WordingCaption m_noticeCaption;
     ToolTipCaption m_noticeToolTip;
-    NoticeRecord m_notices;
+    QtTickTimer m_noticeTimer;
+    NoticePanel m_notices;
     QtTickTimer m_watchTimer;
     SystemWallClock m_wallClock;
     ReturnWatch m_watch;
     SerialLink m_link;
     ListSaveJob m_saveJob;
-    // Why List1 and List2 stopped growing, empty while they grow.
-    QStringList m_stops{QString(), QString()};
-    // Refused sends, as the send window last told of them.
-    QString m_sendNotice;
-    QTimer m_sendNoticeTick;
-    bool m_showingSendNotice = false;
 };
 
 } // namespace orvessa

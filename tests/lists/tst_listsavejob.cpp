@@ -178,12 +178,6 @@ void TstListSaveJob::notices_data()
     QTest::addRow("saved one line") << savedNotice({"/x/a.txt", 1, 1}) << "Saved 1 line to a.txt in /x";
     QTest::addRow("stopped") << stoppedGrowingNotice("List1", 12, "/cache: No space left on device")
                              << "List1 stopped growing at 12 entries: /cache: No space left on device";
-    QTest::addRow("latest news, then why lists stopped")
-        << noticeWithStops("Saved 3 lines to a.txt in /x", {"", "List2 stopped growing at 3 entries: full"})
-        << "Saved 3 lines to a.txt in /x; List2 stopped growing at 3 entries: full";
-    QTest::addRow("a stop is not said twice")
-        << noticeWithStops("List1 stopped: a", {"List1 stopped: a", "List2 stopped: b"})
-        << "List1 stopped: a; List2 stopped: b";
 }
 
 void TstListSaveJob::notices()

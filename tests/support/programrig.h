@@ -106,6 +106,7 @@ public:
     }
     QString comPanel() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kComPanelKey)->text(); }
     QString notice() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kNoticePanelKey)->text(); }
+    QString noticeToolTip() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kNoticePanelKey)->toolTip(); }
     QString cell(int row, int col) const { return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString(); }
     ListStore &list1() { return m_program->list1; }
     ListStore &list2() { return m_program->list2; }

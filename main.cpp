@@ -1,7 +1,4 @@
-#include "common/counterclock.h"
 #include "lists/savefolder.h"
-#include "serial/portdevices.h"
-#include "serial/serialportcomm.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/programoptions.h"
@@ -39,11 +36,11 @@ int main(int argc, char *argv[])
     if (!options.error.isEmpty())
         return refuse(options.error);
 
-    orvessa::PortDevices ports(options.ports);
     if (options.help) {
         const QCoreApplication core(argc, argv);
-        ports.refresh();
-        std::fputs(qPrintable(orvessa::helpText(ports, saveFolderFor(options))), stdout);
+        orvessa::SystemParts system(options.ports);
+        system.ports.refresh();
+        std::fputs(qPrintable(orvessa::helpText(system.ports, saveFolderFor(options))), stdout);
         return 0;
     }
 
@@ -63,12 +60,11 @@ int main(int argc, char *argv[])
         return refuse(QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments().at(1)));
     orvessa::installFontSubstitutions();
 
-    orvessa::SteadyCounterClock clock;
-    orvessa::SerialPortComm comm(ports);
+    orvessa::SystemParts system(options.ports);
     orvessa::MessageBoxFeedback feedback;
     // The lists keep what they receive on disk, in the user's cache folder.
-    const orvessa::SpillSpace listSpace(orvessa::SpillSpace::userCacheFolder());
-    orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports, listSpace);
+    orvessa::Program program({system.comm, system.ports, system.clock, feedback, saveFolderFor(options),
+                              orvessa::SpillSpace(orvessa::SpillSpace::userCacheFolder())});
     program.form1.show();
     return app.exec();
 }

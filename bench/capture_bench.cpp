@@ -15,6 +15,7 @@
 #include "lists/listsaver.h"
 #include "receive/receivepath.h"
 #include "sim/traffic.h"
+#include "tests/support/recorders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,11 +42,6 @@ struct Options {
     QString listFolder = QDir::tempPath();
     QString saveFolder = QDir::tempPath();
     bool keep = false;
-};
-
-class NullCaption final : public CaptionView {
-public:
-    void setCaption(const std::string &) override {}
 };
 
 double seconds(Clock::duration d)

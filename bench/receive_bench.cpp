@@ -10,6 +10,7 @@
 #include "lists/linelistmodel.h"
 #include "receive/receivepath.h"
 #include "sim/traffic.h"
+#include "tests/support/recorders.h"
 
 #include <QCoreApplication>
 
@@ -53,11 +54,6 @@ public:
 private:
     const std::vector<std::string> &m_chunks;
     size_t m_next = 0;
-};
-
-class NullCaption final : public CaptionView {
-public:
-    void setCaption(const std::string &) override {}
 };
 
 std::vector<std::string> makeChunks()

@@ -6,12 +6,9 @@
 //
 //   reopen_bench [--returns N]
 #include "bench/benchsupport.h"
-#include "common/counterclock.h"
 #include "serial/returnwatch.h"
-#include "serial/serialportcomm.h"
-#include "sim/ptypair.h"
+#include "tests/support/programrig.h"
 #include "ui/fonts.h"
-#include "ui/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,12 +32,6 @@ namespace {
 // Away for longer than two looks, for a different part of a look each time.
 constexpr int kAwayMs = 600;
 constexpr int kGiveUpMs = 10000; // reached only when something is broken
-
-class SilentFeedback final : public UserFeedback {
-public:
-    void messageBox(const std::string &) override {}
-    void beep() override {}
-};
 
 // Runs the event loop until done() holds or the time is up; the milliseconds it took.
 template <typename Done>
@@ -66,34 +57,27 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installFontSubstitutions();
 
-    const QTemporaryDir folder;
-    const std::string link = folder.filePath("converter").toStdString();
-    auto pty = std::make_unique<sim::PtyPair>();
-    QFile::link(QString::fromStdString(pty->slavePath()), QString::fromStdString(link));
-    PortDevices ports({{1, link}});
-    SteadyCounterClock clock;
-    SerialPortComm comm(ports);
-    SilentFeedback feedback;
-    Program program(comm, clock, feedback, QDir::tempPath(), ports);
+    ProgramRig rig;
+    rig.nameByLink();
+    const SerialPortComm &comm = rig.comm();
+    Program &program = rig.program();
     program.form1.controls().Command4->click();
     if (!comm.isOpen()) {
-        std::fprintf(stderr, "reopen_bench: cannot open %s\n", link.c_str());
+        std::fprintf(stderr, "reopen_bench: cannot open %s\n", qPrintable(rig.linkPath()));
         return 1;
     }
 
     std::vector<qint64> delays;
     for (int n = 0; n < returns; ++n) {
-        pty.reset();
-        QFile::remove(QString::fromStdString(link));
+        rig.unplug();
         if (runUntil([&] { return !comm.isOpen(); }) < 0) {
             std::fprintf(stderr, "reopen_bench: the loss went unnoticed\n");
             return 1;
         }
         bench::runEventsFor(kAwayMs + n * 97 % ReturnWatch::kLookMs);
-        pty = std::make_unique<sim::PtyPair>();
-        QFile::link(QString::fromStdString(pty->slavePath()), QString::fromStdString(link));
+        rig.plugIn();
         const qint64 delay = runUntil([&] { return comm.isOpen(); });
-        pty->writeAll("t1230\r");
+        rig.pty->writeAll("t1230\r");
         const auto shown = [&] { return program.form1.controls().Label2->text().toInt() == n + 1; };
         if (delay < 0 || runUntil(shown) < 0) {
             std::fprintf(stderr, "reopen_bench: return %d was not opened or showed nothing\n", n + 1);

@@ -100,8 +100,13 @@ std::string describeDevice(const SerialDevice &device)
     return device.path + " (" + deviceDetails(device) + ")";
 }
 
-PortDevices::PortDevices(PortOverrides overrides, Listing listing)
-    : m_overrides(std::move(overrides)), m_listing(std::move(listing))
+std::string systemEnvironment(const std::string &name)
+{
+    return qEnvironmentVariable(name.c_str()).toStdString();
+}
+
+PortDevices::PortDevices(PortOverrides overrides, Listing listing, Environment environment)
+    : m_overrides(std::move(overrides)), m_listing(std::move(listing)), m_environment(std::move(environment))
 {
 }
 
@@ -110,9 +115,8 @@ std::optional<PortDevices::Named> PortDevices::named(int port) const
     if (const auto option = m_overrides.find(port); option != m_overrides.end() && !option->second.empty())
         return Named{option->second, "--port " + std::to_string(port)};
     const std::string variable = "ORVESSA_COM" + std::to_string(port);
-    const QString chosen = qEnvironmentVariable(variable.c_str());
-    if (!chosen.isEmpty())
-        return Named{chosen.toStdString(), variable};
+    if (std::string chosen = m_environment(variable); !chosen.empty())
+        return Named{std::move(chosen), variable};
     return std::nullopt;
 }
 

@@ -33,6 +33,9 @@ struct SerialDevice {
 // The serial devices the system lists now, placeholders included.
 std::vector<SerialDevice> systemSerialDevices();
 
+// The value of the process's environment variable name; empty when unset.
+std::string systemEnvironment(const std::string &name);
+
 // Devices named for ports explicitly, by port number (the --port option).
 using PortOverrides = std::map<int, std::string>;
 
@@ -47,8 +50,11 @@ using PortOverrides = std::map<int, std::string>;
 class PortDevices {
 public:
     using Listing = std::function<std::vector<SerialDevice>()>;
+    // A variable's value, empty when it is not set.
+    using Environment = std::function<std::string(const std::string &name)>;
 
-    explicit PortDevices(PortOverrides overrides = {}, Listing listing = systemSerialDevices);
+    explicit PortDevices(PortOverrides overrides = {}, Listing listing = systemSerialDevices,
+                         Environment environment = systemEnvironment);
 
     // Looks for the devices present again. Until the first call no port
     // stands for a found device.
@@ -84,6 +90,7 @@ private:
 
     PortOverrides m_overrides;
     Listing m_listing;
+    Environment m_environment;
     std::array<Slot, kPortCount> m_slots{};
     std::vector<SerialDevice> m_present; // in the order ports are given
 };

@@ -39,17 +39,7 @@ std::string lossReason(int error)
 
 } // namespace
 
-SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent), m_ports(m_ownPorts)
-{
-    setUpPort();
-}
-
 SerialPortComm::SerialPortComm(PortDevices &ports, QObject *parent) : QObject(parent), m_ports(ports)
-{
-    setUpPort();
-}
-
-void SerialPortComm::setUpPort()
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortComm::onPortError);
 }

@@ -31,7 +31,6 @@ public:
     // the window gets its turn again.
     static constexpr qint64 kDeliverSliceNs = 2'000'000;
 
-    explicit SerialPortComm(QObject *parent = nullptr);
     explicit SerialPortComm(PortDevices &ports, QObject *parent = nullptr);
     ~SerialPortComm() override;
 
@@ -63,7 +62,6 @@ public:
     bool outputFits(size_t bytes) const { return m_writer.fits(bytes); }
 
 private:
-    void setUpPort();
     void deliver();
     void deliverBacklog();
     void closePort();
@@ -80,7 +78,6 @@ private:
     Status openDevice(const std::string &path);
     FailedOpening failed() const;
 
-    PortDevices m_ownPorts;
     PortDevices &m_ports;
     QSerialPort m_port;
     int m_commPort = 1;

@@ -4,27 +4,19 @@
 
 namespace orvessa {
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-                 PortDevices &ports, const SpillSpace &listSpace)
-    : stamp(clock, systemDecimalPoint()),
-      gridModel(ticker),
-      list1(listSpace, ticker),
-      list2(listSpace, ticker),
-      form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
+SystemParts::SystemParts(PortOverrides overrides, PortDevices::Environment environment, PortDevices::Listing listing)
+    : ports(std::move(overrides), std::move(listing), std::move(environment)), comm(ports)
 {
-    form2.setOwner(form1);
 }
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-                 const SpillSpace &listSpace)
-    : stamp(clock, systemDecimalPoint()),
+Program::Program(const ProgramInputs &in)
+    : stamp(in.clock, systemDecimalPoint()),
       gridModel(ticker),
-      list1(listSpace, ticker),
-      list2(listSpace, ticker),
-      form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
-                       saveFolder})
+      list1(in.listSpace, ticker),
+      list2(in.listSpace, ticker),
+      form2(in.comm, in.feedback),
+      form1(Form1Parts{in.comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, in.feedback, in.ports,
+                       in.saveFolder})
 {
     form2.setOwner(form1);
 }

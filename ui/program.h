@@ -6,24 +6,43 @@
 #include "grid/screenticker.h"
 #include "lists/linelistmodel.h"
 #include "serial/portdevices.h"
+#include "serial/serialportcomm.h"
 #include "ui/form2.h"
 #include "ui/form1.h"
 
 namespace orvessa {
 
+// The system a program runs on, as one: the devices behind the port
+// numbers, the serial port over them and the counter the stamps read.
+// main() names the devices from its options and the process's environment;
+// tests and benchmarks pass names of their own.
+struct SystemParts {
+    explicit SystemParts(PortOverrides overrides, PortDevices::Environment environment = systemEnvironment,
+                         PortDevices::Listing listing = systemSerialDevices);
+
+    PortDevices ports;
+    SerialPortComm comm;
+    SteadyCounterClock clock;
+};
+
+// What a program is handed rather than makes: the port and the devices
+// behind its numbers, the counter, how the user is told of errors, where
+// List2 is saved and where the lists spill. Tests hand in doubles here.
+struct ProgramInputs {
+    CommControl &comm;
+    PortDevices &ports;
+    CounterClock &clock;
+    UserFeedback &feedback;
+    QString saveFolder;
+    SpillSpace listSpace;
+};
+
 // Every object of a running program, made in their order: the stamps, the
 // screen ticker its models and views share, the models, the send window and
-// the main window around them. The port, the counter, the user feedback,
-// the devices behind the port numbers and where the lists spill to come from
-// outside so tests can choose them; List2 is saved into saveFolder.
+// the main window around them.
 struct Program {
-    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-            PortDevices &ports, const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
-    // The port list describes the devices the system offers.
-    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-            const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
+    explicit Program(const ProgramInputs &inputs);
 
-    PortDevices systemPorts; // the ports of the constructor without them
     ElapsedStamp stamp;
     ScreenTicker ticker;
     GridModel gridModel;

@@ -145,10 +145,11 @@ int main(int argc, char *argv[])
     ElapsedStamp stamp(clock, '.');
     bench::startStampNow(stamp);
     NullCaption label2;
-    GridModel gridModel;
+    ScreenTicker ticker;
+    GridModel gridModel{ticker};
     // A space each, to tell their shares apart; the program gives both one.
     const SpillSpace space1(options.listFolder), space2(options.listFolder);
-    LineListModel list1(space1), list2(space2);
+    LineListModel list1{space1, ticker}, list2{space2, ticker};
     const auto diskMegabytes = [&] { return double(space1.usedBytes() + space2.usedBytes()) / 1e6; };
     std::string stopped;
     list1.stoppedGrowing = list2.stoppedGrowing = [&](const std::string &why) { stopped = why; };

@@ -99,7 +99,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    LineListView lineList;
+    ScreenTicker ticker;
+    LineListView lineList(ticker);
     const double ours = cpuSecondsToFollow(lineList, items, batch);
     std::printf("LineListView: %.2f s of processor time\n", ours);
     QTableView table;

@@ -81,8 +81,9 @@ double framesPerSecond(const std::vector<std::string> &chunks)
     bench::startStampNow(stamp);
 
     NullCaption label2;
-    GridModel model;
-    LineListModel list1, list2;
+    ScreenTicker ticker;
+    GridModel model{ticker};
+    LineListModel list1{SpillSpace(QDir::tempPath()), ticker}, list2{SpillSpace(QDir::tempPath()), ticker};
     ReceivePath path(model, label2, stamp, list1, list2);
     path.reset();
     path.options() = {true, true, true, false, false, DisplayBase::Hex};

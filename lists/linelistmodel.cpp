@@ -2,12 +2,6 @@
 
 namespace orvessa {
 
-LineListModel::LineListModel(const SpillSpace &space, QObject *parent)
-    : LineListModel(space, *new ScreenTicker, parent)
-{
-    m_ownTicker.reset(&m_ticker);
-}
-
 LineListModel::LineListModel(const SpillSpace &space, ScreenTicker &ticker, QObject *parent)
     : QAbstractListModel(parent), m_ticker(ticker), m_space(space), m_items(space)
 {

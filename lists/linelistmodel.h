@@ -31,8 +31,6 @@ public:
     // room by other means.
     static constexpr uint32_t kRetryAfterRefused = 4096;
 
-    // Keeps a ticker of its own.
-    explicit LineListModel(const SpillSpace &space = SpillSpace(QDir::tempPath()), QObject *parent = nullptr);
     LineListModel(const SpillSpace &space, ScreenTicker &ticker, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -57,7 +55,6 @@ private:
     void scheduleAnnouncement();
     void showTop(size_t count);
 
-    std::unique_ptr<ScreenTicker> m_ownTicker;
     ScreenTicker &m_ticker;
     SpillSpace m_space;
     ItemDeque m_items;

@@ -49,7 +49,7 @@ QLabel *panel(const Form1Layout &ui, const char *key)
 Form1::Form1(const Form1Parts &parts, QWidget *parent)
     : QWidget(parent),
       m_logicalDpi(screen()->logicalDotsPerInch()),
-      m_ui(Form1Layout::build(*this, m_logicalDpi)),
+      m_ui(Form1Layout::build(*this, m_logicalDpi, parts.ticker)),
       m_comm(parts.comm),
       m_gridModel(parts.gridModel),
       m_list1(parts.list1),
@@ -82,9 +82,6 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     attachGridModel(*m_ui.Grid1, &m_gridModel);
     m_ui.List1->setModel(&parts.list1Model);
     m_ui.List2->setModel(&parts.list2Model);
-    for (QListView *list : {m_ui.List1, m_ui.List2})
-        if (auto *lines = dynamic_cast<LineListView *>(list))
-            lines->setScreenTicker(parts.ticker);
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 

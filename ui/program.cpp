@@ -14,7 +14,7 @@ Program::Program(const ProgramInputs &in)
       gridModel(ticker),
       list1(in.listSpace, ticker),
       list2(in.listSpace, ticker),
-      form2(in.comm, in.feedback),
+      form2(in.comm, in.feedback, sendTimer, settleTimer),
       form1(Form1Parts{in.comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, in.feedback, in.ports,
                        in.saveFolder})
 {

@@ -7,6 +7,7 @@
 #include "lists/linelistmodel.h"
 #include "serial/portdevices.h"
 #include "serial/serialportcomm.h"
+#include "transmit/qtticktimer.h"
 #include "ui/form2.h"
 #include "ui/form1.h"
 
@@ -48,6 +49,8 @@ struct Program {
     GridModel gridModel;
     LineListModel list1;
     LineListModel list2;
+    QtTickTimer sendTimer;
+    QtTickTimer settleTimer;
     Form2 form2;
     Form1 form1;
 };

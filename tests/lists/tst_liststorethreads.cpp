@@ -55,7 +55,8 @@ void TstListStoreThreads::snapshotReadWhileTheListGoesOn()
     QFETCH(bool, top);
     QFETCH(Then, then);
     QTemporaryDir dir;
-    LineListModel list(SpillSpace(dir.path(), SpillLimits{.blockBytes = kBlock}));
+    ScreenTicker ticker;
+    LineListModel list{SpillSpace(dir.path(), SpillLimits{.blockBytes = kBlock}), ticker};
     const auto add = [&](size_t n) {
         top ? list.addTop(itemText(n)) : list.addBottom(itemText(n));
     };

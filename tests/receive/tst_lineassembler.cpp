@@ -23,8 +23,9 @@ public:
 struct Fixture {
     TestClock clock{1000};
     ElapsedStamp stamp{clock, '.'};
-    LineListModel list1;
-    LineListModel list2;
+    ScreenTicker ticker;
+    LineListModel list1{SpillSpace(QDir::tempPath()), ticker};
+    LineListModel list2{SpillSpace(QDir::tempPath()), ticker};
     RecordingSink sink;
     ReceiveOptions options;
     LineAssembler assembler{list1, list2, sink, stamp, options};

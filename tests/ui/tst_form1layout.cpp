@@ -209,7 +209,8 @@ void TstForm1Layout::geometry()
     QFETCH(QString, name);
     QFETCH(QRect, pixels);
     QWidget form;
-    Form1Layout::build(form, dpi);
+    ScreenTicker ticker;
+    Form1Layout::build(form, dpi, ticker);
     QWidget *widget = form.findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), pixels);

@@ -1,5 +1,6 @@
 #include "sim/ptypair.h"
 #include "tests/support/recorders.h"
+#include "transmit/qtticktimer.h"
 #include "ui/form2.h"
 #include "ui/program.h"
 
@@ -48,6 +49,8 @@ private:
     std::unique_ptr<SystemParts> m_system;
     SerialPortComm *m_comm = nullptr;
     RecordingFeedback m_feedback;
+    QtTickTimer m_sendTimer;
+    QtTickTimer m_settleTimer;
     std::unique_ptr<Form2> m_form;
     std::string m_wire;
 };
@@ -62,7 +65,7 @@ void TstForm2Wire::init()
     QVERIFY(m_comm->setSettings("921600,N,8,1").ok());
     const Status opened = m_comm->open();
     QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
-    m_form = std::make_unique<Form2>(*m_comm, m_feedback);
+    m_form = std::make_unique<Form2>(*m_comm, m_feedback, m_sendTimer, m_settleTimer);
     m_form->open();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     m_wire.clear();

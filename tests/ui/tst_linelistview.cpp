@@ -73,12 +73,13 @@ private:
         });
     }
 
+    ScreenTicker m_ticker;
     std::unique_ptr<LineListView> m_view;
 };
 
 void TstLineListView::init()
 {
-    m_view = std::make_unique<LineListView>();
+    m_view = std::make_unique<LineListView>(m_ticker);
     m_view->resize(250, 134);
 }
 
@@ -158,7 +159,8 @@ void TstLineListView::clickSelectsTheRowUnderTheMouse()
 
 void TstLineListView::insertedRowsCatchUpAtTheNextFrame()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     show(&model);
     for (int n = 0; n < 5000; ++n)
         model.addBottom(line(n));
@@ -186,10 +188,11 @@ void TstLineListView::longRowIsCutToWhatIsInView()
     std::string text;
     for (int n = 0; text.size() < 4000; ++n)
         text += std::to_string(n % 256) + ' ';
-    LineListModel full;
+    ScreenTicker ticker;
+    LineListModel full{SpillSpace(QDir::tempPath()), ticker};
     full.addBottom("short");
     full.addBottom(text);
-    LineListModel cut;
+    LineListModel cut{SpillSpace(QDir::tempPath()), ticker};
     cut.addBottom("short");
     cut.addBottom(text.substr(0, 200));
 
@@ -211,7 +214,8 @@ void TstLineListView::longRowIsCutToWhatIsInView()
 
 void TstLineListView::followsRowsAddedAtTheEndUntilScrolledAway()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     show(&model);
     for (int n = 0; n < 100; ++n)
         model.addBottom(line(n));
@@ -235,7 +239,8 @@ void TstLineListView::followsRowsAddedAtTheEndUntilScrolledAway()
 
 void TstLineListView::rowsAddedOnTopShowAtTheTop()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     show(&model);
     for (int n = 0; n < 100; ++n)
         model.addTop(line(n));

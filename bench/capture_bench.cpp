@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
     LineListModel list1{space1, ticker}, list2{space2, ticker};
     const auto diskMegabytes = [&] { return double(space1.usedBytes() + space2.usedBytes()) / 1e6; };
     std::string stopped;
-    list1.stoppedGrowing = list2.stoppedGrowing = [&](const std::string &why) { stopped = why; };
+    list1.onStoppedGrowing = list2.onStoppedGrowing = [&](const std::string &why) { stopped = why; };
     ReceivePath receive(gridModel, label2, stamp, list1, list2);
     receive.reset();
     receive.options().list1View = receive.options().list2View = receive.options().timeStamp = true;

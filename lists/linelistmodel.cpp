@@ -105,15 +105,15 @@ bool LineListModel::roomFor(bool top, size_t size)
         m_refusedSinceTry = 0;
         if (!m_stopped) {
             m_stopped = true;
-            if (stoppedGrowing)
-                stoppedGrowing(room.error());
+            if (onStoppedGrowing)
+                onStoppedGrowing(room.error());
         }
         return false;
     }
     if (m_stopped) {
         m_stopped = false;
-        if (grewAgain)
-            grewAgain();
+        if (onGrewAgain)
+            onGrewAgain();
     }
     return true;
 }

@@ -25,8 +25,8 @@ public:
 
     // Told once when the store stops taking items, with why, and once when
     // it takes them again; the items it holds stay as they are.
-    std::function<void(const std::string &why)> stoppedGrowing;
-    std::function<void()> grewAgain;
+    std::function<void(const std::string &why)> onStoppedGrowing;
+    std::function<void()> onGrewAgain;
 };
 
 } // namespace orvessa

@@ -101,7 +101,7 @@ void Form1::load()
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
     showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_saveFolder));
-    m_receive.table().enableClear = [this] { m_ui.bClear->setEnabled(true); };
+    m_receive.table().onClearEnabled = [this] { m_ui.bClear->setEnabled(true); };
     m_receive.reset();
 }
 
@@ -134,16 +134,13 @@ void Form1::connectControls()
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
     connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
 
-    m_saveJob.progressed = [this](const SaveProgress &progress) {
-        m_notices.show(savingNotice(progress).toStdString());
-    };
-    m_saveJob.finished = [this](const SaveProgress &progress, const Result<Done, ListSaveError> &saved) {
-        onSaveFinished(progress, saved);
-    };
-    m_list1.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
-    m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
-    m_list1.grewAgain = [this] { m_notices.listGrewAgain(0); };
-    m_list2.grewAgain = [this] { m_notices.listGrewAgain(1); };
+    connect(&m_saveJob, &ListSaveJob::progressed, this,
+            [this](const SaveProgress &progress) { m_notices.show(savingNotice(progress).toStdString()); });
+    connect(&m_saveJob, &ListSaveJob::finished, this, &Form1::onSaveFinished);
+    m_list1.onStoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
+    m_list2.onStoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
+    m_list1.onGrewAgain = [this] { m_notices.listGrewAgain(0); };
+    m_list2.onGrewAgain = [this] { m_notices.listGrewAgain(1); };
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -277,7 +274,7 @@ void Form1::onCmdSaveClicked()
         m_notices.show(stillSavingNotice(m_saveJob.progress()).toStdString());
 }
 
-void Form1::onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved)
+void Form1::onSaveFinished(const SaveProgress &progress, const ListSaveOutcome &saved)
 {
     if (saved.ok()) {
         m_notices.record(savedNotice(progress).toStdString());

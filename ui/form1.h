@@ -75,7 +75,7 @@ private:
     void onCommand1Clicked();
     void onCommand2Clicked();
     void onCmdSaveClicked();
-    void onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved);
+    void onSaveFinished(const SaveProgress &progress, const ListSaveOutcome &saved);
     void onListStoppedGrowing(int list, const std::string &why);
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();

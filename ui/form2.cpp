@@ -49,7 +49,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, TickTi
     setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
     m_ui = buildForm2Controls(this, screen()->logicalDotsPerInch());
     m_log = std::make_unique<SentLogView>(m_ui.sendCanMsgList);
-    m_repaints.beforeRepaint = [this] { m_log->catchUp(); };
+    connect(&m_repaints, &FrameRepaints::aboutToRepaint, this, [this] { m_log->catchUp(); });
     letEnterPressButtons(*this);
     connectControls();
 }

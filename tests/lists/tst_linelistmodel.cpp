@@ -130,8 +130,8 @@ void TstLineListModel::fullSpaceStopsAndClearResumes()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     std::vector<std::string> stops;
     int resumes = 0;
-    model.stoppedGrowing = [&](const std::string &why) { stops.push_back(why); };
-    model.grewAgain = [&] { ++resumes; };
+    model.onStoppedGrowing = [&](const std::string &why) { stops.push_back(why); };
+    model.onGrewAgain = [&] { ++resumes; };
     const auto add = [&](LineListModel &list, const std::string &item) {
         if (onTop)
             list.addTop(item);

@@ -98,12 +98,12 @@ void TstListSaveJob::savesOffTheCallingThread()
     ListSaveJob job(std::chrono::milliseconds(1));
     std::vector<SaveProgress> progress;
     Finish finish;
-    job.progressed = [&](const SaveProgress &now) { progress.push_back(now); };
-    job.finished = [&](const SaveProgress &done, const Result<Done, ListSaveError> &saved) {
+    connect(&job, &ListSaveJob::progressed, this, [&](const SaveProgress &now) { progress.push_back(now); });
+    connect(&job, &ListSaveJob::finished, this, [&](const SaveProgress &done, const ListSaveOutcome &saved) {
         ++finish.times;
         finish.progress = done;
         finish.saved = saved;
-    };
+    });
     const ListSaver saver(dir.path());
 
     QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(kEntries, &gate), kSaveTime));
@@ -133,11 +133,11 @@ void TstListSaveJob::failureComesBackAsValue()
     QTemporaryDir dir;
     ListSaveJob job;
     Finish finish;
-    job.finished = [&](const SaveProgress &done, const Result<Done, ListSaveError> &saved) {
+    connect(&job, &ListSaveJob::finished, this, [&](const SaveProgress &done, const ListSaveOutcome &saved) {
         ++finish.times;
         finish.progress = done;
         finish.saved = saved;
-    };
+    });
     const ListSaver saver(dir.filePath("missing"));
     QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(10, nullptr), kSaveTime));
     QTRY_COMPARE(finish.times, 1);
@@ -155,7 +155,7 @@ void TstListSaveJob::destroyingLetsTheSaveFinish()
     int finished = 0;
     {
         ListSaveJob job;
-        job.finished = [&](const SaveProgress &, const Result<Done, ListSaveError> &) { ++finished; };
+        connect(&job, &ListSaveJob::finished, this, [&] { ++finished; });
         QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(kEntries, nullptr), kSaveTime));
     }
     QCoreApplication::processEvents();

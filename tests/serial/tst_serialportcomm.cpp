@@ -663,12 +663,6 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     RecordingCaption &command4 = views.command4, &panel = views.panel;
     RecordingFeedback &feedback = views.feedback;
     SerialLink link(rig.comm, ports, stamp, [] {}, command4, views.command3, panel, feedback, views.watch);
-    int losses = 0;
-    auto linkLost = rig.comm.onLost;
-    rig.comm.onLost = [&](const std::string &reason) {
-        ++losses;
-        linkLost(reason);
-    };
 
     link.onCombo1Click(0, "921600,N,8,1");
     link.onCommand4Click(0);
@@ -686,7 +680,7 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
 
     QTRY_VERIFY_WITH_TIMEOUT(!rig.comm.isOpen(), kWait);
     QTest::qWait(50); // a port left open would report its error again and again meanwhile
-    QCOMPARE(losses, 1);
+    QCOMPARE(views.notice.sets, 1); // each loss the link hears of is one entry of the record
     QVERIFY(!rig.comm.isOpen());
     QCOMPARE(rig.comm.output("t1230\r"), SendOutcome::Failed);
     QVERIFY(rig.received.compare(0, first.size(), first) == 0);

@@ -265,8 +265,8 @@ void Form1::onCommand2Clicked()
 void Form1::onCmdSaveClicked()
 {
     // A folder of the user's own is made at the first save, not at start-up.
-    if (const auto error = makeSaveFolder(m_saveFolder)) {
-        m_feedback.messageBox(error->toStdString());
+    if (const Result<Done, QString> made = makeSaveFolder(m_saveFolder); !made.ok()) {
+        m_feedback.messageBox(made.error().toStdString());
         return;
     }
     // The list as it stands at the click; reception goes on while it is written.

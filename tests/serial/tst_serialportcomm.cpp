@@ -382,9 +382,11 @@ void TstSerialPortComm::fullDeviceIsBusyUntilItHasRoom()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(rig.comm.open().ok());
+    // Opened before the port: once it is open the device is in exclusive
+    // use, and only root may open it a second time.
     const int other = ::open(rig.pair.slavePath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     QVERIFY(other >= 0);
+    QVERIFY(rig.comm.open().ok());
     const std::string filler(4096, 'f');
     size_t filled = 0;
     // Full once it stays unwritable: the terminal frees room of its own

@@ -1,9 +1,12 @@
 #include "ui/form1.h"
 
+#include "common/noticepanel.h"
 #include "common/twips.h"
 #include "grid/gridmodel.h"
 #include "receive/filterrules.h"
+#include "receive/receivepath.h"
 #include "serial/portdevices.h"
+#include "serial/seriallink.h"
 #include "ui/form2.h"
 #include "ui/fonts.h"
 #include "lists/listnotices.h"
@@ -39,11 +42,6 @@ namespace {
 constexpr int kClientWidthTwips = 10890;
 constexpr int kClientHeightTwips = 8760;
 
-QLabel *panel(const Form1Layout &ui, const char *key)
-{
-    return statusPanel(*ui.StatusBar1, QString::fromLatin1(key));
-}
-
 } // namespace
 
 Form1::Form1(const Form1Parts &parts, QWidget *parent)
@@ -57,18 +55,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_form2(parts.form2),
       m_feedback(parts.feedback),
       m_ports(parts.ports),
-      m_saveFolder(parts.saveFolder),
-      m_label2Caption(m_ui.Label2, parts.ticker),
-      m_comPanel(panel(m_ui, kComPanelKey)),
-      m_command4Caption(m_ui.Command4),
-      m_command3Caption(m_ui.Command3),
-      m_receive(parts.gridModel, m_label2Caption, parts.stamp, parts.list1, parts.list2),
-      m_noticeCaption(panel(m_ui, kNoticePanelKey)),
-      m_noticeToolTip(panel(m_ui, kNoticePanelKey)),
-      m_notices(m_noticeCaption, m_noticeToolTip, m_noticeTimer, kScreenTickMs, statusNoticeText().toStdString()),
-      m_watch(parts.comm, m_watchTimer, m_wallClock, m_notices),
-      m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_receive.assembler().clearLine(); },
-             m_command4Caption, m_command3Caption, m_comPanel, parts.feedback, m_watch)
+      m_saveFolder(parts.saveFolder)
 {
     setObjectName("Form1");
     setWindowTitle("Orvessa v1.02");
@@ -86,6 +73,15 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
     letEnterPressButtons(*this);
+}
+
+void Form1::attach(const Form1Core &core)
+{
+    m_receive = &core.receive;
+    m_notices = &core.notices;
+    m_link = &core.link;
+    m_saveJob = &core.saveJob;
+    m_portNumbers = &core.portNumbers;
     connectControls();
     load();
 }
@@ -94,15 +90,15 @@ void Form1::load()
 {
     for (int n = 1; n <= kPortCount; ++n) {
         m_ui.Combo1->addItem(QString::fromLatin1("    COM" + portNumberText(n)));
-        m_portNumbers[size_t(n - 1)] = uint8_t(n);
+        (*m_portNumbers)[size_t(n - 1)] = uint8_t(n);
     }
     m_ports.refresh();
     showPortDescriptions();
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
     showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_saveFolder));
-    m_receive.table().onClearEnabled = [this] { m_ui.bClear->setEnabled(true); };
-    m_receive.reset();
+    m_receive->table().onClearEnabled = [this] { m_ui.bClear->setEnabled(true); };
+    m_receive->reset();
 }
 
 void Form1::connectControls()
@@ -134,13 +130,13 @@ void Form1::connectControls()
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
     connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
 
-    connect(&m_saveJob, &ListSaveJob::progressed, this,
-            [this](const SaveProgress &progress) { m_notices.show(savingNotice(progress).toStdString()); });
-    connect(&m_saveJob, &ListSaveJob::finished, this, &Form1::onSaveFinished);
+    connect(m_saveJob, &ListSaveJob::progressed, this,
+            [this](const SaveProgress &progress) { m_notices->show(savingNotice(progress).toStdString()); });
+    connect(m_saveJob, &ListSaveJob::finished, this, &Form1::onSaveFinished);
     m_list1.onStoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
     m_list2.onStoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
-    m_list1.onGrewAgain = [this] { m_notices.listGrewAgain(0); };
-    m_list2.onGrewAgain = [this] { m_notices.listGrewAgain(1); };
+    m_list1.onGrewAgain = [this] { m_notices->listGrewAgain(0); };
+    m_list2.onGrewAgain = [this] { m_notices->listGrewAgain(1); };
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -190,7 +186,7 @@ void Form1::closeEvent(QCloseEvent *event)
     // The send window cannot work without this window's port, so it goes too.
     if (m_form2.isLoaded())
         m_form2.unload();
-    m_link.onForm1Unload();
+    m_link->onForm1Unload();
     event->accept();
 }
 
@@ -202,12 +198,12 @@ int Form1::selectedPortIndex() const
 
 void Form1::onMSComm1OnComm()
 {
-    m_receive.onComm(m_comm);
+    m_receive->onComm(m_comm);
 }
 
 void Form1::onCombo1Click(int index)
 {
-    m_link.onCombo1Click(index, m_ui.ComBaudText->text().toStdString());
+    m_link->onCombo1Click(index, m_ui.ComBaudText->text().toStdString());
 }
 
 void Form1::onCombo1DropDown()
@@ -226,23 +222,23 @@ void Form1::showPortDescriptions()
 
 void Form1::onCommand4Clicked()
 {
-    m_link.onCommand4Click(selectedPortIndex());
+    m_link->onCommand4Click(selectedPortIndex());
 }
 
 void Form1::onCommand3Clicked()
 {
-    m_link.onCommand3Click();
+    m_link->onCommand3Click();
 }
 
 void Form1::onOption2Clicked()
 {
-    m_receive.options().base = m_ui.Option2[1]->isChecked() ? DisplayBase::Hex : DisplayBase::Dec;
-    m_receive.table().onOption2Click();
+    m_receive->options().base = m_ui.Option2[1]->isChecked() ? DisplayBase::Hex : DisplayBase::Dec;
+    m_receive->table().onOption2Click();
 }
 
 void Form1::onBClearClicked()
 {
-    m_receive.table().onBClearClick();
+    m_receive->table().onBClearClick();
 }
 
 void Form1::onBExitClicked()
@@ -270,24 +266,24 @@ void Form1::onCmdSaveClicked()
         return;
     }
     // The list as it stands at the click; reception goes on while it is written.
-    if (!m_saveJob.start(ListSaver(m_saveFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
-        m_notices.show(stillSavingNotice(m_saveJob.progress()).toStdString());
+    if (!m_saveJob->start(ListSaver(m_saveFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
+        m_notices->show(stillSavingNotice(m_saveJob->progress()).toStdString());
 }
 
 void Form1::onSaveFinished(const SaveProgress &progress, const ListSaveOutcome &saved)
 {
     if (saved.ok()) {
-        m_notices.record(savedNotice(progress).toStdString());
+        m_notices->record(savedNotice(progress).toStdString());
         return;
     }
-    m_notices.showIdle();
+    m_notices->showIdle();
     m_feedback.messageBox(saved.error().message().toStdString());
 }
 
 void Form1::onListStoppedGrowing(int list, const std::string &why)
 {
     const ListStore &store = list == 0 ? m_list1 : m_list2;
-    m_notices.listStopped(size_t(list), stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why).toStdString());
+    m_notices->listStopped(size_t(list), stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why).toStdString());
 }
 
 void Form1::onSmdSendCANMsgClicked()
@@ -303,12 +299,12 @@ void Form1::onForm2Unloaded()
 
 void Form1::onForm2SendNotice(const QString &notice)
 {
-    m_notices.sendsRefused(notice.toStdString());
+    m_notices->sendsRefused(notice.toStdString());
 }
 
 void Form1::onListCheckChanged()
 {
-    ReceiveOptions &options = m_receive.options();
+    ReceiveOptions &options = m_receive->options();
     options.list1View = m_ui.Check1->isChecked();
     options.list2View = m_ui.Check2->isChecked();
     options.timeStamp = m_ui.chkTimeStamp->isChecked();
@@ -318,7 +314,7 @@ void Form1::onListCheckChanged()
 
 void Form1::onFilterChanged()
 {
-    FilterSettings &filter = m_receive.filter();
+    FilterSettings &filter = m_receive->filter();
     filter.allId = m_ui.chkAllId->isChecked();
     for (size_t k = 0; k < 2; ++k) {
         filter.idChecked[k] = m_ui.chkCANIdTxt[k]->isChecked();
@@ -353,7 +349,7 @@ bool Form1::onCANIdTxtKeyPress(int index, QKeyEvent *event)
 void Form1::onChkAllIdGotFocus()
 {
     // Worked out on a copy: each box set raises onFilterChanged, which reads the boxes back.
-    FilterSettings wanted = m_receive.filter();
+    FilterSettings wanted = m_receive->filter();
     allIdGotFocus(wanted);
     for (size_t k = 0; k < 2; ++k)
         m_ui.chkCANIdTxt[k]->setChecked(wanted.idChecked[k]);
@@ -361,7 +357,7 @@ void Form1::onChkAllIdGotFocus()
 
 void Form1::onChkCANIdTxtGotFocus(int)
 {
-    FilterSettings wanted = m_receive.filter();
+    FilterSettings wanted = m_receive->filter();
     idCheckGotFocus(wanted);
     m_ui.chkAllId->setChecked(wanted.allId);
 }

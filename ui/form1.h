@@ -1,19 +1,10 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
-#include "common/noticepanel.h"
 #include "common/portnumbers.h"
-#include "common/screentick.h"
-#include "receive/receivepath.h"
 #include "lists/listsavejob.h"
-#include "serial/returnwatch.h"
-#include "serial/seriallink.h"
-#include "serial/wallclock.h"
-#include "transmit/qtticktimer.h"
 #include "ui/form1layout.h"
-#include "ui/widgetviews.h"
 
-#include <QTimer>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -25,9 +16,13 @@ class Form2;
 class GridModel;
 class ScreenTicker;
 class ListStore;
+class NoticePanel;
 class PortDevices;
+class ReceivePath;
+class SerialLink;
+class UserFeedback;
 
-// What the main window works with; made in main() and lent to the window.
+// What the main window works with; made in Program and lent to the window.
 struct Form1Parts {
     CommControl &comm;
     ElapsedStamp &stamp;
@@ -43,11 +38,23 @@ struct Form1Parts {
     QString saveFolder;
 };
 
+// The logic the main window's handlers forward to, made in Program over the
+// window's captions once the window exists, and lent to it then.
+struct Form1Core {
+    ReceivePath &receive;
+    NoticePanel &notices;
+    SerialLink &link;
+    ListSaveJob &saveJob;
+    PortNumbers &portNumbers;
+};
+
 // The main window: the port, the receive views, the filter and the message table.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
     explicit Form1(const Form1Parts &parts, QWidget *parent = nullptr);
+    // Wires the controls to the core and loads the window, as at start-up.
+    void attach(const Form1Core &core);
 
     const Form1Layout &controls() const { return m_ui; }
     // The DPI the layout's twips were converted with.
@@ -101,23 +108,12 @@ private:
     QString m_saveFolder;
     QWidget *m_combo1Popup = nullptr;
 
-    PortNumbers m_portNumbers{};
-
-    PerTickCaption m_label2Caption;
-    LabelCaption m_comPanel;
-    ButtonCaption m_command4Caption;
-    ButtonCaption m_command3Caption;
-
-    ReceivePath m_receive;
-    WordingCaption m_noticeCaption;
-    ToolTipCaption m_noticeToolTip;
-    QtTickTimer m_noticeTimer;
-    NoticePanel m_notices;
-    QtTickTimer m_watchTimer;
-    SystemWallClock m_wallClock;
-    ReturnWatch m_watch;
-    SerialLink m_link;
-    ListSaveJob m_saveJob;
+    // Lent by attach().
+    ReceivePath *m_receive = nullptr;
+    NoticePanel *m_notices = nullptr;
+    SerialLink *m_link = nullptr;
+    ListSaveJob *m_saveJob = nullptr;
+    PortNumbers *m_portNumbers = nullptr;
 };
 
 } // namespace orvessa

@@ -1,5 +1,7 @@
 #include "ui/program.h"
 
+#include "ui/statusbar.h"
+
 #include <QLocale>
 
 namespace orvessa {
@@ -16,9 +18,16 @@ Program::Program(const ProgramInputs &in)
       list2(in.listSpace, ticker),
       form2(in.comm, in.feedback, sendTimer, settleTimer),
       form1(Form1Parts{in.comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, in.feedback, in.ports,
-                       in.saveFolder})
+                       in.saveFolder}),
+      captions(form1.controls(), ticker),
+      receive(gridModel, captions.label2, stamp, list1, list2),
+      notices(captions.notice, captions.noticeToolTip, noticeTimer, kScreenTickMs, statusNoticeText().toStdString()),
+      watch(in.comm, watchTimer, wallClock, notices),
+      link(in.comm, portNumbers, stamp, [this] { receive.assembler().clearLine(); }, captions.command4,
+           captions.command3, captions.comPanel, in.feedback, watch)
 {
     form2.setOwner(form1);
+    form1.attach({receive, notices, link, saveJob, portNumbers});
 }
 
 char systemDecimalPoint()

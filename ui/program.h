@@ -2,14 +2,22 @@
 
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
+#include "common/noticepanel.h"
+#include "common/portnumbers.h"
 #include "grid/gridmodel.h"
 #include "grid/screenticker.h"
 #include "lists/linelistmodel.h"
+#include "lists/listsavejob.h"
+#include "receive/receivepath.h"
 #include "serial/portdevices.h"
+#include "serial/returnwatch.h"
+#include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
+#include "serial/wallclock.h"
 #include "transmit/qtticktimer.h"
-#include "ui/form2.h"
 #include "ui/form1.h"
+#include "ui/form1captions.h"
+#include "ui/form2.h"
 
 namespace orvessa {
 
@@ -40,7 +48,9 @@ struct ProgramInputs {
 
 // Every object of a running program, made in their order: the stamps, the
 // screen ticker its models and views share, the models, the send window and
-// the main window around them.
+// the main window around them; then, over the main window's captions, the
+// receive chain, the Notice panel, the watch for a lost device, the port's
+// link and the save of List2, which the main window is then given.
 struct Program {
     explicit Program(const ProgramInputs &inputs);
 
@@ -53,6 +63,17 @@ struct Program {
     QtTickTimer settleTimer;
     Form2 form2;
     Form1 form1;
+
+    Form1Captions captions;
+    ReceivePath receive;
+    QtTickTimer noticeTimer;
+    NoticePanel notices;
+    QtTickTimer watchTimer;
+    SystemWallClock wallClock;
+    ReturnWatch watch;
+    PortNumbers portNumbers {};
+    SerialLink link;
+    ListSaveJob saveJob;
 };
 
 // The system's decimal separator as one byte, "." where it has none.

@@ -47,8 +47,12 @@ void LineListModel::clear()
     m_items.clear();
     m_shownRows = 0;
     m_unshownTop = 0;
-    m_refusedSinceTry = kRetryAfterRefused;
     endResetModel();
+    if (m_stopped) {
+        m_stopped = false;
+        if (onGrewAgain)
+            onGrewAgain();
+    }
 }
 
 // The lowest `count` of the items added at the top since the last announcement.
@@ -93,29 +97,17 @@ std::string_view LineListModel::item(size_t index) const
 
 bool LineListModel::roomFor(bool top, size_t size)
 {
-    if (m_stopped && m_space.releases() == m_releasesAtStop && m_refusedSinceTry < kRetryAfterRefused) {
-        ++m_refusedSinceTry;
+    if (m_stopped)
         return false;
-    }
     const Status room = m_items.count() >= kMaxRows ? Failure{"it holds as many entries as a list can show"}
                         : top                       ? m_items.makeRoomFront(size)
                                                     : m_items.makeRoomBack(size);
-    if (!room.ok()) {
-        m_releasesAtStop = m_space.releases();
-        m_refusedSinceTry = 0;
-        if (!m_stopped) {
-            m_stopped = true;
-            if (onStoppedGrowing)
-                onStoppedGrowing(room.error());
-        }
-        return false;
-    }
-    if (m_stopped) {
-        m_stopped = false;
-        if (onGrewAgain)
-            onGrewAgain();
-    }
-    return true;
+    if (room.ok())
+        return true;
+    m_stopped = true;
+    if (onStoppedGrowing)
+        onStoppedGrowing(room.error());
+    return false;
 }
 
 } // namespace orvessa

@@ -16,7 +16,10 @@ namespace orvessa {
 // A receive list (List1, List2) for a list view: items kept compactly as
 // the bytes that arrived, in blocks that spill to a file; a row's Latin-1
 // text is made only when asked for. When the spill space has no room left
-// the list stops growing and keeps what it holds.
+// the list stops growing and keeps what it holds, until it is cleared:
+// taking items again once room came back would leave a hole in it that
+// nothing shows, and a saved list would hold lines next to each other that
+// never followed each other on the line.
 // At the line rate a list gains thousands of items a second, so views hear
 // of new rows at the next screen tick, in one insertion at each end, not
 // one per item: count() and item() hold every item at once, rowCount() and
@@ -26,11 +29,6 @@ class LineListModel : public QAbstractListModel, public ListStore {
 public:
     // A view counts its rows in an int.
     static constexpr size_t kMaxRows = INT_MAX;
-    // A stopped list tries again once the space gave bytes back, once it was
-    // cleared, and after this many refused items, in case the disk found
-    // room by other means.
-    static constexpr uint32_t kRetryAfterRefused = 4096;
-
     LineListModel(const SpillSpace &space, ScreenTicker &ticker, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -59,8 +57,6 @@ private:
     SpillSpace m_space;
     ItemDeque m_items;
     bool m_stopped = false;
-    uint64_t m_releasesAtStop = 0;
-    uint32_t m_refusedSinceTry = 0;
     bool m_announcementPending = false;
     size_t m_shownRows = 0;
     size_t m_unshownTop = 0; // items added at the top since the last announcement

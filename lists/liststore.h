@@ -24,7 +24,8 @@ public:
     virtual std::unique_ptr<ListSnapshot> snapshot() const = 0;
 
     // Told once when the store stops taking items, with why, and once when
-    // it takes them again; the items it holds stay as they are.
+    // its own clear() lets it take them again; the items it holds stay as
+    // they are until then.
     std::function<void(const std::string &why)> onStoppedGrowing;
     std::function<void()> onGrewAgain;
 };

@@ -44,8 +44,7 @@ public:
     const QString &folder() const;
     size_t blockBytes() const;
     uint64_t usedBytes() const;
-    // How often files gave their bytes back: a store that was refused
-    // room tries again once this has moved.
+    // How often files gave their bytes back.
     uint64_t releases() const;
 
     // A new empty file, or why none can be made.

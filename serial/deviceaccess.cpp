@@ -1,5 +1,7 @@
 #include "serial/deviceaccess.h"
 
+#include "serial/deviceidentity.h"
+
 #include <QtGlobal>
 
 #if defined(Q_OS_LINUX)
@@ -8,12 +10,16 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #endif
 
 namespace orvessa {
@@ -83,11 +89,18 @@ constexpr const char *kLockFolders[] = {"/var/lock", "/run/lock", "/var/spool/lo
 
 // Lock files hold the pid on their first line, in ASCII, often padded;
 // Qt's add the program's name on the second.
-std::optional<DeviceHolder> lockFileHolder(const std::string &lockPath)
+PortLock readLock(const std::string &lockPath)
 {
+    PortLock lock;
+    struct stat st {};
+    if (::stat(lockPath.c_str(), &st) != 0)
+        return lock;
+    lock.file = lockPath;
+    lock.owner = userName(st.st_uid);
+    lock.state = PortLock::State::Unreadable;
     std::ifstream in(lockPath);
     if (!in)
-        return std::nullopt;
+        return lock;
     std::string pidLine, program;
     std::getline(in, pidLine);
     std::getline(in, program);
@@ -95,17 +108,20 @@ std::optional<DeviceHolder> lockFileHolder(const std::string &lockPath)
     try {
         pid = std::stol(pidLine);
     } catch (...) {
-        return std::nullopt;
+        return lock;
     }
-    if (!isRunning(pid))
-        return std::nullopt;
+    if (pid <= 0)
+        return lock;
     const std::string comm = firstLine("/proc/" + std::to_string(pid) + "/comm");
-    return DeviceHolder{pid, comm.empty() ? program : comm};
+    lock.holder = DeviceHolder{pid, comm.empty() ? program : comm};
+    lock.state = isRunning(pid) ? PortLock::State::Held : PortLock::State::Stale;
+    return lock;
 }
 
 std::string lockName(const std::string &path)
 {
-    std::string name = path.rfind("/dev/", 0) == 0 ? path.substr(5) : path;
+    const std::string device = resolvedDevicePath(path);
+    std::string name = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
     std::replace(name.begin(), name.end(), '/', '_');
     return "LCK.." + name;
 }
@@ -131,12 +147,39 @@ bool isNumber(const char *text)
     return true;
 }
 
-// Every process whose open files include the device.
-void addOpeners(std::vector<DeviceHolder> &holders, dev_t device)
+// The number of a pseudo-terminal slave, if device is one.
+std::optional<unsigned> pseudoTerminalIndex(dev_t device)
+{
+    const unsigned major = ::major(device);
+    if (major < 136 || major > 143)
+        return std::nullopt;
+    return (major - 136) * 256 + ::minor(device);
+}
+
+// Whether fd of a process is the master side of pseudo-terminal index, as
+// /dev/ptmx hands them out.
+bool isMasterOf(const std::string &fdPath, const std::string &fdInfoPath, unsigned index)
+{
+    char target[64] = {};
+    const ssize_t n = ::readlink(fdPath.c_str(), target, sizeof target - 1);
+    if (n <= 0 || (std::strcmp(target, "/dev/ptmx") != 0 && std::strcmp(target, "/dev/pts/ptmx") != 0))
+        return false;
+    std::ifstream info(fdInfoPath);
+    const std::string wanted = "tty-index:\t" + std::to_string(index);
+    for (std::string line; std::getline(info, line);)
+        if (line == wanted)
+            return true;
+    return false;
+}
+
+// Every process whose open files include the device; those that hold a
+// pseudo-terminal's master go to farEnds instead, whatever else they hold.
+void addOpeners(std::vector<DeviceHolder> &holders, std::vector<DeviceHolder> *farEnds, dev_t device)
 {
     DIR *proc = ::opendir("/proc");
     if (!proc)
         return;
+    const std::optional<unsigned> index = pseudoTerminalIndex(device);
     while (const dirent *entry = ::readdir(proc)) {
         if (!isNumber(entry->d_name))
             continue;
@@ -145,17 +188,27 @@ void addOpeners(std::vector<DeviceHolder> &holders, dev_t device)
         if (!fds)
             continue;
         bool holds = false;
+        bool master = false;
         while (const dirent *fd = ::readdir(fds)) {
+            if (!isNumber(fd->d_name))
+                continue;
+            const std::string fdPath = base + "/fd/" + fd->d_name;
             struct stat st {};
-            if (isNumber(fd->d_name) && ::stat((base + "/fd/" + fd->d_name).c_str(), &st) == 0
-                && S_ISCHR(st.st_mode) && st.st_rdev == device) {
+            if (::stat(fdPath.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
+                continue;
+            if (st.st_rdev == device)
                 holds = true;
-                break;
-            }
+            else if (index && isMasterOf(fdPath, base + "/fdinfo/" + fd->d_name, *index))
+                master = true;
         }
         ::closedir(fds);
-        if (holds)
-            addHolder(holders, DeviceHolder{std::stol(entry->d_name), firstLine(base + "/comm")});
+        const DeviceHolder process {std::stol(entry->d_name), firstLine(base + "/comm")};
+        if (master) {
+            if (farEnds)
+                addHolder(*farEnds, process);
+        } else if (holds) {
+            addHolder(holders, process);
+        }
     }
     ::closedir(proc);
 }
@@ -177,17 +230,65 @@ std::optional<DeviceAccess> deviceAccess(const std::string &path)
     return access;
 }
 
-std::vector<DeviceHolder> deviceHolders(const std::string &path)
+PortLock portLock(const std::string &path)
 {
-    std::vector<DeviceHolder> holders;
     const std::string name = lockName(path);
     for (const char *folder : kLockFolders)
-        if (const auto holder = lockFileHolder(std::string(folder) + "/" + name))
-            addHolder(holders, *holder);
+        if (PortLock lock = readLock(std::string(folder) + "/" + name); lock.state != PortLock::State::Free)
+            return lock;
+    return {};
+}
+
+bool removeStaleLock(const PortLock &lock)
+{
+    if (lock.state != PortLock::State::Stale)
+        return false;
+    const int fd = ::open(lock.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT;
+    // A program that holds its lock file locked is alive, whatever number
+    // the file names (one in another process namespace, say).
+    bool gone = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const PortLock again = readLock(lock.file);
+        gone = again.state == PortLock::State::Stale && again.holder.pid == lock.holder.pid
+            && ::unlink(lock.file.c_str()) == 0;
+    }
+    ::close(fd);
+    return gone;
+}
+
+std::string refusalStamp(const std::string &path)
+{
+    const auto facts = [](const std::string &file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0)
+            return std::string("-;");
+        return std::to_string(st.st_ino) + ':' + std::to_string(st.st_rdev) + ':' + std::to_string(st.st_mode) + ':'
+            + std::to_string(st.st_uid) + ':' + std::to_string(st.st_gid) + ':' + std::to_string(st.st_ctim.tv_sec)
+            + '.' + std::to_string(st.st_ctim.tv_nsec) + ':' + std::to_string(st.st_mtim.tv_nsec) + ';';
+    };
+    const std::string device = resolvedDevicePath(path);
+    std::string stamp = device + ';' + facts(device);
+    const std::string name = lockName(device);
+    for (const char *folder : kLockFolders)
+        stamp += facts(std::string(folder) + "/" + name);
+    return stamp;
+}
+
+DeviceRefusal deviceRefusal(const std::string &path, const std::string &systemReason)
+{
+    DeviceRefusal refusal;
+    refusal.lock = portLock(path);
+    if (refusal.lock.state == PortLock::State::Held)
+        addHolder(refusal.holders, refusal.lock.holder);
+    refusal.exclusive = systemReason == std::strerror(EBUSY);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
-        addOpeners(holders, st.st_rdev);
-    return holders;
+    if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+        refusal.pseudoTerminal = pseudoTerminalIndex(st.st_rdev).has_value();
+        addOpeners(refusal.holders, &refusal.farEnds, st.st_rdev);
+    }
+    return refusal;
 }
 
 #else
@@ -197,7 +298,22 @@ std::optional<DeviceAccess> deviceAccess(const std::string &)
     return std::nullopt;
 }
 
-std::vector<DeviceHolder> deviceHolders(const std::string &)
+PortLock portLock(const std::string &)
+{
+    return {};
+}
+
+bool removeStaleLock(const PortLock &)
+{
+    return false;
+}
+
+std::string refusalStamp(const std::string &)
+{
+    return {};
+}
+
+DeviceRefusal deviceRefusal(const std::string &, const std::string &)
 {
     return {};
 }

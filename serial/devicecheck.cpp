@@ -1,5 +1,7 @@
 #include "serial/devicecheck.h"
 
+#include "serial/deviceidentity.h"
+
 #include <QtGlobal>
 
 #include <cerrno>
@@ -52,7 +54,8 @@ DevicePathCheck checkDevicePath(const std::string &path)
         return {Problem::NotASerialPort, "a block device"};
     if (!S_ISCHR(st.st_mode))
         return {Problem::NotASerialPort, "no device"};
-    if (lockedNameLength(path) > kLockableNameLength)
+    // The lock is named after the device a link leads to, not the link.
+    if (lockedNameLength(resolvedDevicePath(path)) > kLockableNameLength)
         return {Problem::NameTooLong, std::strerror(ENAMETOOLONG)};
     return {};
 }

@@ -13,6 +13,18 @@ std::string octal(unsigned mode)
     return text;
 }
 
+std::string processNames(const std::vector<DeviceHolder> &processes)
+{
+    std::string who;
+    for (const DeviceHolder &process : processes) {
+        if (!who.empty())
+            who += ", ";
+        who += (process.program.empty() ? "a program" : process.program) + " (process "
+            + std::to_string(process.pid) + ")";
+    }
+    return who;
+}
+
 } // namespace
 
 std::string permissionAdvice(const DeviceAccess &access)
@@ -35,14 +47,35 @@ std::string busyAdvice(const std::vector<DeviceHolder> &holders)
 {
     if (holders.empty())
         return "Another program holds the device; the system does not tell which. Close it there and open again.";
-    std::string who;
-    for (const DeviceHolder &holder : holders) {
-        if (!who.empty())
-            who += ", ";
-        who += (holder.program.empty() ? "a program" : holder.program) + " (process " + std::to_string(holder.pid)
-            + ")";
+    return "Another program holds the device: " + processNames(holders) + ". Close it there and open again.";
+}
+
+std::string refusalAdvice(const DeviceRefusal &refusal)
+{
+    const PortLock &lock = refusal.lock;
+    if (!refusal.holders.empty())
+        return busyAdvice(refusal.holders);
+    if (lock.state == PortLock::State::Stale)
+        return "The device is locked by the lock file " + lock.file + " (owner " + lock.owner + "), left by process "
+            + std::to_string(lock.holder.pid) + (lock.holder.program.empty() ? "" : " (" + lock.holder.program + ")")
+            + ", which no longer runs; this user may not remove it. Remove it with\n\n    sudo rm " + lock.file
+            + "\n\nand open again.";
+    if (lock.state == PortLock::State::Unreadable)
+        return "The device is locked by the lock file " + lock.file + " (owner " + lock.owner
+            + "), which this user may not read, so the program that holds it is unknown. If no program uses the "
+              "device, remove it with\n\n    sudo rm "
+            + lock.file + "\n\nand open again.";
+    if (refusal.exclusive) {
+        std::string text = "No running program holds the device, but it is still set for exclusive use by a "
+                           "program that ended without closing it.";
+        if (!refusal.pseudoTerminal)
+            return text + " Unplug the device and plug it in again.";
+        text += " On a pseudo-terminal only restarting the program at its other end clears that";
+        if (!refusal.farEnds.empty())
+            text += ": " + processNames(refusal.farEnds);
+        return text + ".";
     }
-    return "Another program holds the device: " + who + ". Close it there and open again.";
+    return busyAdvice({});
 }
 
 std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, SerialDevice>> &present)
@@ -84,7 +117,7 @@ std::string openFailureText(const FailedOpening &opening, OpenProblem problem, c
         // and one this user may not open are all reported alike.
         if (const auto access = deviceAccess(opening.devicePath); access && !access->mayOpen)
             return text + permissionAdvice(*access);
-        return text + busyAdvice(deviceHolders(opening.devicePath));
+        return text + refusalAdvice(deviceRefusal(opening.devicePath, reason));
     case OpenProblem::Other:
         break;
     }

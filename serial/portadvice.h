@@ -18,6 +18,10 @@ std::string permissionAdvice(const DeviceAccess &access);
 // The device exists, this user may open it, and another program holds it.
 std::string busyAdvice(const std::vector<DeviceHolder> &holders);
 
+// The device exists, this user may open it, and it was refused: held by
+// another program, locked by one that ended, or left in exclusive use.
+std::string refusalAdvice(const DeviceRefusal &refusal);
+
 // The port stands for no device present. what says why ("COM 3 stands for
 // no device."); then the devices present and their ports.
 std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, SerialDevice>> &present);

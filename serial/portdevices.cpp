@@ -108,6 +108,17 @@ std::string systemEnvironment(const std::string &name)
 PortDevices::PortDevices(PortOverrides overrides, Listing listing, Environment environment)
     : m_overrides(std::move(overrides)), m_listing(std::move(listing)), m_environment(std::move(environment))
 {
+    if (!m_listing) {
+        m_listing = systemSerialDevices;
+        m_stamp = systemDevicesStamp;
+    }
+}
+
+void PortDevices::refreshIfChanged()
+{
+    if (m_refreshed && m_stamp && m_stamp() == m_stampAtRefresh)
+        return;
+    refresh();
 }
 
 std::optional<PortDevices::Named> PortDevices::named(int port) const
@@ -135,6 +146,10 @@ std::string PortDevices::overrideSource(int port) const
 
 void PortDevices::refresh()
 {
+    // Taken before the listing: a device that comes meanwhile is looked for again.
+    if (m_stamp)
+        m_stampAtRefresh = m_stamp();
+    m_refreshed = true;
     std::vector<SerialDevice> devices = m_listing();
     std::erase_if(devices, [](const SerialDevice &device) { return device.placeholder; });
     std::stable_sort(devices.begin(), devices.end(), portOrderLess);

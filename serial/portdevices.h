@@ -35,6 +35,9 @@ std::vector<SerialDevice> systemSerialDevices();
 
 // The value of the process's environment variable name; empty when unset.
 std::string systemEnvironment(const std::string &name);
+// A few facts of the folders where serial devices and their names appear,
+// which change whenever one comes or goes: far cheaper to read than the list.
+std::string systemDevicesStamp();
 
 // Devices named for ports explicitly, by port number (the --port option).
 using PortOverrides = std::map<int, std::string>;
@@ -50,15 +53,20 @@ using PortOverrides = std::map<int, std::string>;
 class PortDevices {
 public:
     using Listing = std::function<std::vector<SerialDevice>()>;
+
+    // Without a listing, the system's.
     // A variable's value, empty when it is not set.
     using Environment = std::function<std::string(const std::string &name)>;
 
-    explicit PortDevices(PortOverrides overrides = {}, Listing listing = systemSerialDevices,
+    explicit PortDevices(PortOverrides overrides = {}, Listing listing = {},
                          Environment environment = systemEnvironment);
 
     // Looks for the devices present again. Until the first call no port
     // stands for a found device.
     void refresh();
+    // The same, but for the system's listing only when a device came or
+    // went since the last look; for waiting, four times a second.
+    void refreshIfChanged();
 
     // The device port stands for; empty when none.
     std::string devicePath(int port) const;
@@ -91,6 +99,9 @@ private:
     PortOverrides m_overrides;
     Listing m_listing;
     Environment m_environment;
+    std::function<std::string()> m_stamp; // empty: every look may find a change
+    std::string m_stampAtRefresh;
+    bool m_refreshed = false;
     std::array<Slot, kPortCount> m_slots{};
     std::vector<SerialDevice> m_present; // in the order ports are given
 };

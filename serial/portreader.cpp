@@ -84,8 +84,35 @@ void PortReader::run()
 
 bool PortReader::readAvailable(bool hungUp)
 {
+    // A pseudo-terminal that hangs up while a read runs may drop what it had
+    // ready (up to 4095 bytes) inside that read and still hand over the
+    // bytes behind: a hole nobody sees. So each read waits for the terminal
+    // to say that bytes wait (a read straight after another runs into that
+    // far more often), and the bytes of a read are handed on only once the
+    // terminal, asked again, has not hung up; those of the read that met
+    // the hang-up go with the rest the terminal held.
     char buffer[kReadSize];
+    size_t pending = 0;
     for (;;) {
+        pollfd ready {m_fd, POLLIN, 0};
+        if (::poll(&ready, 1, 0) < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+            return false;
+        }
+        if (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            pending = 0;
+            hungUp = true;
+        } else {
+            if (pending > 0) {
+                append(buffer, pending);
+                m_readSinceEmpty += pending;
+                pending = 0;
+            }
+            if (!(ready.revents & POLLIN))
+                return true;
+        }
         size_t room;
         {
             std::lock_guard lock(m_mutex);
@@ -97,8 +124,7 @@ bool PortReader::readAvailable(bool hungUp)
             return true;
         const ssize_t n = ::read(m_fd, buffer, std::min(room, sizeof buffer));
         if (n > 0) {
-            append(buffer, size_t(n));
-            m_readSinceEmpty += size_t(n);
+            pending = size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -110,7 +136,6 @@ bool PortReader::readAvailable(bool hungUp)
         fail(n < 0 ? errno : 0);
         return false;
     }
-
 }
 
 bool PortReader::restIfSlow()

@@ -1,5 +1,6 @@
 #include "serial/serialportcomm.h"
 
+#include "serial/deviceaccess.h"
 #include "serial/devicecheck.h"
 #include "serial/portsettings.h"
 
@@ -10,8 +11,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <filesystem>
 
 namespace orvessa {
 
@@ -23,18 +24,16 @@ bool isLoss(QSerialPort::SerialPortError error)
         || error == QSerialPort::ResourceError;
 }
 
-// A pseudo-terminal never comes back: a new one that gets the old one's
-// number is another program's terminal. Only a link (a simulator's, or a
-// test's) can name the next one.
-bool namesPseudoTerminal(const std::string &path)
-{
-    std::error_code error;
-    return path.rfind("/dev/pts/", 0) == 0 && !std::filesystem::is_symlink(path, error);
-}
-
 std::string lossReason(int error)
 {
     return error == 0 ? "the device hung up" : std::strerror(error);
+}
+
+int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
@@ -91,7 +90,7 @@ Status SerialPortComm::open()
     if (m_port.isOpen())
         return Failure{portLabel(failed()) + " is already open."};
     // Looking again at each opening finds a converter plugged in since.
-    m_ports.refresh();
+    m_ports.refreshIfChanged();
     const std::string path = m_ports.devicePath(m_commPort);
     if (path.empty())
         return Failure{noDeviceText(m_commPort, m_ports.discovered(m_commPort), m_ports)};
@@ -115,26 +114,36 @@ Status SerialPortComm::open()
     case DevicePathCheck::Problem::Other:
         return Failure{openFailureText(failed(), OpenProblem::Other, check.reason)};
     }
-    if (const Status opened = openDevice(path); !opened.ok())
+    const DeviceIdentity identity = DeviceIdentity::of(path);
+    if (const Status opened = openDevice(path, identity); !opened.ok())
         return opened;
 
     const SerialDevice *discovered = m_ports.discovered(m_commPort);
-    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt};
+    m_reopening.opened();
+    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt,
+                      identity};
     m_writer.start(int(m_port.handle()));
     startReading();
     return {};
 }
 
-Status SerialPortComm::openDevice(const std::string &path)
+Status SerialPortComm::openDevice(const std::string &path, const DeviceIdentity &identity)
 {
-    m_port.setPortName(QString::fromStdString(path));
+    // The device itself is opened and locked, not the name given for it:
+    // another name for the same device then meets the same lock.
+    m_port.setPortName(QString::fromStdString(identity.device()));
     // Opening applies the settings without checking that the device took
     // them, so it opens with plain ones and the real ones are set, and
     // checked, on the open port. Plain ones first also keep the check
     // repeatable: a pseudo-terminal keeps part of some refused settings
     // (the odd-parity bit without parity), which sways the next check.
     setPlainSettings(m_port, m_settings.baud);
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    bool opened = m_port.open(QIODevice::ReadWrite);
+    // A lock left by a program that ended is taken away where the system
+    // lets this user, as the lock's own rules allow.
+    if (!opened && m_port.error() == QSerialPort::PermissionError && removeStaleLock(portLock(identity.device())))
+        opened = m_port.open(QIODevice::ReadWrite);
+    if (!opened) {
         const QSerialPort::SerialPortError error = m_port.error();
         // A failed lock too: the lock file is named after the device, so
         // whoever else opens the same no-port meanwhile holds it.
@@ -160,14 +169,19 @@ Status SerialPortComm::openDevice(const std::string &path)
 
 bool SerialPortComm::deviceCanComeBack() const
 {
-    return m_opened && (m_opened->discovered || !namesPseudoTerminal(m_opened->path));
+    // A new pseudo-terminal that gets the old one's number is another
+    // program's terminal; only a link made for it can name the next one.
+    return m_opened
+        && (m_opened->discovered || m_opened->identity.throughLink() || !m_opened->identity.isPseudoTerminal());
 }
 
 bool SerialPortComm::deviceBack()
 {
     if (m_port.isOpen() || !deviceCanComeBack() || m_opened->port != m_commPort)
         return false;
-    m_ports.refresh();
+    // Only a discovered device needs the system's list; a named one its name.
+    if (m_opened->discovered)
+        m_ports.refreshIfChanged();
     const std::string path = m_ports.devicePath(m_commPort);
     if (path.empty())
         return false;
@@ -175,14 +189,12 @@ bool SerialPortComm::deviceBack()
         // With every port taken, a port of an unplugged device can go to
         // another one: that one is not the device that was lost.
         const SerialDevice *now = m_ports.discovered(m_commPort);
-        return now && m_opened->discovered->isSameDevice(*now);
-    }
-    if (path != m_opened->path)
+        if (!now || !m_opened->discovered->isSameDevice(*now))
+            return false;
+    } else if (path != m_opened->path || !m_opened->identity.backAs(DeviceIdentity::of(path))) {
         return false;
-    // Through a symbolic link, as /dev/serial/by-id names are: there when
-    // what it points at is.
-    std::error_code error;
-    return std::filesystem::exists(path, error);
+    }
+    return m_reopening.worthTrying(refusalStamp(path), nowNs());
 }
 
 void SerialPortComm::close()

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/commcontrol.h"
+#include "serial/deviceidentity.h"
 #include "serial/linesettings.h"
 #include "serial/portadvice.h"
 #include "serial/portdevices.h"
 #include "serial/portreader.h"
 #include "serial/portwriter.h"
+#include "serial/refusedtry.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -50,8 +52,10 @@ public:
     bool isOpen() const override { return m_port.isOpen(); }
     // A converter found by discovery is back when the port stands for the
     // same device again, under whatever path; a device named for the port is
-    // back when its path is there again. A pseudo-terminal named by its own
-    // path never comes back.
+    // back when its path names it again (see DeviceIdentity). A
+    // pseudo-terminal named by its own path never comes back. A device back
+    // whose opening was refused counts as back again once what the refusal
+    // depends on changed, or after a while (see RefusedTry).
     bool deviceCanComeBack() const override;
     bool deviceBack() override;
 
@@ -75,7 +79,7 @@ private:
     bool hungUp() const;
     void queueDelivery();
     void onPortError(QSerialPort::SerialPortError error);
-    Status openDevice(const std::string &path);
+    Status openDevice(const std::string &path, const DeviceIdentity &identity);
     FailedOpening failed() const;
 
     PortDevices &m_ports;
@@ -87,8 +91,10 @@ private:
         int port = 0;
         std::string path;
         std::optional<SerialDevice> discovered; // none: a device named for the port
+        DeviceIdentity identity;
     };
     std::optional<Opened> m_opened;
+    RefusedTry m_reopening;
     LineSettings m_settings; // applied at the next open while closed
     int m_rThreshold = 0;
     bool m_deliveryQueued = false;

@@ -7,6 +7,11 @@
 
 #include <map>
 #include <set>
+#include <string>
+
+#ifdef __unix__
+#include <sys/stat.h>
+#endif
 
 namespace orvessa {
 
@@ -47,6 +52,23 @@ QStringList uartNames()
 #endif
 
 } // namespace
+
+std::string systemDevicesStamp()
+{
+    std::string stamp;
+#ifdef __unix__
+    // A device node or a link to one made or removed changes its folder.
+    for (const char *folder : {"/dev", "/dev/serial", "/dev/serial/by-id"}) {
+        struct stat st {};
+        if (::stat(folder, &st) == 0)
+            stamp += std::to_string(st.st_ino) + ':' + std::to_string(st.st_mtim.tv_sec) + '.'
+                + std::to_string(st.st_mtim.tv_nsec) + ';';
+        else
+            stamp += "-;";
+    }
+#endif
+    return stamp;
+}
 
 std::vector<SerialDevice> systemSerialDevices()
 {

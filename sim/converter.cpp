@@ -60,6 +60,7 @@ void Converter::requestStop()
 SimSummary Converter::run()
 {
     const auto start = SimClock::now();
+    m_start = start;
     m_schedule.start(start);
     if (m_options.seconds) {
         m_deadline = start + std::chrono::duration_cast<SimClock::duration>(
@@ -98,7 +99,7 @@ bool Converter::trafficFinished() const
 void Converter::generate(SimClock::time_point now)
 {
     while (!trafficFinished() && m_outBytes < kQueueLimit) {
-        const auto due = m_schedule.due();
+        const auto due = nextDue();
         if (!due || *due > now)
             return;
         auto line = m_traffic.nextLine();
@@ -217,13 +218,20 @@ bool Converter::drained(SimClock::time_point now)
     return now - *m_quietSince >= kDrainQuiet;
 }
 
+std::optional<SimClock::time_point> Converter::nextDue() const
+{
+    if (const std::optional<int64_t> own = m_traffic.nextDueUs())
+        return m_start + std::chrono::microseconds(*own);
+    return m_schedule.due();
+}
+
 bool Converter::wait()
 {
     auto wake = SimClock::time_point::max();
     if (m_deadline)
         wake = std::min(wake, *m_deadline);
     if (!trafficFinished() && m_outBytes < kQueueLimit) {
-        if (const auto due = m_schedule.due())
+        if (const auto due = nextDue())
             wake = std::min(wake, *due);
     }
     if (!m_out.empty() && !m_ptyFull)

@@ -53,6 +53,8 @@ private:
         bool discard = false;
     };
 
+    // When the next traffic line is due: at the source's own time, else at the rate.
+    std::optional<SimClock::time_point> nextDue() const;
     void generate(SimClock::time_point now);
     void enqueue(std::string bytes, bool traffic, SimClock::time_point now);
     // Writes what the pace and the terminal allow; false on a failed write.
@@ -69,6 +71,7 @@ private:
     TrafficSource &m_traffic;
     SimOptions m_options;
     RateSchedule m_schedule;
+    SimClock::time_point m_start {};
     WirePacer m_pacer;
     LineSplitter m_splitter;
     std::function<void(std::string_view)> m_onFrame;

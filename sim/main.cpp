@@ -40,7 +40,10 @@ int main(int argc, char *argv[])
         return 0;
     }
     std::string error;
-    const auto traffic = makeTraffic(parsed.options, error);
+    std::vector<std::string> notes;
+    const auto traffic = makeTraffic(parsed.options, error, notes);
+    for (const std::string &note : notes)
+        std::cerr << "orvessa-sim: " << parsed.options.replayFile << ": " << note << '\n';
     if (!traffic) {
         std::cerr << "orvessa-sim: " << error << '\n' << usageText();
         return 2;

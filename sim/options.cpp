@@ -83,6 +83,17 @@ const std::map<std::string, Setter> &valueOptions()
              o.replayFile = v;
              return {};
          }},
+        {"--speed", [](SimOptions &o, const std::string &v) -> std::string {
+             if (v == "max") {
+                 o.replaySpeed = 0;
+                 return {};
+             }
+             const auto speed = readDecimal(v);
+             if (!speed || *speed < 0.1 || *speed > 10)
+                 return "--speed takes a factor from 0.1 to 10 or max";
+             o.replaySpeed = *speed;
+             return {};
+         }},
         {"--baud", number(readWhole, 1, 1e8, "--baud takes a baud rate from 1 to 100000000",
                           [](SimOptions &o, uint64_t v) { o.baud = uint32_t(v); })},
         {"--count", number(readWhole, 0, kAny, "--count takes a whole number of frames",
@@ -106,13 +117,16 @@ ParsedArgs parseArgs(const std::vector<std::string> &args)
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        if (name == "--help" || name == "--echo" || name == "--drop" || name == "--block") {
+        if (name == "--help" || name == "--echo" || name == "--drop" || name == "--block" || name == "--with-sent"
+            || name == "--loop") {
             if (value) {
                 parsed.error = name + " takes no value";
                 return parsed;
             }
             parsed.help |= name == "--help";
             parsed.options.echo |= name == "--echo";
+            parsed.options.replaySent |= name == "--with-sent";
+            parsed.options.replayLoop |= name == "--loop";
             if (name == "--drop" || name == "--block")
                 parsed.options.drop = name == "--drop";
             continue;
@@ -151,8 +165,15 @@ std::string usageText()
            "  --mode random|bus random frames of all four kinds (default), or a few\n"
            "                    nodes at steady periods with changing data\n"
            "  --seed S          seed of random mode (default 1)\n"
-           "  --replay FILE     send the lines of FILE once, then stop (a saved list's\n"
-           "                    quotes are removed; CR LF, CR or LF end a line)\n"
+           "  --replay FILE     send the frames of FILE once, then stop: a candump log,\n"
+           "                    an ASC trace, a CSV or a saved list with stamps, each\n"
+           "                    with its own spacing; any other file (a list without\n"
+           "                    stamps: its quotes removed) line by line at --rate\n"
+           "                    (CR LF, CR or LF end a line)\n"
+           "  --speed X|max     replay a log's spacing X times as fast (0.1 to 10,\n"
+           "                    default 1), or as fast as the line takes them\n"
+           "  --with-sent       replay the frames a log shows as sent, too\n"
+           "  --loop            replay a log over and over until stopped\n"
            "  --baud B          deliver bytes no faster than a B baud line (8N1)\n"
            "  --echo            send every frame line received back\n"
            "  --count N         stop after N traffic frames\n"

@@ -15,6 +15,11 @@ struct SimOptions {
     TrafficMode mode = TrafficMode::Random;
     uint64_t seed = 1;
     std::string replayFile;
+    // For a log with times: its spacing sped up by this (0.1 to 10), 0 for
+    // as fast as the line takes them. Files without times go at the rate.
+    double replaySpeed = 1;
+    bool replaySent = false;    // the frames sent in a log too, not only those received
+    bool replayLoop = false;    // a log's frames over and over, until stopped
     uint32_t baud = 0;          // 0: no byte pacing
     bool echo = false;
     bool drop = false;          // lose lines nobody reads instead of waiting

@@ -31,6 +31,9 @@ PtyPair::PtyPair()
     }
     ::close(slave);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    // A program started meanwhile must not keep the line open: closing the
+    // master is how the owner unplugs the device.
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
     m_master = master;
     m_slavePath = name;
 }
@@ -104,7 +107,7 @@ void PtyPair::closeMaster()
 void PtyPair::holdSlave()
 {
     if (m_slaveHold < 0 && !m_slavePath.empty())
-        m_slaveHold = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        m_slaveHold = ::open(m_slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 } // namespace orvessa::sim

@@ -1,5 +1,7 @@
 #include "sim/traffic.h"
 
+#include "logs/logreader.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -162,7 +164,37 @@ std::vector<std::string> parseReplay(std::string_view content)
     return lines;
 }
 
+LogTraffic::LogTraffic(std::vector<FrameRecord> frames, bool timed, double speed, bool loop)
+    : m_frames(std::move(frames)), m_timed(timed), m_schedule(m_frames, {speed, loop, 0, timed})
+{
+    m_schedule.start(0);
+}
+
+std::optional<std::string> LogTraffic::nextLine()
+{
+    if (m_schedule.done())
+        return std::nullopt;
+    std::array<char, kLongestFrameLine> buffer;
+    std::string line(writeFrameLine(m_schedule.next(), buffer));
+    m_schedule.sent(m_schedule.dueUs().value_or(0));
+    return line;
+}
+
+std::optional<int64_t> LogTraffic::nextDueUs() const
+{
+    if (!m_timed)
+        return std::nullopt;
+    return m_schedule.dueUs();
+}
+
 std::unique_ptr<TrafficSource> makeTraffic(const SimOptions &options, std::string &error)
+{
+    std::vector<std::string> notes;
+    return makeTraffic(options, error, notes);
+}
+
+std::unique_ptr<TrafficSource> makeTraffic(const SimOptions &options, std::string &error,
+                                           std::vector<std::string> &notes)
 {
     switch (options.mode) {
     case TrafficMode::Random:
@@ -178,7 +210,32 @@ std::unique_ptr<TrafficSource> makeTraffic(const SimOptions &options, std::strin
         error = "cannot read " + options.replayFile + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::make_unique<ReplayTraffic>(parseReplay(content));
+    const std::optional<LogFormat> format = detectFormat(content);
+    if (!format)
+        return std::make_unique<ReplayTraffic>(parseReplay(content));
+    LogContent log = readLog(content);
+    // A list without stamps has no spacing to keep: its lines go out as
+    // they are, those that are no frames included, at the rate.
+    if (format == LogFormat::Lines && !log.timed)
+        return std::make_unique<ReplayTraffic>(parseReplay(content));
+    for (const UnreadableLine &line : log.unreadable)
+        notes.push_back("line " + std::to_string(line.number) + " skipped: " + line.reason);
+    if (log.unreadableCount > log.unreadable.size())
+        notes.push_back(std::to_string(log.unreadableCount - log.unreadable.size()) + " more lines skipped");
+    if (log.noFrameLines > 0)
+        notes.push_back(std::to_string(log.noFrameLines) + " lines that are no frames skipped");
+    if (!log.error.empty()) {
+        error = "cannot replay " + options.replayFile + ": " + log.error;
+        return nullptr;
+    }
+    if (!options.replaySent)
+        std::erase_if(log.frames, [](const FrameRecord &f) { return f.dir != Direction::Rx; });
+    if (log.frames.empty()) {
+        error = "cannot replay " + options.replayFile + ": "
+                + (options.replaySent ? "it holds no frames" : "it holds no received frames (--with-sent replays the sent ones)");
+        return nullptr;
+    }
+    return std::make_unique<LogTraffic>(std::move(log.frames), log.timed, options.replaySpeed, options.replayLoop);
 }
 
 } // namespace orvessa::sim

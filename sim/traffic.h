@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logs/framerecord.h"
+#include "logs/replayschedule.h"
 #include "sim/frameline.h"
 #include "sim/options.h"
 
@@ -19,6 +21,9 @@ public:
     virtual ~TrafficSource() = default;
     // The next line; nullopt when the source has nothing more to send.
     virtual std::optional<std::string> nextLine() = 0;
+    // For a source that keeps the times of its lines: when the next one is
+    // due, in microseconds from the start. Nothing: it goes at the rate.
+    virtual std::optional<int64_t> nextDueUs() const { return std::nullopt; }
 };
 
 // Frames of all four kinds with random identifiers, lengths and data. The
@@ -86,6 +91,20 @@ private:
     size_t m_next = 0;
 };
 
+// The frames of a log, as frame lines, each when the log's spacing (sped up
+// or not) says, or at the rate for a list without stamps.
+class LogTraffic final : public TrafficSource {
+public:
+    LogTraffic(std::vector<FrameRecord> frames, bool timed, double speed, bool loop);
+    std::optional<std::string> nextLine() override;
+    std::optional<int64_t> nextDueUs() const override;
+
+private:
+    std::vector<FrameRecord> m_frames;
+    bool m_timed;
+    ReplaySchedule m_schedule;
+};
+
 // Splits a replay file into its lines. A line ends at CR LF, CR or LF; the
 // end of the file ends a last line that has no line end, and adds no empty
 // line after one that has. A line that starts with a double quote is an
@@ -98,5 +117,8 @@ std::vector<std::string> parseReplay(std::string_view content);
 // The source the options ask for. For replay it reads the file; when that
 // fails it returns nullptr and says why in error.
 std::unique_ptr<TrafficSource> makeTraffic(const SimOptions &options, std::string &error);
+// The same, and for a log what it skipped, one note a line ("line 3: ...").
+std::unique_ptr<TrafficSource> makeTraffic(const SimOptions &options, std::string &error,
+                                           std::vector<std::string> &notes);
 
 } // namespace orvessa::sim

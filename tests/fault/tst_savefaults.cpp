@@ -225,7 +225,7 @@ void TstSaveFaults::receptionGoesOnWhileSaving()
 
 // The lists' folder has room for a few blocks only: List2 stops growing,
 // the panel says why, the grid and the count go on, and a save writes
-// every line List2 held. Clearing it gives the room back.
+// every line List2 held. Only its own Clear lets it grow again.
 void TstSaveFaults::fullStoreKeepsWhatItHolds()
 {
     constexpr size_t kLines = 2000;
@@ -233,17 +233,18 @@ void TstSaveFaults::fullStoreKeepsWhatItHolds()
     QTemporaryDir listFolder;
     const SpillSpace space(listFolder.path(), SpillLimits{.quotaBytes = 8192, .blockBytes = 1024});
     ProgramRig rig(dir.path(), space);
+    rig.control<QCheckBox>("Check1")->click();
     rig.control<QCheckBox>("Check2")->click();
     rig.click("Command4");
 
     QVERIFY(rig.send(frameLines(0, kLines), [&] { return shownFrames(rig) == int(kLines); }));
 
     const size_t held = rig.list2().count();
-    QVERIFY2(held > 8192 / 30 && held < kLines, qPrintable(QString::number(held)));
+    QVERIFY2(held > 0 && held < kLines, qPrintable(QString::number(held)));
     const QString stopped = QString("List2 stopped growing at %1 entries: the lists may keep no more than 8192 bytes in %2")
                                 .arg(held)
                                 .arg(QDir::toNativeSeparators(listFolder.path()));
-    QCOMPARE(rig.notice(), stopped);
+    QVERIFY2(rig.notice().contains(stopped), qPrintable(rig.notice()));
     QCOMPARE(rig.cell(int(kLines), 2), QString::number((kLines - 1) % 0x800));
     std::vector<std::string> expected;
     for (size_t n = 0; n < held; ++n) {
@@ -256,13 +257,27 @@ void TstSaveFaults::fullStoreKeepsWhatItHolds()
     const QStringList saved = QDir(dir.path()).entryList({"*.txt"}, QDir::Files);
     QCOMPARE(saved.size(), 1);
     QVERIFY(readFile(dir.filePath(saved[0])) == savedLines(expected));
-    QVERIFY2(rig.notice().endsWith("; " + stopped), qPrintable(rig.notice()));
+    QVERIFY2(rig.notice().contains("; " + stopped), qPrintable(rig.notice()));
+
+    // Room comes back, but not by List2's own Clear: it stays stopped and
+    // says so, and a later save holds no line that came after its stop.
+    rig.click("Command1");
+    QVERIFY(rig.send(frameLines(kLines, 5), [&] { return shownFrames(rig) == int(kLines + 5); }));
+    QVERIFY(rig.list1().count() > 0);
+    QCOMPARE(rig.list2().count(), held);
+    QVERIFY2(rig.notice().endsWith(stopped), qPrintable(rig.notice()));
+    QTest::qWait(1000); // the next save gets a name of its own
+    rig.click("cmdSave");
+    QTRY_VERIFY(rig.notice().startsWith("Saved "));
+    const QStringList savedAgain = QDir(dir.path()).entryList({"*.txt"}, QDir::Files, QDir::Name);
+    QCOMPARE(savedAgain.size(), 2);
+    QVERIFY(readFile(dir.filePath(savedAgain[1])) == savedLines(expected));
 
     rig.click("Command2");
-    QVERIFY(rig.send(frameLines(kLines, 5), [&] { return rig.list2().count() == 5; }));
+    QVERIFY(rig.send(frameLines(kLines + 5, 5), [&] { return rig.list2().count() == 5; }));
     QCOMPARE(rig.notice(), statusNoticeText());
-    QCOMPARE(rig.list2().item(4), frameText(kLines + 4));
-    QTRY_COMPARE(shownFrames(rig), int(kLines + 5));
+    QCOMPARE(rig.list2().item(4), frameText(kLines + 9));
+    QTRY_COMPARE(shownFrames(rig), int(kLines + 10));
 }
 
 QTEST_MAIN(TstSaveFaults)

@@ -109,21 +109,26 @@ void TstLineListModel::clearResets()
 void TstLineListModel::fullSpaceStopsAndClearResumes_data()
 {
     QTest::addColumn<bool>("onTop");
-    QTest::addColumn<bool>("clearOther"); // else the list itself is cleared
-    QTest::addRow("added at the bottom, list cleared") << false << false;
-    QTest::addRow("added at the top, list cleared") << true << false;
-    QTest::addRow("added at the bottom, the other list of the space cleared") << false << true;
+    QTest::addColumn<QString>("roomBack"); // how room comes back before the list is cleared
+    QTest::addRow("added at the bottom, the other list of the space cleared") << false << "other cleared";
+    QTest::addRow("added at the top, the other list of the space cleared") << true << "other cleared";
+    QTest::addRow("added at the bottom, the disk finds room") << false << "disk";
+    QTest::addRow("added at the bottom, nothing") << false << "";
 }
 
 // Two lists share a space with room for a few blocks: the one that finds
-// it full keeps every item it took, says so once, and takes items again
-// once room is given back.
+// it full keeps every item it took and says so once. Room that comes back
+// by other means does not make it take items again, which would leave a
+// hole in it; only its own clear does.
 void TstLineListModel::fullSpaceStopsAndClearResumes()
 {
     QFETCH(bool, onTop);
-    QFETCH(bool, clearOther);
+    QFETCH(QString, roomBack);
     QTemporaryDir dir;
-    const SpillSpace space(dir.path(), SpillLimits{.quotaBytes = 4096, .blockBytes = 512});
+    uint64_t diskFree = 1 << 20;
+    const SpillSpace space(dir.path(), SpillLimits{.quotaBytes = 4096, .blockBytes = 512, .freeBytes = [&](const QString &) {
+                                                        return std::optional<uint64_t>(diskFree);
+                                                    }});
     ScreenTicker ticker;
     LineListModel other{space, ticker};
     LineListModel model{space, ticker};
@@ -140,25 +145,42 @@ void TstLineListModel::fullSpaceStopsAndClearResumes()
     };
     for (int i = 0; i < 40; ++i)
         other.addBottom(std::string(40, 'o'));
+    if (roomBack == "disk")
+        diskFree = 0;
 
     for (int i = 0; i < 400; ++i)
         add(model, "line " + std::to_string(i));
 
-    QCOMPARE(stops, std::vector<std::string>{"the lists may keep no more than 4096 bytes in "
-                                             + QDir::toNativeSeparators(dir.path()).toStdString()});
+    QCOMPARE(stops.size(), size_t(1));
+    QVERIFY2(QString::fromStdString(stops[0]).contains(QDir::toNativeSeparators(dir.path())), stops[0].c_str());
     QVERIFY(model.isStopped());
     const int held = int(model.count());
-    QVERIFY(held > 100 && held < 400);
-    for (int i = 0; i < held; ++i)
-        QCOMPARE(model.item(size_t(onTop ? held - 1 - i : i)), "line " + std::to_string(i));
-    QCOMPARE(resumes, 0);
+    QVERIFY2(held > 0 && held < 400, qPrintable(QString::number(held)));
+    const auto holdsTheFirst = [&](int n) {
+        if (int(model.count()) != n)
+            return false;
+        for (int i = 0; i < n; ++i)
+            if (model.item(size_t(onTop ? n - 1 - i : i)) != "line " + std::to_string(i))
+                return false;
+        return true;
+    };
+    QVERIFY(holdsTheFirst(held));
 
-    (clearOther ? other : model).clear();
-    add(model, "after");
+    if (roomBack == "other cleared")
+        other.clear();
+    diskFree = 1 << 20;
+    for (int i = 0; i < 5000; ++i)
+        add(model, "later " + std::to_string(i));
+    QVERIFY(model.isStopped());
+    QCOMPARE(resumes, 0);
+    QVERIFY(holdsTheFirst(held));
+
+    model.clear();
     QCOMPARE(resumes, 1);
     QVERIFY(!model.isStopped());
-    QCOMPARE(model.count(), size_t(clearOther ? held + 1 : 1));
-    QCOMPARE(model.item(onTop ? 0 : model.count() - 1), "after");
+    add(model, "after");
+    QCOMPARE(model.count(), size_t(1));
+    QCOMPARE(model.item(0), "after");
     QCOMPARE(stops.size(), size_t(1));
 }
 

@@ -7,6 +7,7 @@ using namespace orvessa;
 using Present = std::vector<std::pair<int, SerialDevice>>;
 Q_DECLARE_METATYPE(std::vector<DeviceHolder>)
 Q_DECLARE_METATYPE(Present)
+Q_DECLARE_METATYPE(DeviceRefusal)
 
 // The fix-it texts, from the facts the system gave.
 class TstPortAdvice : public QObject {
@@ -16,6 +17,8 @@ private slots:
     void permission();
     void busy_data();
     void busy();
+    void refusal_data();
+    void refusal();
     void missing_data();
     void missing();
 };
@@ -78,6 +81,52 @@ void TstPortAdvice::busy()
     QFETCH(std::vector<DeviceHolder>, holders);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(busyAdvice(holders)), text);
+}
+
+void TstPortAdvice::refusal_data()
+{
+    QTest::addColumn<DeviceRefusal>("refusal");
+    QTest::addColumn<QString>("says");
+    const auto lock = [](PortLock::State state, long pid) {
+        return PortLock {state, "/var/lock/LCK..ttyUSB0", "root", DeviceHolder {pid, pid ? "minicom" : ""}};
+    };
+    const DeviceHolder farEnd {77, "orvessa-sim"};
+    QTest::addRow("a live holder, the far end aside")
+        << DeviceRefusal {lock(PortLock::State::Held, 12), {{12, "minicom"}}, {farEnd}, true, false}
+        << "Another program holds the device: minicom (process 12). Close it there and open again.";
+    QTest::addRow("a stale lock: its file, owner and the command")
+        << DeviceRefusal {lock(PortLock::State::Stale, 12), {}, {}, false, false}
+        << "The device is locked by the lock file /var/lock/LCK..ttyUSB0 (owner root), left by process 12 "
+           "(minicom), which no longer runs; this user may not remove it. Remove it with\n\n"
+           "    sudo rm /var/lock/LCK..ttyUSB0\n\nand open again.";
+    QTest::addRow("a lock this user may not read")
+        << DeviceRefusal {lock(PortLock::State::Unreadable, 0), {}, {}, false, false}
+        << "The device is locked by the lock file /var/lock/LCK..ttyUSB0 (owner root), which this user may not "
+           "read, so the program that holds it is unknown. If no program uses the device, remove it with\n\n"
+           "    sudo rm /var/lock/LCK..ttyUSB0\n\nand open again.";
+    QTest::addRow("a pseudo-terminal left in exclusive use, its far end known")
+        << DeviceRefusal {{}, {}, {farEnd}, true, true}
+        << "No running program holds the device, but it is still set for exclusive use by a program that ended "
+           "without closing it. On a pseudo-terminal only restarting the program at its other end clears that: "
+           "orvessa-sim (process 77).";
+    QTest::addRow("a pseudo-terminal left in exclusive use, its far end unseen")
+        << DeviceRefusal {{}, {}, {}, true, true}
+        << "No running program holds the device, but it is still set for exclusive use by a program that ended "
+           "without closing it. On a pseudo-terminal only restarting the program at its other end clears that.";
+    QTest::addRow("a device left in exclusive use") << DeviceRefusal {{}, {}, {}, false, true}
+                                                    << "No running program holds the device, but it is still set "
+                                                       "for exclusive use by a program that ended without closing "
+                                                       "it. Unplug the device and plug it in again.";
+    QTest::addRow("nothing known") << DeviceRefusal {}
+                                   << "Another program holds the device; the system does not tell which. Close it "
+                                      "there and open again.";
+}
+
+void TstPortAdvice::refusal()
+{
+    QFETCH(DeviceRefusal, refusal);
+    QFETCH(QString, says);
+    QCOMPARE(QString::fromStdString(refusalAdvice(refusal)), says);
 }
 
 void TstPortAdvice::missing_data()

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@ private slots:
     void postsOneNewsUntilTaken();
     void failureComesAfterTheBytesBeforeIt();
     void readsWhatWaitsAfterStop();
+    void hangUpInAFloodLeavesNoHole();
 };
 
 // A taker that takes nothing lets the writer wait instead of growing
@@ -110,6 +113,54 @@ void TestPortReader::readsWhatWaitsAfterStop()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     QCOMPARE(reader.take(1024), std::string("t1230\rt4560\r"));
+}
+
+// The far end floods the terminal and hangs up, again and again. A
+// pseudo-terminal that hangs up during a read can drop the bytes it had
+// ready and still hand over those behind them: read back to back, several
+// of these cycles get a hole of up to 4095 bytes. What the reader hands on
+// of each cycle must be a beginning of what was written.
+void TestPortReader::hangUpInAFloodLeavesNoHole()
+{
+    const std::string sent = bytePattern(1 << 20);
+    int holes = 0;
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        ReaderRig rig;
+        QVERIFY(rig.pty.isValid() && rig.fd >= 0);
+        // As the port sets it: a read of an empty terminal gives 0 at once.
+        termios tio {};
+        ::tcgetattr(rig.fd, &tio);
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = 0;
+        ::tcsetattr(rig.fd, TCSANOW, &tio);
+        PortReader reader(rig.fd, 256 * 1024, rig.counter());
+        const size_t hangUpAfter = 100'000 + size_t(cycle) * 4099 % 400'000;
+        std::thread writer([&] {
+            std::string_view rest(sent.data(), hangUpAfter);
+            while (!rest.empty()) {
+                const long n = rig.pty.writeSome(rest.substr(0, 4096));
+                if (n < 0)
+                    break;
+                if (n == 0) {
+                    pollfd p {rig.pty.masterFd(), POLLOUT, 0};
+                    ::poll(&p, 1, 20);
+                }
+                rest.remove_prefix(size_t(std::max(n, 0L)));
+            }
+            rig.pty.closeMaster();
+        });
+        std::string received;
+        QDeadlineTimer deadline(kWait);
+        while (!(reader.failure() && reader.available() == 0) && !deadline.hasExpired()) {
+            received += reader.take(1 << 20);
+            std::this_thread::yield();
+        }
+        writer.join();
+        QVERIFY(reader.failure().has_value());
+        if (sent.compare(0, received.size(), received) != 0)
+            ++holes;
+    }
+    QCOMPARE(holes, 0);
 }
 
 QTEST_GUILESS_MAIN(TestPortReader)

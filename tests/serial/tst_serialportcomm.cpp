@@ -275,8 +275,6 @@ void TstSerialPortComm::openFailureNamesPathAndReason_data()
     QTest::addRow("/dev/ptmx") << "/dev/ptmx" << (notAPort + QStringList {"pseudo-terminal"});
     QTest::addRow("missing 250-character name") << "/dev/" + QString(245, 'x')
                                                 << QStringList {"No such file or directory"};
-    QTest::addRow("name too long to lock") << "tmp:long-link"
-                                           << QStringList {"File name too long", "at most 250 characters"};
     QTest::addRow("name past the system's limit") << "/dev/" + QString(300, 'x')
                                                   << QStringList {"File name too long"};
 }
@@ -286,7 +284,6 @@ void TstSerialPortComm::openFailureNamesPathAndReason()
     QFETCH(QString, path);
     QFETCH(QStringList, reason);
     QTemporaryDir folder;
-    sim::PtyPair pty; // a real terminal for the long name to point at
     if (path == "tmp:file") {
         QFile file(folder.filePath("file"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -297,10 +294,6 @@ void TstSerialPortComm::openFailureNamesPathAndReason()
     } else if (path == "tmp:fifo") {
         path = folder.filePath("fifo");
         QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
-    } else if (path == "tmp:long-link") {
-        path = folder.path() + '/';
-        path += QString(251 - path.size(), 'x');
-        QVERIFY(QFile::link(QString::fromStdString(pty.slavePath()), path));
     }
     const std::string com2 = path.toLocal8Bit().toStdString();
     PortDevices devices({}, systemSerialDevices,

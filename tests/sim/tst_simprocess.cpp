@@ -20,6 +20,8 @@ private slots:
     void countStopsAfterItsFrames_data();
     void countStopsAfterItsFrames();
     void replaySendsTheFileByteForByte();
+    void replaysTheFramesOfALog_data();
+    void replaysTheFramesOfALog();
     void echoReturnsFramesAcrossReopens();
     void dropLosesWhatNobodyReads();
     void badArguments_data();
@@ -138,6 +140,51 @@ void TstSimProcess::replaySendsTheFileByteForByte()
     QCOMPARE(summaryOf(sim), QByteArray("sent: 6 received: 0"));
 }
 
+void TstSimProcess::replaysTheFramesOfALog_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QByteArray>("notes");
+    QTest::addRow("candump log: the received frames")
+        << QByteArray("(100.000000) can0 123#1122 R\n(100.001000) can0 7FF#R8 T\n(100.002) can0 1FFFFFFF#R T\n"
+                      "(100.100000) can0 00000042# R\nbad line\n")
+        << QStringList{} << QByteArray("t12321122\re000000420\r") << QByteArray("line 5 skipped: not (time)");
+    QTest::addRow("candump log with the sent frames, as fast as the line goes")
+        << QByteArray("(100.000000) can0 123#1122 R\n(100.001000) can0 7FF#R8 T\n(160.0) can0 1FFFFFFF#R T\n")
+        << QStringList{"--with-sent", "--speed", "max"} << QByteArray("t12321122\rT7FF8\rE1FFFFFFF0\r") << QByteArray();
+    QTest::addRow("a loop until the count")
+        << QByteArray("(1.0) can0 123#01 R\n(1.001) can0 124# R\n") << QStringList{"--loop", "--count", "5"}
+        << QByteArray("t123101\rt1240\rt123101\rt1240\rt123101\r") << QByteArray();
+    QTest::addRow("ASC ten times as fast")
+        << QByteArray("date Tue Dec 30 19:37:36.123 2025\nbase hex  timestamps absolute\n"
+                      "0.000000 1  123  Rx   d 1 AA\n0.500000 1  18FEF100x  Rx   d 2 01 02\n")
+        << QStringList{"--speed", "10"} << QByteArray("t1231AA\re18FEF10020102\r") << QByteArray();
+    QTest::addRow("stamped list saved with insert on top, oldest first")
+        << QByteArray("\"t4560   0.200000\"\r\n\"noise   0.100000\"\r\n\"t1230   0.000100\"\r\n")
+        << QStringList{} << QByteArray("t1230\rt4560\r") << QByteArray("1 lines that are no frames skipped");
+}
+
+void TstSimProcess::replaysTheFramesOfALog()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, notes);
+    QTemporaryFile log;
+    QVERIFY(log.open());
+    log.write(file);
+    log.close();
+    QProcess sim;
+    QString path;
+    QVERIFY(startSim(sim, QStringList{"--replay", log.fileName()} + args, path));
+    Slave slave(path);
+    QCOMPARE(slave.readLines(int(lines.count('\r'))), lines);
+    QVERIFY(sim.waitForFinished(kPatienceMs));
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(sim.readAllStandardError().contains(notes));
+}
+
 void TstSimProcess::echoReturnsFramesAcrossReopens()
 {
     QProcess sim;
@@ -193,6 +240,7 @@ void TstSimProcess::badArguments_data()
     QTest::addRow("value given to a flag") << QStringList {"--echo=1"} << 2;
     QTest::addRow("mode and replay together") << QStringList {"--mode", "bus", "--replay", "x"} << 2;
     QTest::addRow("replay file missing") << QStringList {"--replay", "/nonexistent/traffic.txt"} << 2;
+    QTest::addRow("replay speed out of range") << QStringList {"--speed", "20"} << 2;
 }
 
 void TstSimProcess::badArguments()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "logs/logformat.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvessa {
+
+// What orvessa-record is asked to do.
+struct RecordArgs {
+    std::string device;             // a device path, a link, or COMn
+    std::optional<int> comPort;     // n of COMn; unset for a path
+    std::optional<std::string> settings;
+    std::string output;             // empty: standard output
+    LogFormat format = LogFormat::Candump;
+    std::optional<double> seconds;
+    std::optional<uint64_t> count;
+    uint64_t splitBytes = 0;        // 0: one file
+    bool noWait = false;
+    bool help = false;
+    std::string error;              // not empty when the arguments are bad
+};
+
+// Reads the command line without the program's name; "--count 5" and
+// "--count=5" alike.
+RecordArgs readRecordArgs(const std::vector<std::string> &args);
+
+std::string recordUsage();
+
+} // namespace orvessa

@@ -2,11 +2,13 @@
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/programoptions.h"
+#include "ui/quitsignals.h"
 #include "ui/widgetviews.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,11 +62,28 @@ int main(int argc, char *argv[])
         return refuse(QStringLiteral("unknown argument \"%1\"").arg(QApplication::arguments().at(1)));
     orvessa::installFontSubstitutions();
 
+    // A kill, Ctrl-C or a logout ends the program as Exit does: closing the
+    // window closes the port, and the program's end lets a save finish. The
+    // quit also ends a message box that may be waiting for a click. Made
+    // first and gone last, so a second signal while the program takes itself
+    // down (a save finishing) is caught and changes nothing.
+    orvessa::Program *running = nullptr;
+    bool quitting = false;
+    const orvessa::QuitSignals quitSignals([&running, &quitting](int) {
+        if (!running || std::exchange(quitting, true))
+            return;
+        running->form1.close();
+        QCoreApplication::quit();
+    });
+
     orvessa::SystemParts system(options.ports);
     orvessa::MessageBoxFeedback feedback;
     // The lists keep what they receive on disk, in the user's cache folder.
     orvessa::Program program({system.comm, system.ports, system.clock, feedback, saveFolderFor(options),
                               orvessa::SpillSpace(orvessa::SpillSpace::userCacheFolder())});
+    running = &program;
     program.form1.show();
-    return app.exec();
+    const int status = app.exec();
+    running = nullptr;
+    return status;
 }

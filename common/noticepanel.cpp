@@ -23,7 +23,7 @@ void NoticePanel::record(const std::string &entry)
         m_kept.pop_front();
     m_latest = entry;
     m_latestKept = true;
-    m_showingRefusals = false;
+    m_showingRefusals = m_showingPeriodic = false;
     update();
 }
 
@@ -31,19 +31,19 @@ void NoticePanel::show(const std::string &text)
 {
     m_latest = text;
     m_latestKept = false;
-    m_showingRefusals = false;
+    m_showingRefusals = m_showingPeriodic = false;
     update();
 }
 
 void NoticePanel::listStopped(size_t list, const std::string &text)
 {
-    m_stops[list] = text;
+    m_standing[list] = text;
     record(text);
 }
 
 void NoticePanel::listGrewAgain(size_t list)
 {
-    m_stops[list].clear();
+    m_standing[list].clear();
     showIdle();
 }
 
@@ -63,6 +63,25 @@ void NoticePanel::sendsRefused(const std::string &notice)
     }
 }
 
+void NoticePanel::showPeriodic(const std::string &notice)
+{
+    if (!notice.empty()) {
+        show(notice);
+        m_showingPeriodic = true;
+    } else if (m_showingPeriodic) {
+        showIdle();
+    }
+}
+
+void NoticePanel::filterNotice(const std::string &notice)
+{
+    std::string &standing = m_standing[kLists];
+    if (notice == standing)
+        return;
+    standing = notice;
+    notice.empty() ? showIdle() : show(notice);
+}
+
 void NoticePanel::showRefusals()
 {
     m_refusalTick.stop();
@@ -74,7 +93,7 @@ void NoticePanel::showRefusals()
 void NoticePanel::update()
 {
     std::string shown = m_latest.substr(0, m_latest.find('\n'));
-    for (const std::string &stop : m_stops)
+    for (const std::string &stop : m_standing)
         if (!stop.empty() && stop != m_latest)
             shown += "; " + stop;
     m_panel.setCaption(shown);

@@ -78,22 +78,21 @@ std::string refusalAdvice(const DeviceRefusal &refusal)
     return busyAdvice({});
 }
 
-std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, SerialDevice>> &present)
+std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, std::string>> &present)
 {
     std::string text = what;
     if (present.empty()) {
         text += " No serial device is present: plug the converter in and open again";
     } else {
         text += " Serial devices present:";
-        for (const auto &[entry, device] : present)
-            text += "\n    " + (entry ? "COM " + std::to_string(entry) : std::string("no entry")) + ": "
-                + describeDevice(device);
+        for (const auto &[entry, description] : present)
+            text += "\n    " + (entry ? "COM " + std::to_string(entry) : std::string("no entry")) + ": " + description;
         text += "\nChoose the entry of the converter";
     }
     const std::string n = std::to_string(port);
-    text += ", or name the device for COM " + n
-        + " with  orvessa --port " + n + "=DEVICE  or the variable ORVESSA_COM" + n + ".";
-    return text;
+    // The command on a line of its own, where its blanks cannot run into the sentence.
+    return text + ", or name the device for COM " + n + " with\n\n    orvessa --port " + n
+        + "=DEVICE\n\nor the variable ORVESSA_COM" + n + ".";
 }
 
 std::string portLabel(const FailedOpening &opening)
@@ -110,7 +109,7 @@ std::string openFailureText(const FailedOpening &opening, OpenProblem problem, c
         return text
             + missingAdvice(opening.port,
                             source.empty() ? "The device is not there." : "The device " + source + " names is not there.",
-                            opening.ports.present());
+                            opening.ports.presentDescriptions());
     }
     case OpenProblem::Denied:
         // A device locked by another program, one opened for exclusive use
@@ -127,7 +126,7 @@ std::string openFailureText(const FailedOpening &opening, OpenProblem problem, c
 std::string notASerialPortText(const FailedOpening &opening, const std::string &what)
 {
     return "Cannot open " + portLabel(opening) + ": " + opening.devicePath + " is not a serial port (" + what
-        + ").\n" + missingAdvice(opening.port, "It cannot be the converter.", opening.ports.present());
+        + ").\n" + missingAdvice(opening.port, "It cannot be the converter.", opening.ports.presentDescriptions());
 }
 
 std::string noDeviceText(int port, const SerialDevice *gone, const PortDevices &ports)
@@ -136,7 +135,7 @@ std::string noDeviceText(int port, const SerialDevice *gone, const PortDevices &
         + missingAdvice(port,
                         gone ? "its device " + describeDevice(*gone) + " is unplugged."
                              : std::string("it stands for no device."),
-                        ports.present());
+                        ports.presentDescriptions());
 }
 
 } // namespace orvessa

@@ -1,5 +1,7 @@
 #include "serial/portdevices.h"
 
+#include "serial/devicecheck.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -121,8 +123,16 @@ void PortDevices::refreshIfChanged()
     refresh();
 }
 
+void PortDevices::nameDevice(int port, const std::string &path)
+{
+    if (validPort(port))
+        m_typed[port] = path;
+}
+
 std::optional<PortDevices::Named> PortDevices::named(int port) const
 {
+    if (const auto typed = m_typed.find(port); typed != m_typed.end())
+        return Named{typed->second, "typing it in"};
     if (const auto option = m_overrides.find(port); option != m_overrides.end() && !option->second.empty())
         return Named{option->second, "--port " + std::to_string(port)};
     const std::string variable = "ORVESSA_COM" + std::to_string(port);
@@ -218,6 +228,13 @@ bool PortDevices::isPresent(int port) const
     return discovered(port) && slot(port).present;
 }
 
+bool PortDevices::hasDevice(int port) const
+{
+    if (const auto path = overridePath(port))
+        return checkDevicePath(*path).problem == DevicePathCheck::Problem::None;
+    return isPresent(port);
+}
+
 std::string PortDevices::description(int port) const
 {
     if (const auto path = overridePath(port)) {
@@ -248,6 +265,25 @@ std::vector<std::pair<int, SerialDevice>> PortDevices::present() const
                 port = n;
         }
         out.emplace_back(port, device);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+        return (a.first ? a.first : kPortCount + 1) < (b.first ? b.first : kPortCount + 1);
+    });
+    return out;
+}
+
+std::vector<std::pair<int, std::string>> PortDevices::presentDescriptions() const
+{
+    std::vector<std::pair<int, std::string>> out;
+    std::set<std::string> listed;
+    for (const auto &[port, device] : present()) {
+        listed.insert(canonicalPath(device.path));
+        out.emplace_back(port, port ? description(port) : describeDevice(device));
+    }
+    for (int port = 1; port <= kPortCount; ++port) {
+        const auto path = overridePath(port);
+        if (path && !listed.count(canonicalPath(*path)) && checkDevicePath(*path).problem == DevicePathCheck::Problem::None)
+            out.emplace_back(port, description(port));
     }
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
         return (a.first ? a.first : kPortCount + 1) < (b.first ? b.first : kPortCount + 1);

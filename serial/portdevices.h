@@ -61,6 +61,10 @@ public:
     explicit PortDevices(PortOverrides overrides = {}, Listing listing = {},
                          Environment environment = systemEnvironment);
 
+    // Names path for port from now on, over every other name for it, as a
+    // path typed into the port list does.
+    void nameDevice(int port, const std::string &path);
+
     // Looks for the devices present again. Until the first call no port
     // stands for a found device.
     void refresh();
@@ -73,6 +77,8 @@ public:
     // The device found for port, also while it is unplugged, if any.
     const SerialDevice *discovered(int port) const;
     bool isPresent(int port) const;
+    // Whether a device is there for port now: one found, or one named that exists.
+    bool hasDevice(int port) const;
     // Where an explicit name for port comes from ("--port 1", "ORVESSA_COM1"); empty when none.
     std::string overrideSource(int port) const;
 
@@ -80,6 +86,9 @@ public:
     std::string description(int port) const;
     // Every device present, with the port it stands for (0: none), by port.
     std::vector<std::pair<int, SerialDevice>> present() const;
+    // The same described, with the devices named for a port that are there
+    // though the system does not list them (a pseudo-terminal), by port.
+    std::vector<std::pair<int, std::string>> presentDescriptions() const;
 
 private:
     struct Slot {
@@ -97,6 +106,7 @@ private:
     const Slot &slot(int port) const { return m_slots[size_t(port - 1)]; }
 
     PortOverrides m_overrides;
+    PortOverrides m_typed;
     Listing m_listing;
     Environment m_environment;
     std::function<std::string()> m_stamp; // empty: every look may find a change

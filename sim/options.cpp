@@ -159,7 +159,10 @@ std::string usageText()
 {
     return "usage: orvessa-sim [options]\n"
            "Plays an RS-232-to-CAN converter on a pseudo-terminal. The first line printed\n"
-           "is the device to open; the last one is \"sent: N received: M\".\n"
+           "is the device to open; the last one is \"sent: N received: M\", and with\n"
+           "--drop \"dropped: K\" after them: the lines lost while more than 4000 bytes\n"
+           "waited unread, which is all of them while no program has the device open\n"
+           "(the demo before \"Open Com\"), and those a slow reader missed.\n"
            "  --rate N|max      traffic frames per second (default 100); 0 sends none,\n"
            "                    max as fast as the line takes them\n"
            "  --mode random|bus random frames of all four kinds (default), or a few\n"

@@ -33,6 +33,9 @@ public:
     // the port has no room for, the line being busy, is counted as refused.
     std::optional<std::string> send(bool fieldMode, const FieldTexts &fields, std::string_view freeText);
 
+    // Whether a send can go out at all.
+    bool portOpen() const { return m_comm.isOpen(); }
+
     const std::string &log() const { return m_log; }
     void clearLog() { m_log.clear(); }
 

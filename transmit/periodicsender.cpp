@@ -110,6 +110,8 @@ void PeriodicSender::settle()
         return;
     m_settling = false;
     applyInterval(m_settlingText);
+    if (settled)
+        settled();
 }
 
 void PeriodicSender::applyInterval(std::string_view text)
@@ -137,6 +139,20 @@ void PeriodicSender::pace()
         m_timer.start(m_interval);
     else
         m_timer.stop();
+}
+
+std::string periodicNotice(const PeriodicSender &sender, bool portOpen, std::string_view intervalText)
+{
+    if (!sender.isOn())
+        return {};
+    if (sender.interval() == 0)
+        return "Interval 0 ms: periodic sending sends nothing";
+    if (!portOpen)
+        return "Port closed or paused: periodic sending sends nothing";
+    if (!sender.isSettling() && readInterval(intervalText).problem)
+        return "Interval \"" + std::string(intervalText) + "\" does not read: still sending every "
+            + std::to_string(sender.interval()) + " ms";
+    return {};
 }
 
 } // namespace orvessa

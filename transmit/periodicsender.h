@@ -3,6 +3,7 @@
 #include "common/result.h"
 #include "common/ticktimer.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ public:
     // Counts one tick and returns the count as the window shows it.
     std::string countTick();
 
+    // Told when a waiting interval text has settled, applied or not.
+    std::function<void()> settled;
+
     bool isOn() const { return m_on; }
     // An edited interval text is waiting to settle.
     bool isSettling() const { return m_settling; }
@@ -72,5 +76,10 @@ private:
     int m_interval = kStartInterval;
     double m_sendCount = 0;
 };
+
+// Why periodic sending that is on sends nothing, or not at the pace the
+// interval box shows, in words for the Notice panel; empty when it sends as
+// the box says. A text still settling is not judged yet.
+std::string periodicNotice(const PeriodicSender &sender, bool portOpen, std::string_view intervalText);
 
 } // namespace orvessa

@@ -4,6 +4,8 @@
 #include <QGlyphRun>
 #include <QPainter>
 
+#include <cmath>
+
 namespace orvessa {
 
 void CentredCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
@@ -26,9 +28,7 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QRect cell = option.rect.adjusted(0, 0, -1, -1);
     if (selected)
         painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
-    const QColor lineColor = gridLineColor(*style, option);
-    painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), lineColor);
-    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width() - 1, 1), lineColor);
+    drawGridLines(*painter, option.rect, gridLineColor(*style, option));
 
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
@@ -49,6 +49,28 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         frame.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
     }
+}
+
+void CentredCellDelegate::drawGridLines(QPainter &painter, const QRect &rect, const QColor &color)
+{
+    const QTransform device = painter.deviceTransform();
+    if (device.m11() == 1.0 || device.type() > QTransform::TxScale) {
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), color);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width() - 1, 1), color);
+        return;
+    }
+    // Scaled by a fraction (a 120 DPI desktop is 1.25), the cell's edges fall
+    // between the screen's pixels and a one-pixel line would cover one or two
+    // of them. The lines are laid on the screen's pixels instead, each edge
+    // where the neighbouring cell puts it too, all equally thick.
+    const qreal thick = std::max(1.0, std::round(device.m11()));
+    const qreal left = std::round(rect.left() * device.m11() + device.dx());
+    const qreal right = std::round((rect.right() + 1) * device.m11() + device.dx());
+    const qreal top = std::round(rect.top() * device.m22() + device.dy());
+    const qreal bottom = std::round((rect.bottom() + 1) * device.m22() + device.dy());
+    const QTransform back = device.inverted();
+    painter.fillRect(back.mapRect(QRectF(right - thick, top, thick, bottom - top)), color);
+    painter.fillRect(back.mapRect(QRectF(left, bottom - thick, right - thick - left, thick)), color);
 }
 
 QColor CentredCellDelegate::gridLineColor(const QStyle &style, const QStyleOptionViewItem &option) const

@@ -31,6 +31,8 @@ private:
     // missing from the font, are drawn the ordinary way.
     static constexpr int kMaxGlyphs = 32;
 
+    // The cell's right and bottom line, one pixel of the screen wide.
+    static void drawGridLines(QPainter &painter, const QRect &rect, const QColor &color);
     QColor gridLineColor(const QStyle &style, const QStyleOptionViewItem &option) const;
     void useFont(const QFont &font) const;
     void drawText(QPainter &painter, const QRect &cell, int margin, Qt::Alignment alignment,

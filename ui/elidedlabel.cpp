@@ -5,7 +5,7 @@
 
 namespace orvessa {
 
-ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
+ElidedLabel::ElidedLabel(QWidget *parent, PanelElision elision) : QLabel(parent), m_elision(elision)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -20,7 +20,7 @@ QRect ElidedLabel::textRoom() const
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, textRoom().width());
+    return m_elision(text(), fontMetrics(), textRoom().width());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)

@@ -15,6 +15,7 @@
 #include "ui/gridview.h"
 #include "ui/linelistview.h"
 #include "ui/statusbar.h"
+#include "ui/typedport.h"
 #include "ui/windowbasics.h"
 #include "ui/windowicon.h"
 
@@ -69,6 +70,9 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     attachGridModel(*m_ui.Grid1, &m_gridModel);
     m_ui.List1->setModel(&parts.list1Model);
     m_ui.List2->setModel(&parts.list2Model);
+    // Lines are copied several at a time, as the table's rows are.
+    for (QListView *list : {m_ui.List1, m_ui.List2})
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
@@ -111,6 +115,7 @@ void Form1::connectControls()
             [this](int col, int twips) { setGridColumnWidth(*m_ui.Grid1, col, twips, m_logicalDpi); });
 
     connect(m_ui.Combo1, &QComboBox::activated, this, &Form1::onCombo1Click);
+    connect(m_ui.Combo1->lineEdit(), &QLineEdit::returnPressed, this, &Form1::onCombo1TextEntered);
     // The list's popup exists from here on; its showing is the drop-down.
     m_combo1Popup = m_ui.Combo1->view()->window();
     m_combo1Popup->installEventFilter(this);
@@ -129,6 +134,7 @@ void Form1::connectControls()
     connect(m_ui.smdSendCANMsg, &QPushButton::clicked, this, &Form1::onSmdSendCANMsgClicked);
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
     connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
+    connect(&m_form2, &Form2::periodicNotice, this, &Form1::onForm2PeriodicNotice);
 
     connect(m_saveJob, &ListSaveJob::progressed, this,
             [this](const SaveProgress &progress) { m_notices->show(savingNotice(progress).toStdString()); });
@@ -137,6 +143,12 @@ void Form1::connectControls()
     m_list2.onStoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
     m_list1.onGrewAgain = [this] { m_notices->listGrewAgain(0); };
     m_list2.onGrewAgain = [this] { m_notices->listGrewAgain(1); };
+
+    const auto copied = [this](const CopiedRows &rows) { showCopyNotice(rows); };
+    // The table's model row 0 holds its header texts.
+    addCopyActions(*m_ui.Grid1, 1, true, copied);
+    addCopyActions(*m_ui.List1, 0, false, copied);
+    addCopyActions(*m_ui.List2, 0, false, copied);
 
     for (QCheckBox *box : {m_ui.Check1, m_ui.Check2, m_ui.chkTimeStamp, m_ui.chkInsertDataOnTop, m_ui.chkFixData})
         connect(box, &QCheckBox::toggled, this, &Form1::onListCheckChanged);
@@ -214,14 +226,47 @@ void Form1::onCombo1DropDown()
     showPortDescriptions();
 }
 
+void Form1::onCombo1TextEntered()
+{
+    // An entry's text selects that entry, as the list itself does.
+    if (selectedPortIndex() < 0)
+        takeTypedPort();
+}
+
+void Form1::takeTypedPort()
+{
+    const int port = m_comm.commPort();
+    const TypedPort typed = readTypedPort(m_ui.Combo1->currentText(), port, m_comm.isOpen());
+    if (!typed.device.empty()) {
+        m_ports.nameDevice(port, typed.device);
+        m_ports.refresh();
+        showPortDescriptions();
+    }
+    m_ui.Combo1->setCurrentIndex(port - 1);
+    m_ui.Combo1->setEditText(m_ui.Combo1->itemText(port - 1));
+    showTypedPortNotice(typed.notice);
+}
+
+void Form1::showTypedPortNotice(const QString &text)
+{
+    m_notices->show(text.toStdString());
+}
+
 void Form1::showPortDescriptions()
 {
-    for (int n = 1; n <= kPortCount; ++n)
+    // Entries that stand for no device are greyed, their text unchanged, and stay selectable.
+    const QBrush grey = m_ui.Combo1->palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int n = 1; n <= kPortCount; ++n) {
         m_ui.Combo1->setItemData(n - 1, QString::fromStdString(m_ports.description(n)), Qt::ToolTipRole);
+        m_ui.Combo1->setItemData(n - 1, m_ports.hasDevice(n) ? QVariant() : QVariant(grey), Qt::ForegroundRole);
+    }
 }
 
 void Form1::onCommand4Clicked()
 {
+    // A typed text is taken first, as Return would have taken it.
+    if (selectedPortIndex() < 0)
+        takeTypedPort();
     m_link->onCommand4Click(selectedPortIndex());
 }
 
@@ -302,6 +347,17 @@ void Form1::onForm2SendNotice(const QString &notice)
     m_notices->sendsRefused(notice.toStdString());
 }
 
+void Form1::onForm2PeriodicNotice(const QString &notice)
+{
+    m_notices->showPeriodic(notice.toStdString());
+}
+
+void Form1::showCopyNotice(const CopiedRows &rows)
+{
+    if (!rows.complete())
+        m_notices->show(copiedNotice(rows).toStdString());
+}
+
 void Form1::onListCheckChanged()
 {
     ReceiveOptions &options = m_receive->options();
@@ -320,6 +376,14 @@ void Form1::onFilterChanged()
         filter.idChecked[k] = m_ui.chkCANIdTxt[k]->isChecked();
         filter.idText[k] = m_ui.CANIdTxt[k]->text().toLatin1().toStdString();
     }
+    showFilterNotice(filterMode(filter) == kFilterOff);
+}
+
+void Form1::showFilterNotice(bool noneTicked)
+{
+    // Tabbing through the filter boxes can untick them all; the table then
+    // stops without any other sign.
+    m_notices->filterNotice(noneTicked ? "No identifier filter ticked: the table shows and counts no frames" : "");
 }
 
 void Form1::onCANIdTxtGotFocus(int index)

@@ -3,6 +3,7 @@
 #include "common/elapsedstamp.h"
 #include "common/portnumbers.h"
 #include "lists/listsavejob.h"
+#include "ui/copyrows.h"
 #include "ui/form1layout.h"
 
 #include <QWidget>
@@ -73,6 +74,9 @@ private:
     void onMSComm1OnComm();
     void onCombo1Click(int index);
     void onCombo1DropDown();
+    void onCombo1TextEntered();
+    void takeTypedPort();
+    void showTypedPortNotice(const QString &text);
     void showPortDescriptions();
     void onCommand4Clicked();
     void onCommand3Clicked();
@@ -87,8 +91,11 @@ private:
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
+    void onForm2PeriodicNotice(const QString &notice);
     void onListCheckChanged();
+    void showCopyNotice(const CopiedRows &rows);
     void onFilterChanged();
+    void showFilterNotice(bool noneTicked);
     void onCANIdTxtGotFocus(int index);
     bool onCANIdTxtKeyPress(int index, QKeyEvent *event);
     void onChkAllIdGotFocus();

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -56,6 +57,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, TickTi
 
 Form2::~Form2()
 {
+    m_periodic.settled = nullptr;
     m_periodic.stop();
     m_timer.onTick = nullptr;
     // The field loses the focus while the base class takes the window down,
@@ -79,7 +81,11 @@ void Form2::connectControls()
     connect(m_ui.intervalVal, &QLineEdit::textChanged, this, &Form2::onIntervalValChange);
     // Emitted on Return and Enter and when the field loses the focus.
     connect(m_ui.intervalVal, &QLineEdit::editingFinished, this, &Form2::onIntervalValEditingFinished);
+    connect(m_ui.sendCanMsg, &QLineEdit::returnPressed, this, &Form2::onSendCANMsgReturn);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &Form2::onEscape);
     m_timer.onTick = [this] { onTimer1Timer(); };
+    m_periodic.settled = [this] { updatePeriodicNotice(); };
 }
 
 void Form2::open()
@@ -130,6 +136,7 @@ void Form2::unload()
         return;
     m_loaded = false;
     m_periodic.stop();
+    updatePeriodicNotice();
     m_repaints.setPaced(false);
     emit unloaded();
     hide();
@@ -165,6 +172,8 @@ bool Form2::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress:
         return onCANParaKeyPress(index, static_cast<QKeyEvent *>(event));
+    case QEvent::MouseButtonPress:
+        return onCANParaMousePress(index);
     case QEvent::FocusIn:
         if (m_enteredField != index) {
             m_enteredField = index;
@@ -190,6 +199,11 @@ void Form2::onCANParaChange(int index)
 
 bool Form2::onCANParaKeyPress(int index, QKeyEvent *event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        onCANParaReturn(index);
+        return true;
+    }
     if (!isTypedCharacter(*event))
         return false;
     const TypedText typed = filterTyped(index, event->text());
@@ -227,6 +241,37 @@ void Form2::onCANParaLostFocus(int index)
         field->setText(QString::fromLatin1(*change.text));
     if (change.idMaxLength)
         field->setMaxLength(*change.idMaxLength);
+}
+
+bool Form2::onCANParaMousePress(int index)
+{
+    // A click into a full field whose text is all selected would place the
+    // caret where nothing more can be typed; it keeps the selection, so the
+    // next characters replace the text.
+    const QLineEdit *field = m_ui.canPara[size_t(index)];
+    const bool full = field->text().size() >= field->maxLength();
+    return field->hasFocus() && full && field->selectedText() == field->text();
+}
+
+void Form2::onCANParaReturn(int index)
+{
+    // Return sends what the fields say once this one is complete, as leaving it would make it.
+    onCANParaLostFocus(index);
+    m_ui.canPara[size_t(index)]->selectAll();
+    if (m_ui.sendCmd->isEnabled())
+        m_ui.sendCmd->click();
+}
+
+void Form2::onSendCANMsgReturn()
+{
+    if (m_ui.sendCmd->isEnabled())
+        m_ui.sendCmd->click();
+}
+
+void Form2::onEscape()
+{
+    if (m_ui.stopCmd->isEnabled())
+        m_ui.stopCmd->click();
 }
 
 void Form2::onCANChkBoxClick()
@@ -284,9 +329,16 @@ void Form2::onCommand1Clicked()
 void Form2::setRunning(bool running)
 {
     m_repaints.setPaced(running);
+    const bool hadFocus = m_ui.autoCmd->hasFocus() || m_ui.stopCmd->hasFocus();
+    // The button that can act next is enabled first and takes the focus, so
+    // the one disabled does not pass it on down the window.
+    m_ui.stopCmd->setEnabled(running);
     m_ui.autoCmd->setEnabled(!running);
     m_ui.sendCmd->setEnabled(!running);
-    m_ui.stopCmd->setEnabled(running);
+    if (running)
+        m_ui.stopCmd->setFocus(Qt::OtherFocusReason);
+    else if (hadFocus)
+        m_ui.autoCmd->setFocus(Qt::OtherFocusReason);
 }
 
 void Form2::onAutoCmdClicked()
@@ -298,6 +350,7 @@ void Form2::onAutoCmdClicked()
     m_ui.txtTimeStart->setText(nowText());
     forgetRefusals();
     setRunning(true);
+    updatePeriodicNotice();
 }
 
 void Form2::onStopCmdClicked()
@@ -305,16 +358,19 @@ void Form2::onStopCmdClicked()
     m_ui.txtTimeStop->setText(nowText());
     m_periodic.stop();
     setRunning(false);
+    updatePeriodicNotice();
 }
 
 void Form2::onIntervalValChange()
 {
     m_periodic.intervalTextChanged(toWireBytes(m_ui.intervalVal->text()));
+    updatePeriodicNotice();
 }
 
 void Form2::onIntervalValEditingFinished()
 {
     m_periodic.intervalTextCommitted(toWireBytes(m_ui.intervalVal->text()));
+    updatePeriodicNotice();
 }
 
 void Form2::onTimer1Timer()
@@ -322,6 +378,17 @@ void Form2::onTimer1Timer()
     // A tick whose line the busy port refused sent nothing, so it is not counted.
     if (sendOnce())
         m_ui.text1->setText(QString::fromStdString(m_periodic.countTick()));
+    updatePeriodicNotice();
+}
+
+void Form2::updatePeriodicNotice()
+{
+    const QString notice = QString::fromStdString(
+        orvessa::periodicNotice(m_periodic, m_sender.portOpen(), toWireBytes(m_ui.intervalVal->text())));
+    if (notice == m_periodicNotice)
+        return;
+    m_periodicNotice = notice;
+    emit periodicNotice(notice);
 }
 
 } // namespace orvessa

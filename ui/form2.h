@@ -43,6 +43,9 @@ signals:
     // What the main window's notice panel is to say of refused sends;
     // empty when there are none (any more) to tell of.
     void sendNotice(const QString &notice);
+    // Why periodic sending sends nothing, or not at the pace shown; empty
+    // when it sends as shown or is off.
+    void periodicNotice(const QString &notice);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -57,11 +60,16 @@ private:
     void setRunning(bool running);
     bool sendOnce();
     void forgetRefusals();
+    void updatePeriodicNotice();
 
     void onCANParaChange(int index);
     bool onCANParaKeyPress(int index, QKeyEvent *event);
     void onCANParaGotFocus(int index, Qt::FocusReason reason);
     void onCANParaLostFocus(int index);
+    bool onCANParaMousePress(int index);
+    void onCANParaReturn(int index);
+    void onSendCANMsgReturn();
+    void onEscape();
     void onCANChkBoxClick();
     void onSendCmdClicked();
     void onClearCmdClicked();
@@ -83,6 +91,7 @@ private:
     QWidget *m_owner = nullptr;
     bool m_loaded = false;
     int m_enteredField = -1; // the field the user is in, across visits to other windows
+    QString m_periodicNotice;   // as last told
 
 };
 

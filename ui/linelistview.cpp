@@ -287,7 +287,12 @@ void LineListView::updateGeometries()
 {
     const int page = pageRows();
     QScrollBar *rows = verticalScrollBar();
-    const bool follow = std::exchange(m_followEnd, false) && rows->value() >= rows->maximum();
+    const bool atEnd = rows->value() >= rows->maximum();
+    // A page that shrinks under a view scrolled to its end (the horizontal
+    // bar coming with the first wide rows) would leave it a row short of
+    // the end, and so no longer following; it stays at the end instead.
+    const bool keepEnd = atEnd && rows->maximum() > 0 && rows->pageStep() != page;
+    const bool follow = (std::exchange(m_followEnd, false) && atEnd) || keepEnd;
     rows->setSingleStep(1);
     rows->setPageStep(page);
     setQuietRange(*rows, std::max(0, rowCount() - page));

@@ -16,12 +16,13 @@ namespace {
 struct PanelShape {
     const char *key;
     int widthTwips;
+    PanelElision elision;
 };
 
 constexpr PanelShape kPanels[] = {
-    {kComPanelKey, 2505},
-    {kFilePathPanelKey, 4830},
-    {kNoticePanelKey, 3500},
+    {kComPanelKey, 2505, elidePortState},
+    {kFilePathPanelKey, 4830, elideInTheMiddle},
+    {kNoticePanelKey, 3500, elideNotice},
 };
 
 } // namespace
@@ -41,9 +42,9 @@ QStatusBar *buildStatusBar1(QWidget &form, double logicalDpi)
                      twipsToPixels(375, logicalDpi));
 
     for (const PanelShape &shape : kPanels) {
-        // A long folder, loss reason or notice keeps both of its ends in sight
-        // instead of being cut off at the panel's edge.
-        QLabel *panel = new ElidedLabel(bar);
+        // A long folder, loss reason or notice loses its least important
+        // part instead of being cut off at the panel's edge.
+        QLabel *panel = new ElidedLabel(bar, shape.elision);
         panel->setObjectName(shape.key);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setIndent(3);

@@ -11,6 +11,8 @@ namespace orvessa {
 void LabelCaption::setCaption(const std::string &text)
 {
     m_label->setText(QString::fromLatin1(text));
+    // The panel may be too narrow for it; the whole text is a hover away.
+    m_label->setToolTip(QString::fromLatin1(text));
 }
 
 void WordingCaption::setCaption(const std::string &text)
@@ -49,13 +51,22 @@ void ButtonCaption::setCaption(const std::string &text)
     m_button->setText(QString::fromLatin1(text));
 }
 
+std::unique_ptr<QMessageBox> makeMessageBox(const QString &text, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text,
+                                             QMessageBox::Ok, parent);
+    box->setObjectName("MessageBox");
+    // The label is as tall as its lines, and some faces draw an underscore
+    // below their descent: the last line would lose it.
+    if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setContentsMargins(0, 0, 0, label->fontMetrics().descent());
+    return box;
+}
+
 void MessageBoxFeedback::messageBox(const std::string &text)
 {
     // Texts from the port layer may carry the system's own (UTF-8) wording.
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), QString::fromStdString(text),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.setObjectName("MessageBox");
-    box.exec();
+    makeMessageBox(QString::fromStdString(text), QApplication::activeWindow())->exec();
 }
 
 void MessageBoxFeedback::beep()

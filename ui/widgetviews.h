@@ -4,9 +4,13 @@
 #include "common/userfeedback.h"
 #include "grid/screenticker.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
 
 class QAbstractButton;
 class QLabel;
+class QMessageBox;
 class QWidget;
 
 namespace orvessa {
@@ -69,8 +73,11 @@ private:
     QAbstractButton *m_button = nullptr;
 };
 
-// A modal message box with an OK button and no icon, titled with the
-// application's name, and the system beep.
+// The message box the program shows: an OK button, no icon, titled with the
+// application's name, above parent.
+std::unique_ptr<QMessageBox> makeMessageBox(const QString &text, QWidget *parent);
+
+// A modal message box (as makeMessageBox makes it) and the system beep.
 class MessageBoxFeedback final : public UserFeedback {
 public:
     void messageBox(const std::string &text) override;

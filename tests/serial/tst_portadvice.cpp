@@ -4,7 +4,7 @@
 
 using namespace orvessa;
 
-using Present = std::vector<std::pair<int, SerialDevice>>;
+using Present = std::vector<std::pair<int, std::string>>;
 Q_DECLARE_METATYPE(std::vector<DeviceHolder>)
 Q_DECLARE_METATYPE(Present)
 Q_DECLARE_METATYPE(DeviceRefusal)
@@ -133,19 +133,20 @@ void TstPortAdvice::missing_data()
 {
     QTest::addColumn<Present>("present");
     QTest::addColumn<QString>("text");
-    const SerialDevice usb {"/dev/ttyUSB0", "", "FT232R USB UART", "FTDI", "A1", true};
-    const SerialDevice uart {"/dev/ttyS4", "", "", "", "", false};
     QTest::addRow("nothing present")
         << Present {}
         << "it stands for no device. No serial device is present: plug the converter in and open again, or name the "
-           "device for COM 3 with  orvessa --port 3=DEVICE  or the variable ORVESSA_COM3.";
-    QTest::addRow("devices present, one beyond the ports")
-        << Present {{1, usb}, {0, uart}}
+           "device for COM 3 with\n\n    orvessa --port 3=DEVICE\n\nor the variable ORVESSA_COM3.";
+    QTest::addRow("devices present, one beyond the ports, one named")
+        << Present {{1, "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)"},
+                    {2, "/dev/pts/7 (named by --port 2)"},
+                    {0, "/dev/ttyS4 (UART)"}}
         << "it stands for no device. Serial devices present:\n"
            "    COM 1: /dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)\n"
+           "    COM 2: /dev/pts/7 (named by --port 2)\n"
            "    no entry: /dev/ttyS4 (UART)\n"
-           "Choose the entry of the converter, or name the device for COM 3 with  orvessa --port 3=DEVICE  or the "
-           "variable ORVESSA_COM3.";
+           "Choose the entry of the converter, or name the device for COM 3 with\n\n    orvessa --port 3=DEVICE\n\n"
+           "or the variable ORVESSA_COM3.";
 }
 
 void TstPortAdvice::missing()

@@ -87,6 +87,7 @@ private slots:
     void returningDeviceKeepsItsPort_data();
     void returningDeviceKeepsItsPort();
     void explicitNamesWin();
+    void namedDevicesCountAmongThosePresent();
     void moreDevicesThanPorts();
 };
 
@@ -262,6 +263,22 @@ void TstPortDevices::explicitNamesWin()
     QCOMPARE(systemEnvironment("ORVESSA_COM7"), std::string("/dev/ttyS0"));
     qunsetenv("ORVESSA_COM7");
     QCOMPARE(systemEnvironment("ORVESSA_COM7"), std::string());
+}
+
+void TstPortDevices::namedDevicesCountAmongThosePresent()
+{
+    // The system lists no pseudo-terminal; one named for a port is there all the same.
+    FakeSystem system {{kFtdiA}};
+    PortDevices ports({{7, "/dev/null"}, {8, "/dev/orvessa-none"}}, system.listing());
+    ports.nameDevice(9, "/dev/zero");
+    ports.refresh();
+    using Described = std::vector<std::pair<int, std::string>>;
+    QCOMPARE(ports.presentDescriptions(), (Described {{1, describeDevice(kFtdiA)},
+                                                      {7, "/dev/null (named by --port 7)"},
+                                                      {9, "/dev/zero (named by typing it in)"}}));
+    // A name typed in wins over the command line's.
+    ports.nameDevice(7, "/dev/zero");
+    QCOMPARE(ports.devicePath(7), std::string("/dev/zero"));
 }
 
 void TstPortDevices::moreDevicesThanPorts()

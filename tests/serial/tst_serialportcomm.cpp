@@ -610,7 +610,7 @@ void TstSerialPortComm::discoveredDeviceOpens()
     QCOMPARE(QString::fromStdString(failure.error()),
              QString::fromStdString("Cannot open COM 2: it stands for no device. Serial devices present:\n    COM 1: "
                                     + describeDevice(converter) + "\nChoose the entry of the converter, or name the "
-                                    "device for COM 2 with  orvessa --port 2=DEVICE  or the variable ORVESSA_COM2."));
+                                    "device for COM 2 with\n\n    orvessa --port 2=DEVICE\n\nor the variable ORVESSA_COM2."));
 
     comm.setCommPort(1);
     failure = comm.open();

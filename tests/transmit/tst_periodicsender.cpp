@@ -18,6 +18,8 @@ private slots:
     void runningIntervalChangeSettles_data();
     void runningIntervalChangeSettles();
     void zeroIntervalStaysOnWithoutTicks();
+    void noticeSaysWhyNothingGoesOut_data();
+    void noticeSaysWhyNothingGoesOut();
 };
 
 void TstPeriodicSender::reading_data()
@@ -188,6 +190,52 @@ void TstPeriodicSender::zeroIntervalStaysOnWithoutTicks()
 
     periodic.stop();
     QVERIFY(!periodic.isOn());
+}
+
+void TstPeriodicSender::noticeSaysWhyNothingGoesOut_data()
+{
+    QTest::addColumn<QString>("started"); // empty: not started
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<QString>("edited"); // typed while running and left to settle; empty: none
+    QTest::addColumn<QString>("notice");
+    QTest::addRow("sending as the box says") << "500" << true << "" << "";
+    QTest::addRow("off, whatever the port") << "" << false << "" << "";
+    QTest::addRow("port closed or paused")
+        << "500" << false << "" << "Port closed or paused: periodic sending sends nothing";
+    QTest::addRow("interval 0") << "0" << true << ""
+                                << "Interval 0 ms: periodic sending sends nothing";
+    QTest::addRow("interval 0 on a closed port")
+        << "0" << false << "" << "Interval 0 ms: periodic sending sends nothing";
+    QTest::addRow("edited to 0") << "500" << true << "0"
+                                 << "Interval 0 ms: periodic sending sends nothing";
+    QTest::addRow("edited to letters")
+        << "500" << true << "abc" << "Interval \"abc\" does not read: still sending every 500 ms";
+    QTest::addRow("edited to a usable one") << "500" << true << "20" << "";
+}
+
+void TstPeriodicSender::noticeSaysWhyNothingGoesOut()
+{
+    QFETCH(QString, started);
+    QFETCH(bool, portOpen);
+    QFETCH(QString, edited);
+    QFETCH(QString, notice);
+    FakeTickTimer timer;
+    FakeTickTimer settle;
+    PeriodicSender periodic(timer, settle);
+    int settledCalls = 0;
+    periodic.settled = [&settledCalls] { ++settledCalls; };
+    QString box = started.isEmpty() ? QString("500") : started;
+    if (!started.isEmpty())
+        QVERIFY(periodic.start(started.toStdString()).ok());
+    if (!edited.isEmpty()) {
+        box = edited;
+        periodic.intervalTextChanged(edited.toStdString());
+        // Not judged while it may still be on the way to another number.
+        QCOMPARE(QString::fromStdString(periodicNotice(periodic, portOpen, box.toStdString())), QString());
+        settle.tick();
+        QCOMPARE(settledCalls, 1);
+    }
+    QCOMPARE(QString::fromStdString(periodicNotice(periodic, portOpen, box.toStdString())), notice);
 }
 
 QTEST_GUILESS_MAIN(TstPeriodicSender)

@@ -1,5 +1,7 @@
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/recorders.h"
+#include "ui/copyrows.h"
+#include "ui/elidedlabel.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
@@ -159,6 +161,8 @@ private slots:
     void initTestCase();
     void captions_data();
     void captions();
+    void panelTexts_data();
+    void panelTexts();
     void gridHeaders_data();
     void gridHeaders();
     void chineseFace();
@@ -228,6 +232,58 @@ void TstCaptionFit::captions()
     QVERIFY2(room.rect.isValid(), "a kind of control this test does not know");
     const QString problem = misfit(*widget, room, text);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// Texts longer than their status panel: what is shown fits and keeps the
+// words that matter; the rest is left out, the least important first.
+void TstCaptionFit::panelTexts_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("kept");
+    const auto row = [](const char *panel, const QString &text, const QStringList &kept) {
+        QTest::addRow("%s \"%s\"", panel, qPrintable(text)) << QString::fromLatin1(panel) << text << kept;
+    };
+    row(kComPanelKey, "COM  16   921600,N,8,1", {"COM  16   921600,N,8,1"});
+    row(kComPanelKey, "COM  1 lost, waiting for it: the device hung up", {"COM  1", "waiting", "device hung up"});
+    row(kComPanelKey, "COM  16 lost, waiting for it: Input/output error", {"COM  16", "waiting", "Input/output"});
+    row(kComPanelKey, "COM  16 lost: the device hung up", {"COM  16 lost", "the device"});
+    row(kNoticePanelKey, "Saved 1 120 lines to 20260101_120000.txt in /home/ux3/Documents/Orvessa",
+        {"Saved 1 120 lines", "20260101_120000.txt"});
+    row(kNoticePanelKey, "No identifier filter ticked: the table shows and counts no frames",
+        {"No identifier filter ticked"});
+    row(kNoticePanelKey, "Port closed or paused: periodic sending sends nothing", {"Port closed or paused"});
+    row(kNoticePanelKey, "Interval 0 ms: periodic sending sends nothing", {"Interval 0 ms"});
+    row(kNoticePanelKey, "Interval \"abc\" does not read: still sending every 32767 ms", {"Interval \"abc\" does not"});
+    row(kNoticePanelKey, "COM 16 now stands for /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0",
+        {"COM 16 now stands for", "port0"});
+    row(kNoticePanelKey, "COM 16 kept: \"/dev/nowhere\" is no port of the list and no serial device (No such file "
+                         "or directory)", {"COM 16 kept"});
+    row(kNoticePanelKey, "COM 16 kept while open: close it to name /dev/ttyUSB0 for it", {"COM 16 kept while open"});
+    row(kNoticePanelKey, "COM 16 kept: an empty name names no device", {"COM 16 kept"});
+    row(kNoticePanelKey, "Line busy: 123 456 sends refused", {"Line busy: 123 456 sends refused"});
+    CopiedRows cut;
+    cut.copied = kCopyRowLimit;
+    cut.selected = 3'000'000;
+    const QString copied = copiedNotice(cut);
+    row(kNoticePanelKey, copied, {copied.section(QLatin1String(" of "), 0, 0) + " of "});
+}
+
+void TstCaptionFit::panelTexts()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, text);
+    QFETCH(QStringList, kept);
+    auto *label = dynamic_cast<ElidedLabel *>(statusPanel(*m_program->form1.controls().StatusBar1, panel));
+    QVERIFY(label);
+    const QString before = label->text();
+    label->setText(text);
+    const QString shown = label->shownText();
+    label->setText(before);
+    const QString problem = misfit(*label, roomOf(*label), shown);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    for (const QString &words : kept)
+        QVERIFY2(shown.contains(words), qPrintable(QStringLiteral("\"%1\" shows as \"%2\"").arg(words, shown)));
 }
 
 void TstCaptionFit::gridHeaders_data()

@@ -4,8 +4,10 @@
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -46,7 +48,11 @@ private slots:
     void saveFailureSaysWhy();
     void saveMakesTheUsersFolder();
     void noEntrySelectedUsesPortInForce();
+    void typedPortText_data();
+    void typedPortText();
     void refusedSendsShowInNoticePanel();
+    void periodicSendingThatSendsNothingSaysWhy();
+    void copyRowsAndLines();
     void dropDownFindsNewConverter();
     void sendWindowStaysAboveTheMainWindow();
     void tabVisitsEveryControlInTurn();
@@ -93,6 +99,7 @@ void TstForm1::init()
 {
     m_comm = FakeCommControl();
     m_feedback = RecordingFeedback();
+    m_ports = PortDevices({}, [this] { return m_devices; });
     m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
                                "A1", true}};
     m_folder.emplace();
@@ -116,6 +123,11 @@ void TstForm1::startUp()
     QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
     QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "no device");
     QCOMPARE(combo->itemData(15, Qt::ToolTipRole).toString(), "no device");
+    // Entries without a device are greyed, not renamed.
+    QVERIFY(!combo->itemData(0, Qt::ForegroundRole).isValid());
+    for (int entry : {1, 15})
+        QCOMPARE(combo->itemData(entry, Qt::ForegroundRole).value<QBrush>(),
+                 combo->palette().brush(QPalette::Disabled, QPalette::Text));
 
     QCOMPARE(m_comm.commPort(), 1);
     QCOMPARE(m_comm.settings(), "921600,N,8,1");
@@ -180,10 +192,18 @@ void TstForm1::filterFocusRules()
     QVERIFY(!ui().chkCANIdTxt[0]->isChecked());
     QVERIFY(!ui().chkCANIdTxt[1]->isChecked());
     QVERIFY(!ui().chkAllId->isChecked());
-    // No box ticked: lines are ignored completely.
+    // No box ticked: lines are ignored completely, which the Notice panel
+    // says for as long as it holds, after any other news.
     m_comm.feed("t4560\r");
     QVERIFY(cell(3, 2).isEmpty());
     QTRY_COMPARE(ui().Label2->text(), "2");
+    const QString none = "No identifier filter ticked: the table shows and counts no frames";
+    QCOMPARE(notice(), none);
+    QTest::mouseClick(ui().cmdSave, Qt::LeftButton);
+    QTRY_VERIFY(notice().startsWith("Saved "));
+    QVERIFY2(notice().endsWith("; " + none), qPrintable(notice()));
+    ui().chkAllId->click();
+    QCOMPARE(notice(), statusNoticeText());
 }
 
 void TstForm1::filterBoxTyping_data()
@@ -355,6 +375,52 @@ void TstForm1::noEntrySelectedUsesPortInForce()
     QCOMPARE(ui().Command4->text(), "Open Com");
 }
 
+// A text typed into Combo1's field that is no entry: a device names itself
+// for the entry in force, anything else gives way to the entry's text.
+void TstForm1::typedPortText_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("expectedNotice");
+    QTest::addRow("a device is named for the entry")
+        << "/dev/null" << false << "/dev/null (named by typing it in)" << "COM 3 now stands for /dev/null";
+    QTest::addRow("blanks around it are no part of it")
+        << " /dev/null  " << false << "/dev/null (named by typing it in)" << "COM 3 now stands for /dev/null";
+    QTest::addRow("a missing path") << "/dev/orvessa-none" << false << "no device"
+                                    << "COM 3 kept: \"/dev/orvessa-none\" is no port of the list and no serial "
+                                       "device (No such file or directory)";
+    QTest::addRow("a folder") << "/dev" << false << "no device"
+                              << "COM 3 kept: \"/dev\" is no port of the list and no serial device (a folder)";
+    QTest::addRow("an empty text") << "" << false << "no device" << "COM 3 kept: an empty name names no device";
+    QTest::addRow("an open port keeps its device")
+        << "/dev/null" << true << "no device" << "COM 3 kept while open: close it to name /dev/null for it";
+}
+
+void TstForm1::typedPortText()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, open);
+    QFETCH(QString, tooltip);
+    QFETCH(QString, expectedNotice);
+    QComboBox *combo = ui().Combo1;
+    combo->setCurrentIndex(2);
+    combo->activated(2);
+    if (open)
+        openPort();
+    QTest::keyClick(combo->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(combo->lineEdit(), typed);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QCOMPARE(notice(), expectedNotice);
+    QCOMPARE(combo->currentText(), "    COM 3");
+    QCOMPARE(combo->currentIndex(), 2);
+    QCOMPARE(combo->itemData(2, Qt::ToolTipRole).toString(), tooltip);
+    QCOMPARE(m_comm.commPort(), 3);
+    QCOMPARE(m_comm.isOpen(), open);
+    QVERIFY(m_feedback.messages.empty());
+}
+
 // Sends the busy line refuses are told of in the notice panel, once a
 // screen tick at most. A new start of periodic sending takes the news back,
 // unless the panel has given other news since.
@@ -387,6 +453,82 @@ void TstForm1::refusedSendsShowInNoticePanel()
     QVERIFY(m_feedback.messages.empty());
 }
 
+void TstForm1::periodicSendingThatSendsNothingSaysWhy()
+{
+    QTest::mouseClick(ui().smdSendCANMsg, Qt::LeftButton);
+    Form2 &form2 = m_program->form2;
+    QLineEdit *interval = form2.findChild<QLineEdit *>("IntervalVal");
+    const auto clickForm2 = [&form2](const char *name) {
+        QTest::mouseClick(form2.findChild<QPushButton *>(name), Qt::LeftButton);
+    };
+    interval->setText("100");
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), "Port closed or paused: periodic sending sends nothing");
+    clickForm2("StopCmd");
+    QCOMPARE(notice(), statusNoticeText());
+
+    openPort();
+    interval->setText("0");
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), "Interval 0 ms: periodic sending sends nothing");
+    clickForm2("StopCmd");
+    interval->setText("100");
+    clickForm2("AutoCmd");
+    QCOMPARE(notice(), statusNoticeText());
+    interval->selectAll();
+    QTest::keyClicks(interval, "abc");
+    QTest::keyClick(interval, Qt::Key_Return);
+    QCOMPARE(notice(), "Interval \"abc\" does not read: still sending every 100 ms");
+    clickForm2("StopCmd");
+    QCOMPARE(notice(), statusNoticeText());
+}
+
+// Ctrl+C copies the selected rows of the table as tab-separated lines, and
+// the selected lines of a list; each has a context menu with the same.
+void TstForm1::copyRowsAndLines()
+{
+    QVERIFY(focusWindow());
+    openPort();
+    ui().Check2->click();
+    ui().chkTimeStamp->click();
+    m_comm.feed("t12330A0BFF\rt4561AB\rt7FF0\r");
+    QTRY_COMPARE(m_program->list2.count(), size_t(3));
+    QTableView *grid = ui().Grid1;
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QStringList rows;
+    for (int row = 1; row <= 3; ++row) {
+        QStringList cells;
+        for (int col = 0; col < m_program->gridModel.columnCount(); ++col)
+            cells << cell(row, col);
+        rows << cells.join('\t');
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), rows.join('\n') + '\n');
+
+    // One row: the one clicked.
+    grid->selectionModel()->select(m_program->gridModel.index(2, 4),
+                                   QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), rows[1] + '\n');
+
+    QListView *list = ui().List2;
+    list->setFocus();
+    QVERIFY(list->hasFocus());
+    const QStringList names = {list->actions().value(0)->text(), list->actions().value(1)->text()};
+    QCOMPARE(names, (QStringList {"Copy", "Select All"}));
+    QCOMPARE(list->contextMenuPolicy(), Qt::ActionsContextMenu);
+    // The list's model hears of new lines at the next screen tick.
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    list->actions().value(1)->trigger();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QString lines;
+    for (size_t i = 0; i < 3; ++i)
+        lines += QString::fromLatin1(m_program->list2.item(i).data(), qsizetype(m_program->list2.item(i).size())) + '\n';
+    QCOMPARE(QGuiApplication::clipboard()->text(), lines);
+    QCOMPARE(notice(), statusNoticeText());
+}
+
 void TstForm1::dropDownFindsNewConverter()
 {
     QComboBox *combo = ui().Combo1;
@@ -395,6 +537,7 @@ void TstForm1::dropDownFindsNewConverter()
     combo->showPopup();
     QCOMPARE(combo->itemData(0, Qt::ToolTipRole).toString(), "/dev/ttyUSB3 (FT232R USB UART by FTDI, serial number A1)");
     QCOMPARE(combo->itemData(1, Qt::ToolTipRole).toString(), "/dev/ttyACM0 (CAN Adapter)");
+    QVERIFY(!combo->itemData(1, Qt::ForegroundRole).isValid());
     combo->hidePopup();
 
     m_devices.erase(m_devices.begin() + 1);

@@ -296,21 +296,33 @@ void TstForm1Layout::longFolderIsElidedInTheMiddle()
 void TstForm1Layout::longPanelTextsAreElided()
 {
     QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QStringList, kept);
     auto *panel = dynamic_cast<ElidedLabel *>(statusPanel(*m_form->controls().StatusBar1, key));
     QVERIFY(panel);
-    const QString text = "Saved 5000000 lines to 20261220_133247.txt in /home/someone/a-long-folder/orvessa";
     panel->setText(text);
     const QString shown = panel->shownText();
     QCOMPARE(panel->text(), text);
-    QVERIFY2(shown.endsWith("/orvessa") && shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown != text, qPrintable(shown));
+    for (const QString &words : kept)
+        QVERIFY2(shown.contains(words), qPrintable(shown));
     QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width() - panel->indent());
 }
 
 void TstForm1Layout::longPanelTextsAreElided_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addRow("COM") << "COM";
-    QTest::addRow("Notice") << "Notice";
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addRow("Notice: the folder goes before the file name")
+        << "Notice" << "Saved 5000000 lines to 20261220_133247.txt in /home/someone/a-long-folder/orvessa"
+        << QStringList {"Saved 5000000 lines to 20261220_133247.txt"};
+    QTest::addRow("Notice: a folder with room left shows its end")
+        << "Notice" << "Saved 5 lines to 20261220_133247.txt in /home/someone/a-long-folder/orvessa"
+        << QStringList {"Saved 5 lines to 20261220_133247.txt in " + QString(QChar(0x2026))};
+    QTest::addRow("COM: the wording goes before the state and the reason")
+        << "COM" << "COM  16 lost, waiting for it: the device hung up"
+        << QStringList {"COM  16 waiting: device hung up"};
 }
 
 void TstForm1Layout::window()

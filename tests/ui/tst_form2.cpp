@@ -39,6 +39,11 @@ private slots:
     void enteringSelectsAll();
     void clickOnSendLeavesFieldFirst_data();
     void clickOnSendLeavesFieldFirst();
+    void returnInAFieldSends_data();
+    void returnInAFieldSends();
+    void returnInTheFreeTextSends();
+    void clickIntoAFullSelectedFieldKeepsTheSelection();
+    void startGivesStopTheFocusAndEscapePressesIt();
     void enterOnTheFocusedButtonPressesIt_data();
     void enterOnTheFocusedButtonPressesIt();
     void letterFollowsTypingBeforeLeaving();
@@ -269,6 +274,81 @@ void TstForm2::clickOnSendLeavesFieldFirst()
     QCOMPARE(field(changed)->text(), text);
     QCOMPARE(m_comm.written, std::vector<std::string> {wire.toStdString() + '\r'});
     QCOMPARE(edit("SendCANMsg")->text(), wire);
+}
+
+// Return completes the field as leaving it would, then sends.
+void TstForm2::returnInAFieldSends_data()
+{
+    clickOnSendLeavesFieldFirst_data();
+}
+
+void TstForm2::returnInAFieldSends()
+{
+    QFETCH(int, index);
+    QFETCH(QString, keys);
+    QFETCH(QString, wire);
+    QFETCH(int, changed);
+    QFETCH(QString, text);
+    openActive();
+    type(index, keys);
+    QTest::keyClick(field(index), Qt::Key_Return);
+    QCOMPARE(field(changed)->text(), text);
+    QCOMPARE(m_comm.written, std::vector<std::string> {wire.toStdString() + '\r'});
+    QVERIFY(field(index)->hasFocus());
+
+    // While periodic sending runs, Send is off: Return only completes the field.
+    click("AutoCmd");
+    m_comm.written.clear();
+    type(index, keys);
+    QTest::keyClick(field(index), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(field(changed)->text(), text);
+    QVERIFY(m_comm.written.empty());
+}
+
+void TstForm2::returnInTheFreeTextSends()
+{
+    openActive();
+    checkBox()->click();
+    edit("SendCANMsg")->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(edit("SendCANMsg"), "t1230");
+    QTest::keyClick(edit("SendCANMsg"), Qt::Key_Return);
+    QCOMPARE(m_comm.written, std::vector<std::string> {"t1230\r"});
+}
+
+void TstForm2::clickIntoAFullSelectedFieldKeepsTheSelection()
+{
+    openActive();
+    QVERIFY(field(0)->hasFocus());
+    QCOMPARE(field(0)->selectedText(), QString("000"));
+    QTest::mouseClick(field(0), Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(field(0)->selectedText(), QString("000"));
+    QTest::keyClicks(field(0), "12");
+    QCOMPARE(field(0)->text(), QString("12"));
+
+    // A field with room left takes the caret where clicked, as any field does.
+    QTest::mouseClick(field(0), Qt::LeftButton, {}, QPoint(2, 4));
+    QVERIFY(!field(0)->hasSelectedText());
+    QCOMPARE(m_feedback.beeps, 0);
+}
+
+void TstForm2::startGivesStopTheFocusAndEscapePressesIt()
+{
+    openActive();
+    QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    QVERIFY(m_form->isVisible());
+    click("AutoCmd");
+    QVERIFY(button("StopCmd")->hasFocus());
+    QTest::keyClick(button("StopCmd"), Qt::Key_Escape);
+    QVERIFY(!m_timer.running);
+    QVERIFY(button("AutoCmd")->hasFocus());
+
+    // From a field too, which keeps the focus.
+    click("AutoCmd");
+    type(5, "1");
+    QTest::keyClick(field(5), Qt::Key_Escape);
+    QVERIFY(!m_timer.running);
+    QVERIFY(button("AutoCmd")->isEnabled());
+    QVERIFY(field(5)->hasFocus());
 }
 
 void TstForm2::enterOnTheFocusedButtonPressesIt_data()

@@ -105,6 +105,8 @@ private slots:
     void topRow();
     void cellPainting_data();
     void cellPainting();
+    void gridLinesAreEvenOnScaledScreens_data();
+    void gridLinesAreEvenOnScaledScreens();
     void scrollBarFollowsCalmly();
     void calmThumbLooksPaintedWhole_data();
     void calmThumbLooksPaintedWhole();
@@ -285,6 +287,56 @@ void TstGridView::cellPainting()
     else
         QVERIFY2(std::abs((first + last) / 2.0 - (cell.left() + cell.right() - 1) / 2.0) <= 1.5,
                  qPrintable(QString("ink %1 to %2").arg(first).arg(last)));
+}
+
+void TstGridView::gridLinesAreEvenOnScaledScreens_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<qreal>("offset"); // where the cells start, in the window's pixels
+    QTest::addColumn<int>("thick");    // in the screen's pixels
+    QTest::addRow("120 DPI desktop") << 1.25 << 3.0 << 1;
+    QTest::addRow("120 DPI, cells starting between the screen's pixels") << 1.25 << 18.0 << 1;
+    QTest::addRow("144 DPI desktop") << 1.5 << 1.0 << 2;
+    QTest::addRow("unscaled") << 1.0 << 0.0 << 1;
+}
+
+void TstGridView::gridLinesAreEvenOnScaledScreens()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(qreal, offset);
+    QFETCH(int, thick);
+    constexpr int kCells = 7;
+    constexpr int kWidth = 25; // as wide as D1
+    QImage image(int(std::ceil((offset + kCells * kWidth + 4) * ratio)), int(std::ceil(24 * ratio)),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option;
+    option.initFrom(m_view.get());
+    option.state &= ~QStyle::State_HasFocus;
+    option.font = m_view->font();
+    option.widget = m_view.get();
+    {
+        QPainter painter(&image);
+        painter.translate(offset, 0);
+        for (int cell = 0; cell < kCells; ++cell) {
+            option.rect = QRect(cell * kWidth, 2, kWidth, 16);
+            m_view->itemDelegate()->paint(&painter, option, m_model->index(2, 1));
+        }
+    }
+    const QRgb line = QColor::fromRgba(QRgb(m_view->style()->styleHint(QStyle::SH_Table_GridLineColor, &option, m_view.get()))).rgb();
+    // Across the middle of the cells: every line equally thick.
+    const int y = int(10 * ratio);
+    QList<int> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) != line)
+            continue;
+        if (x > 0 && image.pixel(x - 1, y) == line)
+            ++runs.back();
+        else
+            runs.append(1);
+    }
+    QCOMPARE(runs, QList<int>(kCells, thick));
 }
 
 void TstGridView::scrollBarFollowsCalmly()

@@ -51,6 +51,7 @@ private slots:
     void insertedRowsCatchUpAtTheNextFrame();
     void longRowIsCutToWhatIsInView();
     void followsRowsAddedAtTheEndUntilScrolledAway();
+    void followsWhenTheFirstRowsAreWiderThanTheView();
     void rowsAddedOnTopShowAtTheTop();
 
 private:
@@ -235,6 +236,27 @@ void TstLineListView::followsRowsAddedAtTheEndUntilScrolledAway()
     m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
     model.addBottom(line(200));
     QTRY_COMPARE(firstShownRow(), 201 - page());
+}
+
+void TstLineListView::followsWhenTheFirstRowsAreWiderThanTheView()
+{
+    // A backlog at the opening: the first rows are whole chunks, wide enough
+    // to bring the horizontal scroll bar, which takes a row of the page.
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
+    show(&model);
+    const std::string chunk(1024, 't');
+    for (int n = 0; n < 40; ++n)
+        model.addBottom(chunk);
+    QVERIFY(scrollRangeSettled());
+    QTRY_COMPARE(firstShownRow(), 40 - page());
+    for (int batch = 1; batch <= 3; ++batch) {
+        for (int n = 0; n < 50; ++n)
+            model.addBottom(chunk);
+        const int rows = 40 + 50 * batch;
+        QTRY_COMPARE(m_view->verticalScrollBar()->maximum(), rows - page());
+        QTRY_COMPARE(m_view->verticalScrollBar()->value(), rows - page());
+    }
 }
 
 void TstLineListView::rowsAddedOnTopShowAtTheTop()

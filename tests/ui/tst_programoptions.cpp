@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,6 +27,8 @@ private slots:
     void read_data();
     void read();
     void portOptionOpensAndReceives();
+    void typedDeviceOpensAndReceives();
+    void listsFollowABacklogAtTheOpening();
     void helpOfTheProgram();
 };
 
@@ -110,6 +115,68 @@ void TstProgramOptions::portOptionOpensAndReceives()
     QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), size_t(1), 10000);
     QCOMPARE(program.list2.item(0), "t1232AB01");
     QCOMPARE(program.gridModel.data(program.gridModel.index(1, 2)).toString(), "291");
+}
+
+void TstProgramOptions::typedDeviceOpensAndReceives()
+{
+    sim::PtyPair pty;
+    QVERIFY2(pty.isValid(), pty.error().c_str());
+    SystemParts system({});
+    SerialPortComm &comm = system.comm;
+    RecordingFeedback feedback;
+    QTemporaryDir folder;
+    Program program({system.comm, system.ports, system.clock, feedback, folder.path(), SpillSpace(QDir::tempPath())});
+    program.form1.show();
+
+    // Typed into the port list's field, as a user who started from the menu would.
+    QLineEdit *field = program.form1.controls().Combo1->lineEdit();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QString::fromStdString(pty.slavePath()));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), "    COM 1");
+    program.form1.findChild<QCheckBox *>("Check2")->click();
+    program.form1.findChild<QPushButton *>("Command4")->click();
+    QVERIFY2(feedback.messages.empty(), feedback.messages.empty() ? "" : feedback.messages[0].c_str());
+    QVERIFY(comm.isOpen());
+    QVERIFY(pty.writeAll("t1232AB01\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), size_t(1), 10000);
+    QCOMPARE(program.list2.item(0), "t1232AB01");
+}
+
+// Traffic waiting at the moment the port opens comes as large first
+// batches; both lists follow their newest lines all the same.
+void TstProgramOptions::listsFollowABacklogAtTheOpening()
+{
+    sim::PtyPair pty;
+    QVERIFY2(pty.isValid(), pty.error().c_str());
+    SystemParts system(PortOverrides {{1, pty.slavePath()}});
+    SerialPortComm &comm = system.comm;
+    RecordingFeedback feedback;
+    QTemporaryDir folder;
+    Program program({system.comm, system.ports, system.clock, feedback, folder.path(), SpillSpace(QDir::tempPath())});
+    program.form1.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.form1));
+    for (const char *name : {"Check1", "Check2", "chkTimeStamp"})
+        program.form1.findChild<QCheckBox *>(name)->click();
+    pty.holdSlave();
+    std::string backlog;
+    for (int i = 0; i < 600; ++i)
+        backlog += "t1238" + std::string(16, char('0' + i % 10)) + "\r";
+    QVERIFY(pty.writeAll(backlog));
+    program.form1.findChild<QPushButton *>("Command4")->click();
+    QVERIFY(comm.isOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), size_t(600), 10000);
+    // Then a line at a time, each a chunk of List1 of its own.
+    for (size_t i = 1; i <= 30; ++i) {
+        QVERIFY(pty.writeAll("t4561AB\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), 600 + i, 10000);
+    }
+    for (QListView *list : {program.form1.controls().List1, program.form1.controls().List2}) {
+        const QScrollBar *rows = list->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(rows->maximum() > 0 && rows->value() == rows->maximum()
+                                     && rows->maximum() == list->model()->rowCount() - rows->pageStep(),
+                                 5000);
+    }
 }
 
 void TstProgramOptions::helpOfTheProgram()

@@ -1,6 +1,9 @@
 // Renders the windows into PNG files: the main window as it stands after
-// start-up and with frames received on an in-memory port, and the send window.
+// start-up, with frames received on an in-memory port and with no identifier
+// filter ticked, the port list dropped down, the send window, and the
+// message box of a port that stands for no device.
 
+#include "serial/portadvice.h"
 #include "sim/traffic.h"
 #include "tests/support/fakecommcontrol.h"
 #include "ui/fonts.h"
@@ -8,9 +11,12 @@
 #include "ui/widgetviews.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -84,6 +90,27 @@ int main(int argc, char *argv[])
     if (!save(form1, out.filePath("form1-frames.png")))
         return 1;
 
+    // No identifier filter ticked: the Notice panel says what that does.
+    ui.chkAllId->setChecked(false);
+    if (!save(form1, out.filePath("form1-nofilter.png")))
+        return 1;
+    ui.chkAllId->setChecked(true);
+    // The port list dropped down, its entries without a device greyed.
+    ui.Combo1->showPopup();
+    const bool listed = save(*ui.Combo1->view()->window(), out.filePath("combo1-list.png"));
+    ui.Combo1->hidePopup();
+    if (!listed)
+        return 1;
+
     ui.smdSendCANMsg->click();
-    return save(program.form2, out.filePath("form2.png")) ? 0 : 1;
+    if (!save(program.form2, out.filePath("form2.png")))
+        return 1;
+
+    const std::string missing = "Cannot open COM 4: "
+        + orvessa::missingAdvice(4, "it stands for no device.",
+                                 {{1, "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)"},
+                                  {2, "/dev/pts/3 (named by --port 2)"}});
+    const auto box = orvessa::makeMessageBox(QString::fromStdString(missing), &form1);
+    box->show();
+    return save(*box, out.filePath("missing-device.png")) ? 0 : 1;
 }

@@ -30,16 +30,25 @@ std::optional<std::string> FrameSender::send(bool fieldMode, const FieldTexts &f
     case SendOutcome::Sent:
         break;
     case SendOutcome::Busy:
-        ++m_refused;
+        refuse();
         return std::nullopt;
     case SendOutcome::Failed:
         return std::nullopt;
     }
+    if (m_watcher)
+        m_watcher->lineSent(*line);
     m_log += *line;
     m_log += ' ';
     if (m_log.size() > kLogLimit)
         m_log.clear();
     return line;
+}
+
+void FrameSender::refuse()
+{
+    ++m_refused;
+    if (m_watcher)
+        m_watcher->sendRefused();
 }
 
 std::string FrameSender::refusedNotice() const

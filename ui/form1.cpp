@@ -12,6 +12,8 @@
 #include "lists/listnotices.h"
 #include "lists/listsaver.h"
 #include "lists/savefolder.h"
+#include "ui/overview.h"
+#include "ui/twipsplacer.h"
 #include "ui/gridview.h"
 #include "ui/linelistview.h"
 #include "ui/statusbar.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -198,6 +201,8 @@ void Form1::closeEvent(QCloseEvent *event)
     // The send window cannot work without this window's port, so it goes too.
     if (m_form2.isLoaded())
         m_form2.unload();
+    if (m_overview)
+        m_overview->hide();
     m_link->onForm1Unload();
     event->accept();
 }
@@ -267,7 +272,14 @@ void Form1::onCommand4Clicked()
     // A typed text is taken first, as Return would have taken it.
     if (selectedPortIndex() < 0)
         takeTypedPort();
+    const bool wasOpen = m_comm.isOpen();
     m_link->onCommand4Click(selectedPortIndex());
+    if (m_overview) {
+        if (!wasOpen && m_comm.isOpen())
+            m_overview->portOpened();
+        else
+            m_overview->lineBroken();
+    }
 }
 
 void Form1::onCommand3Clicked()
@@ -335,6 +347,26 @@ void Form1::onSmdSendCANMsgClicked()
 {
     m_ui.smdSendCANMsg->setEnabled(false);
     m_form2.open();
+}
+
+void Form1::attachOverview(Overview &overview)
+{
+    m_overview = &overview;
+    overview.setOwner(*this);
+    overview.setGridFilter(m_receive->filter());
+    m_receive->assembler().setWatcher(&overview);
+    m_form2.setSendWatcher(overview);
+    // In the free space between the table's frame and the lists, clear of every control there.
+    auto *button = TwipsPlacer(m_logicalDpi).captioned<QPushButton>(this, "cmdOverview", {5565, 5070, 1695, 420},
+                                                                     "Bus Overview", layoutFont(LayoutFamily::SansSerif, 8.25));
+    connect(button, &QPushButton::clicked, this, &Form1::onCmdOverviewClicked);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    connect(shortcut, &QShortcut::activated, this, &Form1::onCmdOverviewClicked);
+}
+
+void Form1::onCmdOverviewClicked()
+{
+    m_overview->open();
 }
 
 void Form1::onForm2Unloaded()

@@ -14,6 +14,7 @@ namespace orvessa {
 
 class CommControl;
 class Form2;
+class Overview;
 class GridModel;
 class ScreenTicker;
 class ListStore;
@@ -58,6 +59,9 @@ public:
     void attach(const Form1Core &core);
 
     const Form1Layout &controls() const { return m_ui; }
+    // Lets the bus overview see every line and send, and reach it by its
+    // button cmdOverview and Ctrl+B.
+    void attachOverview(Overview &overview);
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
 
@@ -92,6 +96,7 @@ private:
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
     void onForm2PeriodicNotice(const QString &notice);
+    void onCmdOverviewClicked();
     void onListCheckChanged();
     void showCopyNotice(const CopiedRows &rows);
     void onFilterChanged();
@@ -110,6 +115,7 @@ private:
     ListStore &m_list1;
     ListStore &m_list2;
     Form2 &m_form2;
+    Overview *m_overview = nullptr;
     UserFeedback &m_feedback;
     PortDevices &m_ports;
     QString m_saveFolder;

@@ -17,17 +17,23 @@ Program::Program(const ProgramInputs &in)
       list1(in.listSpace, ticker),
       list2(in.listSpace, ticker),
       form2(in.comm, in.feedback, sendTimer, settleTimer),
+      overview(in.comm, in.clock),
       form1(Form1Parts{in.comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, in.feedback, in.ports,
                        in.saveFolder}),
       captions(form1.controls(), ticker),
       receive(gridModel, captions.label2, stamp, list1, list2),
       notices(captions.notice, captions.noticeToolTip, noticeTimer, kScreenTickMs, statusNoticeText().toStdString()),
       watch(in.comm, watchTimer, wallClock, notices),
-      link(in.comm, portNumbers, stamp, [this] { receive.assembler().clearLine(); }, captions.command4,
-           captions.command3, captions.comPanel, in.feedback, watch)
+      link(in.comm, portNumbers, stamp,
+           [this] {
+               receive.assembler().clearLine();
+               overview.lineBroken();
+           },
+           captions.command4, captions.command3, captions.comPanel, in.feedback, watch)
 {
     form2.setOwner(form1);
     form1.attach({receive, notices, link, saveJob, portNumbers});
+    form1.attachOverview(overview);
 }
 
 char systemDecimalPoint()

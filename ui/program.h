@@ -18,6 +18,7 @@
 #include "ui/form1.h"
 #include "ui/form1captions.h"
 #include "ui/form2.h"
+#include "ui/overview.h"
 
 namespace orvessa {
 
@@ -62,6 +63,7 @@ struct Program {
     QtTickTimer sendTimer;
     QtTickTimer settleTimer;
     Form2 form2;
+    Overview overview;
     Form1 form1;
 
     Form1Captions captions;

@@ -4,6 +4,7 @@
 #include "common/elapsedstamp.h"
 #include "common/noticepanel.h"
 #include "common/portnumbers.h"
+#include "dbc/dbcdatabase.h"
 #include "grid/gridmodel.h"
 #include "grid/screenticker.h"
 #include "lists/linelistmodel.h"
@@ -55,6 +56,7 @@ struct ProgramInputs {
 struct Program {
     explicit Program(const ProgramInputs &inputs);
 
+    DbcDatabase signalDatabase; // the messages and signals of the DBC files loaded
     ElapsedStamp stamp;
     ScreenTicker ticker;
     GridModel gridModel;

@@ -49,8 +49,13 @@ DbcFiles::DbcFiles(DbcDatabase &database, QWidget *parent) : QDialog(parent), m_
 
 void DbcFiles::load(const QStringList &paths)
 {
-    for (const QString &path : paths)
-        m_database.addFile(path.toStdString());
+    for (const QString &path : paths) {
+        const DbcFileReport &report = m_database.addFile(path.toStdString());
+        QString notice = QStringLiteral("Loaded ") + dbcFileSummary(report);
+        for (const std::string &replaced : report.replacements)
+            notice += QStringLiteral("; ") + QString::fromStdString(replaced);
+        emit loadNotice(notice);
+    }
     showFiles();
     emit loaded();
 }

@@ -24,6 +24,8 @@ public:
 signals:
     // Files were loaded: what shows their messages is to read them again.
     void loaded();
+    // One line for each file loaded here: its summary and what it replaced.
+    void loadNotice(const QString &notice);
 
 private:
     void onOverviewDbcAddClicked();

@@ -1,44 +1,42 @@
 #include "ui/program.h"
 
+#include "ui/statusbar.h"
+
 #include <QLocale>
 
 namespace orvessa {
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-                 PortDevices &ports, const SpillSpace &listSpace)
-    : stamp(clock, systemDecimalPoint()),
-      gridModel(ticker),
-      list1(listSpace, ticker),
-      list2(listSpace, ticker),
-      form2(comm, feedback),
-      overview(comm, clock),
-      busSignals(signalDatabase),
-      signalPanel(overview, signalDatabase, busSignals, systemDecimalPoint()),
-      signalSend(comm, signalDatabase),
-      signalPlot(busSignals),
-      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
+SystemParts::SystemParts(PortOverrides overrides, PortDevices::Environment environment, PortDevices::Listing listing)
+    : ports(std::move(overrides), std::move(listing), std::move(environment)), comm(ports)
 {
-    form2.setOwner(form1);
-    form1.attachOverview(overview);
-    connectSignals();
 }
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-                 const SpillSpace &listSpace)
-    : stamp(clock, systemDecimalPoint()),
+Program::Program(const ProgramInputs &in)
+    : stamp(in.clock, systemDecimalPoint()),
       gridModel(ticker),
-      list1(listSpace, ticker),
-      list2(listSpace, ticker),
-      form2(comm, feedback),
-      overview(comm, clock),
+      list1(in.listSpace, ticker),
+      list2(in.listSpace, ticker),
+      form2(in.comm, in.feedback, sendTimer, settleTimer),
+      overview(in.comm, in.clock),
       busSignals(signalDatabase),
       signalPanel(overview, signalDatabase, busSignals, systemDecimalPoint()),
-      signalSend(comm, signalDatabase),
+      signalSend(in.comm, signalDatabase, signalSendTimer, signalSettleTimer),
       signalPlot(busSignals),
-      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
-                       saveFolder})
+      form1(Form1Parts{in.comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, in.feedback, in.ports,
+                       in.saveFolder}),
+      captions(form1.controls(), ticker),
+      receive(gridModel, captions.label2, stamp, list1, list2),
+      notices(captions.notice, captions.noticeToolTip, noticeTimer, kScreenTickMs, statusNoticeText().toStdString()),
+      watch(in.comm, watchTimer, wallClock, notices),
+      link(in.comm, portNumbers, stamp,
+           [this] {
+               receive.assembler().clearLine();
+               overview.lineBroken();
+           },
+           captions.command4, captions.command3, captions.comPanel, in.feedback, watch)
 {
     form2.setOwner(form1);
+    form1.attach({receive, notices, link, saveJob, portNumbers});
     form1.attachOverview(overview);
     connectSignals();
 }
@@ -56,6 +54,10 @@ void Program::connectSignals()
     QObject::connect(&signalPanel, &SignalPanel::plotRequested, &signalPlot, &SignalPlot::open);
     QObject::connect(&signalPanel, &SignalPanel::pickedChanged, &signalPlot, &SignalPlot::rebuild);
     QObject::connect(&signalPanel, &SignalPanel::reloaded, &signalPlot, &SignalPlot::rebuild);
+    QObject::connect(&signalPanel, &SignalPanel::loadNotice, &form1,
+                     [this](const QString &notice) { notices.record(notice.toStdString()); });
+    QObject::connect(&signalSend, &SignalSend::sendNotice, &form1,
+                     [this](const QString &notice) { notices.sendsRefused(notice.toStdString()); });
 }
 
 char systemDecimalPoint()

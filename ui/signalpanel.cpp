@@ -69,6 +69,7 @@ void SignalPanel::connectControls()
     connect(m_send, &QPushButton::clicked, this, &SignalPanel::sendRequested);
     connect(m_plot, &QPushButton::clicked, this, &SignalPanel::plotRequested);
     connect(m_files, &DbcFiles::loaded, this, &SignalPanel::reload);
+    connect(m_files, &DbcFiles::loadNotice, this, &SignalPanel::loadNotice);
     connect(&m_model, &SignalTreeModel::pickedChanged, this, &SignalPanel::pickedChanged);
     connect(m_tree, &QTreeView::doubleClicked, this, &SignalPanel::onOverviewSignalsDoubleClicked);
     if (auto *grid = m_overview.findChild<QTableView *>("OverviewGrid"))

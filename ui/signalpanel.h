@@ -36,6 +36,8 @@ signals:
     void plotRequested();
     // The loaded files changed.
     void reloaded();
+    // What loading files is to leave in the Notice panel's record.
+    void loadNotice(const QString &notice);
     // A signal was picked for the plot or dropped from it.
     void pickedChanged();
 

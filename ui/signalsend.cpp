@@ -1,6 +1,5 @@
 #include "ui/signalsend.h"
 
-#include "transmit/qtticktimer.h"
 #include "ui/windowicon.h"
 
 #include <QCloseEvent>
@@ -56,15 +55,13 @@ std::optional<std::vector<uint8_t>> readBytes(const QString &text)
 
 } // namespace
 
-SignalSend::SignalSend(CommControl &comm, const DbcDatabase &database, TickTimer *timer, TickTimer *settleTimer)
+SignalSend::SignalSend(CommControl &comm, const DbcDatabase &database, TickTimer &timer, TickTimer &settleTimer)
     : QWidget(nullptr),
       m_comm(comm),
       m_database(database),
-      m_ownTimer(timer ? nullptr : std::make_unique<QtTickTimer>()),
-      m_ownSettleTimer(settleTimer ? nullptr : std::make_unique<QtTickTimer>()),
-      m_timer(timer ? *timer : *m_ownTimer),
+      m_timer(timer),
       m_sender(comm),
-      m_periodic(m_timer, settleTimer ? *settleTimer : *m_ownSettleTimer)
+      m_periodic(timer, settleTimer)
 {
     setObjectName("SignalSend");
     setWindowTitle("Send by Signal");
@@ -313,6 +310,8 @@ bool SignalSend::sendOnce()
     const uint64_t refusedBefore = m_sender.refusedCount();
     const auto sent = m_sender.send(false, {}, m_draft->line());
     showStatus(sent ? QStringLiteral("Sent %1").arg(QString::fromStdString(*sent)) : QString());
+    if (m_sender.refusedCount() != refusedBefore)
+        emit sendNotice(QStringLiteral("Send by signal: %1").arg(QString::fromStdString(m_sender.refusedNotice())));
     return sent && m_sender.refusedCount() == refusedBefore;
 }
 

@@ -30,9 +30,9 @@ class SignalSend final : public QWidget {
 public:
     enum Column { Signal, Value, Unit, Range, Raw, Note, ColumnCount };
 
-    // timer and settleTimer pace periodic sending; the window's own when null.
-    SignalSend(CommControl &comm, const DbcDatabase &database, TickTimer *timer = nullptr,
-               TickTimer *settleTimer = nullptr);
+    // timer paces periodic sending; settleTimer measures how long an edited
+    // interval has stayed unchanged.
+    SignalSend(CommControl &comm, const DbcDatabase &database, TickTimer &timer, TickTimer &settleTimer);
     ~SignalSend() override;
 
     void setOwner(QWidget &owner) { m_owner = &owner; }
@@ -44,6 +44,10 @@ public:
     // Sends refused by the busy line since the window opened.
     uint64_t refusedCount() const { return m_sender.refusedCount(); }
     const SignalDraft *draft() const { return m_draft.get(); }
+
+signals:
+    // What the Notice panel is to say of this window's refused sends.
+    void sendNotice(const QString &notice);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,8 +68,6 @@ private:
 
     CommControl &m_comm;
     const DbcDatabase &m_database;
-    std::unique_ptr<TickTimer> m_ownTimer;
-    std::unique_ptr<TickTimer> m_ownSettleTimer;
     TickTimer &m_timer;
     FrameSender m_sender;
     PeriodicSender m_periodic;

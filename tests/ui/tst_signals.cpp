@@ -236,6 +236,7 @@ void TstSignals::dbcButtonListsFilesAndNamesIdentifiers()
                  && list->topLevelItem(1)->text(0).contains("error"),
              qPrintable(list->topLevelItem(1)->text(0)));
     QVERIFY2(list->topLevelItem(1)->child(0)->text(0).contains("bad.dbc:"), qPrintable(list->topLevelItem(1)->child(0)->text(0)));
+    QTRY_VERIFY2(rig.notice().contains("Loaded bad.dbc"), qPrintable(rig.notice()));
     QVERIFY(rig.send("t100401320003\rt3001AA\r", [&] { return overview.stats().totals().frames == 2; }));
     overview.refreshNow();
     OverviewModel &model = overview.model();
@@ -323,7 +324,7 @@ void TstSignals::periodicSendingByItsOwnTimer()
     rig.click("Command4");
     FakeTickTimer timer;
     FakeTickTimer settle;
-    SignalSend send(rig.comm(), database, &timer, &settle);
+    SignalSend send(rig.comm(), database, timer, settle);
     send.findChild<QComboBox *>("SignalSendMessage")->setCurrentIndex(1);
     send.findChild<QTableWidget *>("SignalSendSignals")->item(0, SignalSend::Value)->setText("0");
     send.findChild<QLineEdit *>("SignalSendInterval")->setText("20");

@@ -6,8 +6,11 @@
 // (every thread but the feeder): on the offscreen platform and then, where
 // xvfb-run is installed, once more in a process of its own on a real X server.
 //
-//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--platform NAME]
-//   e2e_bench --paced [--seconds S] [--paint-costs] [--no-xvfb] [--platform NAME]
+// With --overview the bus overview is open too, at its default size and
+// plotting, and must have counted every frame.
+//
+//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview] [--platform NAME]
+//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview] [--no-xvfb] [--platform NAME]
 #include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
@@ -27,7 +30,9 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QItemSelectionModel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 
@@ -55,6 +60,7 @@ struct Options {
     bool memory = true;
     bool paintCosts = false;
     bool xvfb = true;
+    bool overview = false;
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
 };
 
@@ -179,6 +185,8 @@ Options parse(int argc, char *argv[])
             options.paintCosts = true;
         else if (std::strcmp(argv[i], "--no-xvfb") == 0)
             options.xvfb = false;
+        else if (std::strcmp(argv[i], "--overview") == 0)
+            options.overview = true;
         else if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
             options.platform = argv[++i];
     }
@@ -210,6 +218,8 @@ std::string cpuPercentUnderXvfb(const Options &options)
                            "--paced", "--seconds", QString::number(options.pacedSeconds), "--platform", "xcb"};
     if (options.paintCosts)
         arguments << "--paint-costs";
+    if (options.overview)
+        arguments << "--overview";
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(xvfbRun, arguments);
@@ -260,6 +270,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "e2e_bench: cannot open the port: %s\n", feedback.firstMessage.c_str());
         return 1;
     }
+    if (options.overview) {
+        program.overview.open();
+        bench::runEventsFor(100);
+    }
 
     bench::Feeder feeder(pty, options.frames,
                          options.paced ? bench::Feeder::Pace::LineRate : bench::Feeder::Pace::AsFastAsTaken);
@@ -292,6 +306,15 @@ int main(int argc, char *argv[])
     const double cpuBefore = bench::processCpuSeconds();
     const double mainCpuBefore = bench::threadCpuSeconds();
     feeder.start();
+    if (options.overview) {
+        // Four rows plotted beside the whole bus, once they are there.
+        QTimer::singleShot(300, &loop, [&program] {
+            auto *grid = program.overview.findChild<QTableView *>("OverviewGrid");
+            for (int row = 0; row < 4; ++row)
+                grid->selectionModel()->select(grid->model()->index(row, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        });
+    }
     lastTick = lastProgress = feeder.startTime();
     tick.start();
     clicks.start();
@@ -310,7 +333,13 @@ int main(int argc, char *argv[])
     bench::runEventsFor(100);
     const uint64_t received = program.list2.count();
     const uint64_t lost = options.frames - std::min<uint64_t>(options.frames, received);
-    const std::string wrong = lost ? std::string() : checkLastFrames(program, options.frames);
+    std::string wrong = lost ? std::string() : checkLastFrames(program, options.frames);
+    if (options.overview && wrong.empty()) {
+        const BusStats &stats = program.overview.stats();
+        if (stats.totals().frames != received || stats.rowCount() != std::min<uint64_t>(received, 2048))
+            wrong = "the overview counted " + std::to_string(stats.totals().frames) + " frames in "
+                    + std::to_string(stats.rowCount()) + " rows";
+    }
     std::printf("frames: %llu written, %llu received; %s\n", static_cast<unsigned long long>(feeder.written()),
                 static_cast<unsigned long long>(received),
                 wrong.empty() ? "Label2, the last grid rows and List2 items are right" : wrong.c_str());

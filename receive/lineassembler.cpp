@@ -40,6 +40,8 @@ void LineAssembler::onComm(CommControl &comm)
 void LineAssembler::receiveChunk(std::string_view chunk)
 {
     m_chunkStampSize = 0;
+    if (m_watcher)
+        m_watcher->bytesReceived(chunk.size());
     for (size_t at = 0; at < chunk.size();) {
         const size_t end = chunk.find(kLineEnd, at);
         appendToLine(chunk.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
@@ -82,6 +84,8 @@ void LineAssembler::endLine()
             add(m_list2, line);
         }
     }
+    if (m_watcher)
+        m_watcher->lineReceived(line, m_stamp.counterNow());
     m_processor.processCanLine(line);
     m_lineLen = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
+#include "common/framewatch.h"
 #include "common/lineformat.h"
 #include "receive/linesink.h"
 #include "receive/liststore.h"
@@ -30,6 +31,8 @@ public:
     int16_t lineLen() const { return m_lineLen; }
     // Drops the partly received line (start-up and pause).
     void clearLine() { m_lineLen = 0; }
+    // Shown every chunk and line from here on; none to stop.
+    void setWatcher(ReceiveWatcher *watcher) { m_watcher = watcher; }
 
 private:
     void appendToLine(std::string_view bytes);
@@ -42,6 +45,7 @@ private:
     LineSink &m_processor;
     ElapsedStamp &m_stamp;
     const ReceiveOptions &m_options;
+    ReceiveWatcher *m_watcher = nullptr;
     static constexpr std::string_view kStampGap = "   ";
     // The line, and room after it for the gap and stamp of its List2 item.
     std::array<char, kMaxLineLength + kStampGap.size() + kMaxStampLength> m_lineBuf{};

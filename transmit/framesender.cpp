@@ -30,19 +30,28 @@ std::optional<std::string> FrameSender::send(bool fieldMode, const FieldTexts &f
     // Asked before the write, as the line may have room a moment later, and
     // after a failed one, as a device can turn out to be full only then.
     if (!m_comm.outputFits(wire.size())) {
-        ++m_refused;
+        refuse();
         return std::nullopt;
     }
     if (!m_comm.output(wire)) {
         if (!m_comm.outputFits(wire.size()))
-            ++m_refused;
+            refuse();
         return std::nullopt;
     }
+    if (m_watcher)
+        m_watcher->lineSent(*line);
     m_log += *line;
     m_log += ' ';
     if (m_log.size() > kLogLimit)
         m_log.clear();
     return line;
+}
+
+void FrameSender::refuse()
+{
+    ++m_refused;
+    if (m_watcher)
+        m_watcher->sendRefused();
 }
 
 std::string FrameSender::refusedNotice() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/commcontrol.h"
+#include "common/framewatch.h"
 #include "common/lineformat.h"
 #include "transmit/framefields.h"
 
@@ -45,11 +46,17 @@ public:
     // What the user is told of them; empty while there are none.
     std::string refusedNotice() const;
 
+    // Told of every line sent and every refusal from here on; none to stop.
+    void setWatcher(SendWatcher *watcher) { m_watcher = watcher; }
+
 private:
+    void refuse();
+
     CommControl &m_comm;
     char m_prefix = kStandardDataLetter;
     std::string m_log;
     uint64_t m_refused = 0;
+    SendWatcher *m_watcher = nullptr;
 };
 
 } // namespace orvessa

@@ -26,15 +26,30 @@ void CentredCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     // The grid line takes the last column and row of pixels of the cell.
     const QRect cell = option.rect.adjusted(0, 0, -1, -1);
-    if (selected)
+    if (selected) {
         painter->fillRect(cell, option.palette.brush(group, QPalette::Highlight));
+    } else if (m_modelColours) {
+        if (const QVariant background = index.data(Qt::BackgroundRole); background.canConvert<QColor>()) {
+            // Mixed with the base here: an opaque fill costs less than a blend.
+            const QColor over = background.value<QColor>();
+            const QColor base = option.palette.color(group, QPalette::Base);
+            const float a = over.alphaF();
+            painter->fillRect(cell, QColor::fromRgbF(over.redF() * a + base.redF() * (1 - a),
+                                                     over.greenF() * a + base.greenF() * (1 - a),
+                                                     over.blueF() * a + base.blueF() * (1 - a)));
+        }
+    }
     drawGridLines(*painter, option.rect, gridLineColor(*style, option));
 
     const QString text = index.data(Qt::DisplayRole).toString();
     if (!text.isEmpty()) {
         const QVariant alignment = index.data(Qt::TextAlignmentRole);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        QColor pen = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (m_modelColours && !selected)
+            if (const QVariant foreground = index.data(Qt::ForegroundRole); foreground.canConvert<QColor>())
+                pen = foreground.value<QColor>();
+        painter->setPen(pen);
         painter->setFont(option.font);
         useFont(option.font);
         drawText(*painter, cell, margin,

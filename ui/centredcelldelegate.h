@@ -22,6 +22,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Whether a cell's background and text colour come from the model's
+    // BackgroundRole and ForegroundRole; off, they are not asked for.
+    void setModelColours(bool on) { m_modelColours = on; }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
@@ -38,6 +41,7 @@ private:
     void drawText(QPainter &painter, const QRect &cell, int margin, Qt::Alignment alignment,
                   const QString &text) const;
 
+    bool m_modelColours = false;
     mutable const QStyle *m_lineStyle = nullptr;
     mutable qint64 m_linePalette = 0;
     mutable QColor m_lineColor;

@@ -6,6 +6,8 @@
 #include "serial/portdevices.h"
 #include "ui/form2.h"
 #include "ui/fonts.h"
+#include "ui/overview.h"
+#include "ui/twipsplacer.h"
 #include "receive/listnotices.h"
 #include "receive/listsaver.h"
 #include "receive/savefolder.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -68,7 +71,12 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_noticeToolTip(panel(m_ui, kNoticePanelKey)),
       m_notices(m_noticeCaption, m_noticeToolTip),
       m_watch(parts.comm, m_watchTimer, m_wallClock, m_notices),
-      m_link(parts.comm, m_portNumbers, parts.stamp, [this] { m_receive.assembler().clearLine(); },
+      m_link(parts.comm, m_portNumbers, parts.stamp,
+             [this] {
+                 m_receive.assembler().clearLine();
+                 if (m_overview)
+                     m_overview->lineBroken();
+             },
              m_command4Caption, m_command3Caption, m_comPanel, parts.feedback, m_watch)
 {
     setObjectName("Form1");
@@ -209,6 +217,8 @@ void Form1::closeEvent(QCloseEvent *event)
     // The send window cannot work without this window's port, so it goes too.
     if (m_form2.isLoaded())
         m_form2.unload();
+    if (m_overview)
+        m_overview->hide();
     m_link.onForm1Unload();
     event->accept();
 }
@@ -278,7 +288,14 @@ void Form1::onCommand4Clicked()
     // A typed text is taken first, as Return would have taken it.
     if (selectedPortIndex() < 0)
         takeTypedPort();
+    const bool wasOpen = m_comm.isOpen();
     m_link.onCommand4Click(selectedPortIndex());
+    if (m_overview) {
+        if (!wasOpen && m_comm.isOpen())
+            m_overview->portOpened();
+        else
+            m_overview->lineBroken();
+    }
 }
 
 void Form1::onCommand3Clicked()
@@ -349,6 +366,12 @@ void Form1::onListGrewAgain(int list)
     setNotice(statusNoticeText());
 }
 
+void Form1::setCaptureStop(const QString &why)
+{
+    m_stops[2] = why;
+    setNotice(why.isEmpty() ? statusNoticeText() : why);
+}
+
 void Form1::setNotice(const QString &text)
 {
     m_showingSendNotice = false;
@@ -365,6 +388,26 @@ void Form1::onSmdSendCANMsgClicked()
 {
     m_ui.smdSendCANMsg->setEnabled(false);
     m_form2.open();
+}
+
+void Form1::attachOverview(Overview &overview)
+{
+    m_overview = &overview;
+    overview.setOwner(*this);
+    overview.setGridFilter(m_receive.filter());
+    m_receive.assembler().setWatcher(&overview);
+    m_form2.setSendWatcher(overview);
+    // In the free space between the table's frame and the lists, clear of every control there.
+    auto *button = TwipsPlacer(m_logicalDpi).captioned<QPushButton>(this, "cmdOverview", {5565, 5070, 1695, 420},
+                                                                     "Bus Overview", layoutFont(LayoutFamily::SansSerif, 8.25));
+    connect(button, &QPushButton::clicked, this, &Form1::onCmdOverviewClicked);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
+    connect(shortcut, &QShortcut::activated, this, &Form1::onCmdOverviewClicked);
+}
+
+void Form1::onCmdOverviewClicked()
+{
+    m_overview->open();
 }
 
 void Form1::onForm2Unloaded()

@@ -23,6 +23,7 @@ namespace orvessa {
 
 class CommControl;
 class Form2;
+class Overview;
 class GridModel;
 class ScreenTicker;
 class ListStore;
@@ -51,6 +52,13 @@ public:
     explicit Form1(const Form1Parts &parts, QWidget *parent = nullptr);
 
     const Form1Layout &controls() const { return m_ui; }
+    // Lets the bus overview see every line and send, and reach it by its
+    // button cmdOverview and Ctrl+B.
+    void attachOverview(Overview &overview);
+    // A notice of the overview's capture, export, recording or replay.
+    void showOverviewNotice(const QString &text) { setNotice(text); }
+    // Why the capture stopped, kept with every notice until its clear; empty then.
+    void setCaptureStop(const QString &why);
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
 
@@ -88,6 +96,7 @@ private:
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
     void onForm2PeriodicNotice(const QString &notice);
+    void onCmdOverviewClicked();
     void onListCheckChanged();
     void showCopyNotice(const CopiedRows &rows);
     void onFilterChanged();
@@ -106,6 +115,7 @@ private:
     ListStore &m_list1;
     ListStore &m_list2;
     Form2 &m_form2;
+    Overview *m_overview = nullptr;
     UserFeedback &m_feedback;
     PortDevices &m_ports;
     QString m_saveFolder;
@@ -128,7 +138,7 @@ private:
     SerialLink m_link;
     ListSaveJob m_saveJob;
     // Why List1 and List2 stopped growing, empty while they grow.
-    QStringList m_stops{QString(), QString()};
+    QStringList m_stops{QString(), QString(), QString()}; // List1, List2, the capture
     // Said for as long as no identifier filter box is ticked.
     QString m_filterNotice;
     // Refused sends, as the send window last told of them.

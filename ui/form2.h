@@ -38,6 +38,8 @@ public:
     // Stops the timer, tells the main window, hides the window.
     void unload();
     bool isLoaded() const { return m_loaded; }
+    // Told of every line this window sends and every send refused.
+    void setSendWatcher(SendWatcher &watcher) { m_sender.setWatcher(&watcher); }
 
 signals:
     void unloaded();

@@ -11,9 +11,14 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       list1(listSpace, ticker),
       list2(listSpace, ticker),
       form2(comm, feedback),
-      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder})
+      capture(clock, listSpace),
+      overview(comm, clock, capture),
+      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder}),
+      overviewLogs(overview, capture, comm, clock)
 {
     form2.setOwner(form1);
+    form1.attachOverview(overview);
+    connectLogs();
 }
 
 Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
@@ -23,10 +28,21 @@ Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback,
       list1(listSpace, ticker),
       list2(listSpace, ticker),
       form2(comm, feedback),
+      capture(clock, listSpace),
+      overview(comm, clock, capture),
       form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
-                       saveFolder})
+                       saveFolder}),
+      overviewLogs(overview, capture, comm, clock)
 {
     form2.setOwner(form1);
+    form1.attachOverview(overview);
+    connectLogs();
+}
+
+void Program::connectLogs()
+{
+    QObject::connect(&overviewLogs, &OverviewLogs::notice, &form1, &Form1::showOverviewNotice);
+    QObject::connect(&overviewLogs, &OverviewLogs::captureStop, &form1, &Form1::setCaptureStop);
 }
 
 char systemDecimalPoint()

@@ -226,7 +226,14 @@ void TstFrameSender::logIsEmptiedPastLimit()
 // until the window loads again.
 void TstFrameSender::busyLineRefusalsAreCounted()
 {
+    struct Watcher final : SendWatcher {
+        std::vector<std::string> sent;
+        int refused = 0;
+        void lineSent(std::string_view line) override { sent.emplace_back(line); }
+        void sendRefused() override { ++refused; }
+    } watcher;
     Window w;
+    w.sender.setWatcher(&watcher);
     QCOMPARE(w.sender.refusedNotice(), std::string());
     w.comm.lineBusy = true;
     QVERIFY(!w.sendFields());
@@ -237,6 +244,9 @@ void TstFrameSender::busyLineRefusalsAreCounted()
     w.comm.lineBusy = false;
     QVERIFY(w.sendFields());
     QCOMPARE(w.sender.refusedCount(), uint64_t(2));
+    // Whoever watches the sends is told the same.
+    QCOMPARE(watcher.refused, 2);
+    QCOMPARE(watcher.sent, std::vector<std::string>{"t0000"});
     QCOMPARE(w.sender.log(), std::string("t0000 "));
     QCOMPARE(w.comm.written, std::vector<std::string> {"t0000\r"});
 

@@ -3,6 +3,8 @@
 #include "ui/copyrows.h"
 #include "ui/elidedlabel.h"
 #include "ui/fonts.h"
+#include "bus/idfilter.h"
+#include "ui/overviewtotals.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -186,6 +188,8 @@ void TstCaptionFit::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
     m_program->form2.open();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form2));
+    m_program->overview.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_program->overview));
     QCOMPARE(m_program->form1.logicalDpi(), expected);
 }
 
@@ -200,7 +204,7 @@ void TstCaptionFit::captions_data()
 {
     QTest::addColumn<const QWidget *>("widget");
     QTest::addColumn<QString>("text");
-    const QWidget *windows[] = {&m_program->form1, &m_program->form2};
+    const QWidget *windows[] = {&m_program->form1, &m_program->form2, &m_program->overview};
     for (const QWidget *window : windows) {
         for (const QWidget *widget : window->findChildren<QWidget *>()) {
             const QString name = widget->objectName();
@@ -220,6 +224,12 @@ void TstCaptionFit::captions_data()
     addRow(*comPanel, QStringLiteral("Open COM 16 Error !"));
     for (int i = 0; i < ui.Combo1->count(); ++i)
         addRow(*ui.Combo1->lineEdit(), ui.Combo1->itemText(i), ui.Combo1->objectName());
+    const Overview &overview = m_program->overview;
+    addRow(*overview.findChild<QLabel *>("OverviewTotals"), widestTotalsText());
+    addRow(*overview.findChild<QPushButton *>("OverviewRecord"), QStringLiteral("Stop Recording"));
+    addRow(*overview.findChild<QPushButton *>("OverviewReplayPause"), QStringLiteral("Resume"));
+    addRow(*overview.findChild<QLabel *>("OverviewFilterProblem"),
+           QString::fromStdString(IdFilter::read("100-XYZ").error()));
 }
 
 void TstCaptionFit::captions()
@@ -286,22 +296,30 @@ void TstCaptionFit::panelTexts()
 
 void TstCaptionFit::gridHeaders_data()
 {
+    QTest::addColumn<const QTableView *>("grid");
     QTest::addColumn<int>("section");
     QTest::addColumn<QString>("text");
-    const QHeaderView &header = *m_program->form1.controls().Grid1->horizontalHeader();
+    const QTableView *grid1 = m_program->form1.controls().Grid1;
+    const QHeaderView &header = *grid1->horizontalHeader();
     for (int section = 0; section < header.count(); ++section) {
         const QString text = header.model()->headerData(section, Qt::Horizontal).toString();
-        QTest::addRow("Grid1 column %d \"%s\"", section, qPrintable(text)) << section << text;
+        QTest::addRow("Grid1 column %d \"%s\"", section, qPrintable(text)) << grid1 << section << text;
     }
-    QTest::addRow("Grid1 column 2 in hexadecimal") << 2 << "ID(hex)";
-    QTest::addRow("Grid1 column 2 after a wrap in hexadecimal") << 2 << "ID(Hex)";
+    QTest::addRow("Grid1 column 2 in hexadecimal") << grid1 << 2 << "ID(hex)";
+    QTest::addRow("Grid1 column 2 after a wrap in hexadecimal") << grid1 << 2 << "ID(Hex)";
+    const auto *overviewGrid = m_program->overview.findChild<QTableView *>("OverviewGrid");
+    for (int section = 0; section < overviewGrid->horizontalHeader()->count(); ++section) {
+        const QString text = overviewGrid->model()->headerData(section, Qt::Horizontal).toString();
+        QTest::addRow("OverviewGrid column %d \"%s\"", section, qPrintable(text)) << overviewGrid << section << text;
+    }
 }
 
 void TstCaptionFit::gridHeaders()
 {
+    QFETCH(const QTableView *, grid);
     QFETCH(int, section);
     QFETCH(QString, text);
-    const QHeaderView &header = *m_program->form1.controls().Grid1->horizontalHeader();
+    const QHeaderView &header = *grid->horizontalHeader();
     const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     const QRect whole(header.sectionViewportPosition(section), 0, header.sectionSize(section), header.height());
     // The text is centred on the whole section, of which the view may show less.

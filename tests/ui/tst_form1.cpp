@@ -575,7 +575,7 @@ void TstForm1::tabVisitsEveryControlInTurn()
     const QStringList order = {
         "Combo1", "ComBaudText", "Command4", "Command3", "cmdSave", "Option2(0)", "chkCANIdTxt(0)", "CANIdTxt(0)", "chkCANIdTxt(1)", "CANIdTxt(1)", "chkAllId", "chkFixData",
         "chkInsertDataOnTop", "chkTimeStamp", "smdSendCANMsg", "Grid1", "bClear", "bExit", "List1", "List2",
-        "Check1", "Command1", "Check2", "Command2", "Combo1"};
+        "Check1", "Command1", "Check2", "Command2", "cmdOverview", "Combo1"};
     QVERIFY(focusWindow());
     ui().Combo1->setFocus(Qt::TabFocusReason);
     QStringList forward{focusedControl()};

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 
 #include <cstdio>
 
@@ -102,6 +103,38 @@ int main(int argc, char *argv[])
 
     ui.smdSendCANMsg->click();
     if (!save(program.form2, out.filePath("form2.png")))
+        return 1;
+    program.form2.unload();
+
+    // The overview with the small bus running at its own pace for a few
+    // seconds, one row selected for the plot, and one identifier gone quiet.
+    ui.Command4->click();
+    ui.Command4->click();
+    program.overview.open();
+    orvessa::sim::BusTraffic bus;
+    const double gapMs = 1000.0 / bus.nominalRate();
+    QElapsedTimer running;
+    running.start();
+    double sent = 0;
+    bool selected = false;
+    while (running.elapsed() < 4000) {
+        while (sent * gapMs < double(running.elapsed())) {
+            const std::string line = *bus.nextLine() + '\r';
+            // One node goes quiet halfway, so its row shows greyed.
+            if (running.elapsed() < 1500 || line.compare(0, 4, "t3E9") != 0)
+                comm.feed(line);
+            sent += 1;
+        }
+        if (!selected && running.elapsed() > 500) {
+            program.overview.findChild<QTableView *>("OverviewGrid")->selectRow(1);
+            selected = true;
+        }
+        if (running.elapsed() / 1000 != (running.elapsed() - 1) / 1000)
+            program.overview.sampleNow();
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    program.overview.sampleNow();
+    if (!save(program.overview, out.filePath("overview.png")))
         return 1;
 
     const std::string missing = "Cannot open COM 4: "

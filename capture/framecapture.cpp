@@ -1,0 +1,52 @@
+#include "capture/framecapture.h"
+
+#include "capture/capturerecording.h"
+
+namespace orvessa {
+
+FrameCapture::FrameCapture(CounterClock &clock, const SpillSpace &space) : m_clock(clock), m_store(space)
+{
+    if (const int64_t f = m_clock.frequency(); f > 0)
+        m_frequency = f;
+}
+
+void FrameCapture::portOpened(int64_t wallUs)
+{
+    int64_t counter = 0;
+    if (m_clock.read(counter))
+        m_originCounter = counter;
+    m_originWallUs = wallUs;
+}
+
+void FrameCapture::lineReceived(std::string_view line, int64_t counterNow)
+{
+    take(line, counterNow, Direction::Rx);
+}
+
+void FrameCapture::lineSent(std::string_view line)
+{
+    int64_t counter = 0;
+    if (!m_clock.read(counter))
+        counter = m_originCounter;
+    take(line, counter, Direction::Tx);
+}
+
+void FrameCapture::take(std::string_view line, int64_t counter, Direction dir)
+{
+    const LineReading reading = readFrameLine(line);
+    if (reading.verdict == LineVerdict::NoFrame)
+        return;
+    CapturedFrame captured;
+    static_cast<LineFrame &>(captured.frame) = reading.frame;
+    if (reading.verdict == LineVerdict::ShortData)
+        captured.frame = FrameRecord{};
+    const __int128 elapsed = __int128(counter - m_originCounter) * 1'000'000 / m_frequency;
+    captured.frame.timeUs = m_originWallUs + int64_t(elapsed);
+    captured.frame.dir = dir;
+    captured.verdict = reading.verdict;
+    m_store.add(captured);
+    if (m_recording)
+        m_recording->write(captured);
+}
+
+} // namespace orvessa

@@ -49,6 +49,16 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // The DBC files are read before any window: one that cannot be read is
+    // a mistake on the command line; what the others get wrong is said and
+    // the rest of them used.
+    orvessa::DbcDatabase signalDatabase;
+    const orvessa::SignalFilesLoad signalFiles = orvessa::loadSignalFiles(options.dbcFiles, signalDatabase);
+    if (!signalFiles.refusal.isEmpty())
+        return refuse(signalFiles.refusal);
+    for (const QString &problem : signalFiles.problems)
+        std::fprintf(stderr, "orvessa: %s\n", qPrintable(problem));
+
     // The rest goes to Qt, which takes its own options; anything left is a mistake.
     std::vector<QByteArray> rest {QByteArray(argv[0])};
     for (const QString &argument : options.rest)
@@ -85,8 +95,11 @@ int main(int argc, char *argv[])
     // The lists keep what they receive on disk, in the user's cache folder.
     const orvessa::SpillSpace listSpace(orvessa::SpillSpace::userCacheFolder());
     orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports, listSpace);
+    program.signalDatabase = std::move(signalDatabase);
     running = &program;
     program.form1.show();
+    if (!signalFiles.problems.isEmpty())
+        feedback.messageBox(orvessa::signalProblemsText(signalFiles.problems).toStdString());
     const int status = app.exec();
     running = nullptr;
     return status;

@@ -2,7 +2,8 @@
 // the bus overview open: every frame a new identifier, as fast as the
 // pseudo-terminal takes them. Prints how much resident memory grew, the
 // longest an event posted to the overview waited for the event loop, and
-// that the row cap held, with every frame counted.
+// that the row cap held, with every frame counted; first, what the
+// statistics alone take a line.
 //
 //   overview_bench [--ids N] [--platform NAME]
 #include "bench/benchsupport.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace orvessa;
 using Clock = std::chrono::steady_clock;
@@ -84,6 +86,25 @@ std::string block(uint64_t first, uint64_t count)
     return out;
 }
 
+// The statistics alone, fed lines of 2,048 identifiers from memory.
+void measureCore()
+{
+    std::vector<std::string> lines;
+    for (uint64_t n = 0; n < 4096; ++n) {
+        char line[32];
+        std::snprintf(line, sizeof line, "t%03X8%016llX", unsigned(n % 2048), static_cast<unsigned long long>(n * 77));
+        lines.emplace_back(line);
+    }
+    BusStats stats;
+    constexpr uint64_t kLines = 20'000'000;
+    const Clock::time_point start = Clock::now();
+    for (uint64_t n = 0; n < kLines; ++n)
+        stats.lineReceived(lines[n % lines.size()], int64_t(n) * 1000);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("statistics alone: %.1f M lines/s over %zu rows (%.0f ns a line)\n", kLines / seconds / 1e6,
+                stats.rowCount(), seconds * 1e9 / kLines);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -96,6 +117,7 @@ int main(int argc, char *argv[])
         else if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
             platform = argv[++i];
     }
+    measureCore();
     qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     installFontSubstitutions();

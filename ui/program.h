@@ -2,6 +2,7 @@
 
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
+#include "dbc/dbcdatabase.h"
 #include "grid/gridmodel.h"
 #include "grid/screenticker.h"
 #include "receive/linelistmodel.h"
@@ -26,6 +27,7 @@ struct Program {
             const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
 
     PortDevices systemPorts; // the ports of the constructor without them
+    DbcDatabase signalDatabase; // the messages and signals of the DBC files loaded
     ElapsedStamp stamp;
     ScreenTicker ticker;
     GridModel gridModel;

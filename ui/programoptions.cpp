@@ -3,6 +3,7 @@
 #include "common/portnumbers.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace orvessa {
 
@@ -35,7 +36,7 @@ ProgramOptions readProgramOptions(const QStringList &arguments)
             options.help = true;
             continue;
         }
-        if (name != QLatin1String("--port") && name != QLatin1String("--save-dir")) {
+        if (name != QLatin1String("--port") && name != QLatin1String("--save-dir") && name != QLatin1String("--dbc")) {
             options.rest << argument;
             continue;
         }
@@ -48,7 +49,12 @@ ProgramOptions readProgramOptions(const QStringList &arguments)
             options.error = name + QLatin1String(" needs a value");
             break;
         }
-        if (name == QLatin1String("--save-dir")) {
+        if (name == QLatin1String("--dbc")) {
+            if (value.isEmpty())
+                options.error = QStringLiteral("--dbc needs a file");
+            else
+                options.dbcFiles << value;
+        } else if (name == QLatin1String("--save-dir")) {
             if (value.isEmpty())
                 options.error = QStringLiteral("--save-dir needs a folder");
             else
@@ -62,6 +68,34 @@ ProgramOptions readProgramOptions(const QStringList &arguments)
     return options;
 }
 
+SignalFilesLoad loadSignalFiles(const QStringList &files, DbcDatabase &database)
+{
+    SignalFilesLoad load;
+    for (const QString &file : files) {
+        const DbcFileReport &report = database.addFile(QFile::encodeName(file).toStdString());
+        for (const DbcError &error : report.errors) {
+            const QString text = QString::fromStdString(error.text());
+            if (error.line == 0 && load.refusal.isEmpty())
+                load.refusal = text;
+            else
+                load.problems << text;
+        }
+        for (const std::string &replacement : report.replacements)
+            load.problems << QString::fromStdString(report.file + ": " + replacement);
+    }
+    return load;
+}
+
+QString signalProblemsText(const QStringList &problems)
+{
+    constexpr int kShown = 10;
+    QString text = QStringLiteral("The DBC files were read with these problems; what could be read is used.\n\n");
+    text += problems.mid(0, kShown).join(QLatin1Char('\n'));
+    if (problems.size() > kShown)
+        text += QStringLiteral("\n\n... and %1 more, all of them on standard error.").arg(problems.size() - kShown);
+    return text;
+}
+
 QString usageText()
 {
     return QStringLiteral(
@@ -69,6 +103,8 @@ QString usageText()
         "  --port N=DEVICE   COM N stands for DEVICE, for example --port 1=/dev/ttyUSB0;\n"
         "                    N from 1 to 16, repeatable; wins over ORVESSA_COM<N>\n"
         "  --save-dir DIR    Save List2 writes into DIR (made when missing)\n"
+        "  --dbc FILE        read the messages and signals of a DBC file; repeatable,\n"
+        "                    a later file wins for an identifier both describe\n"
         "  -h, --help        show this text, the device of each port and the save folder, then exit\n");
 }
 

@@ -26,6 +26,9 @@ class TstProgramOptions : public QObject {
 private slots:
     void read_data();
     void read();
+    void dbcOption_data();
+    void dbcOption();
+    void loadSignalFiles();
     void portOptionOpensAndReceives();
     void typedDeviceOpensAndReceives();
     void listsFollowABacklogAtTheOpening();
@@ -86,6 +89,57 @@ void TstProgramOptions::read()
     QCOMPARE(options.rest, rest);
     QCOMPARE(options.saveDir.value_or(QString()), saveDir);
     QCOMPARE(options.saveDir.has_value(), !saveDir.isNull());
+}
+
+void TstProgramOptions::dbcOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("error");
+
+    QTest::addRow("repeated, both spellings, in order")
+        << QStringList {"--dbc", "b.dbc", "--port", "1=/dev/ttyS0", "--dbc=a.dbc", "--dbc", "b.dbc"}
+        << QStringList {"b.dbc", "a.dbc", "b.dbc"} << "";
+    QTest::addRow("empty") << QStringList {"--dbc="} << QStringList {} << "--dbc needs a file";
+    QTest::addRow("missing") << QStringList {"--dbc"} << QStringList {} << "--dbc needs a value";
+}
+
+void TstProgramOptions::dbcOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    QFETCH(QString, error);
+    const ProgramOptions options = readProgramOptions(arguments);
+    QCOMPARE(options.error, error);
+    QCOMPARE(options.dbcFiles, files);
+    QVERIFY(options.rest.isEmpty());
+}
+
+// What main() does with the files of --dbc: a file missing is refused, the
+// errors of the others and the messages a later file took are told.
+void TstProgramOptions::loadSignalFiles()
+{
+    const QDir data(ORVESSA_DBC_DATA);
+    DbcDatabase db;
+    const SignalFilesLoad load = orvessa::loadSignalFiles(
+        {data.filePath("replace_first.dbc"), data.filePath("errors.dbc"), data.filePath("replace_second.dbc")}, db);
+    QVERIFY(load.refusal.isEmpty());
+    QCOMPARE(load.problems.size(), 18);
+    QCOMPARE(load.problems.first(),
+             data.filePath("errors.dbc") + ":6: message BadOrder (0x65) left out: it cannot be read whole");
+    QCOMPARE(load.problems.last(), data.filePath("replace_second.dbc") + ": 0x123 NewName replaces OldName of "
+                                       + data.filePath("replace_first.dbc"));
+    QCOMPARE(db.messageCount(), size_t(3));
+    const QString box = signalProblemsText(load.problems);
+    QVERIFY(box.startsWith("The DBC files were read with these problems; what could be read is used.\n\n"
+                           + load.problems.first() + "\n"));
+    QVERIFY2(box.endsWith("\n" + load.problems[9] + "\n\n... and 8 more, all of them on standard error."), qPrintable(box));
+
+    DbcDatabase none;
+    const SignalFilesLoad missing
+        = orvessa::loadSignalFiles({data.filePath("tesla_powertrain.dbc"), "nowhere.dbc"}, none);
+    QCOMPARE(missing.refusal, "nowhere.dbc: expected a file that can be read: No such file or directory");
+    QVERIFY(missing.problems.isEmpty());
 }
 
 void TstProgramOptions::portOptionOpensAndReceives()
@@ -215,6 +269,13 @@ void TstProgramOptions::helpOfTheProgram()
     QVERIFY(orvessa.waitForFinished(30000));
     QCOMPARE(orvessa.exitCode(), 2);
     QVERIFY(QString::fromLocal8Bit(orvessa.readAllStandardError()).startsWith("orvessa: --port needs N=DEVICE"));
+
+    // Without a display, as the files are read before any window.
+    orvessa.start(ORVESSA_BINARY, {"--dbc", "missing.dbc"});
+    QVERIFY(orvessa.waitForFinished(30000));
+    QCOMPARE(orvessa.exitCode(), 2);
+    QVERIFY(QString::fromLocal8Bit(orvessa.readAllStandardError())
+                .startsWith("orvessa: missing.dbc: expected a file that can be read: No such file or directory\n"));
 }
 
 QTEST_MAIN(TstProgramOptions)

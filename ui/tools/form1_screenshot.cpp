@@ -104,6 +104,16 @@ int main(int argc, char *argv[])
     ui.smdSendCANMsg->click();
     if (!save(program.form2, out.filePath("form2.png")))
         return 1;
+
+    const std::string missing = "Cannot open COM 4: "
+        + orvessa::missingAdvice(4, "it stands for no device.",
+                                 {{1, "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)"},
+                                  {2, "/dev/pts/3 (named by --port 2)"}});
+    const auto box = orvessa::makeMessageBox(QString::fromStdString(missing), &form1);
+    box->show();
+    if (!save(*box, out.filePath("missing-device.png")))
+        return 1;
+    box->close();
     program.form2.unload();
 
     // The overview with the small bus running at its own pace for a few
@@ -134,14 +144,5 @@ int main(int argc, char *argv[])
         QApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     program.overview.sampleNow();
-    if (!save(program.overview, out.filePath("overview.png")))
-        return 1;
-
-    const std::string missing = "Cannot open COM 4: "
-        + orvessa::missingAdvice(4, "it stands for no device.",
-                                 {{1, "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)"},
-                                  {2, "/dev/pts/3 (named by --port 2)"}});
-    const auto box = orvessa::makeMessageBox(QString::fromStdString(missing), &form1);
-    box->show();
-    return save(*box, out.filePath("missing-device.png")) ? 0 : 1;
+    return save(program.overview, out.filePath("overview.png")) ? 0 : 1;
 }

@@ -39,8 +39,10 @@ QString unreadableText(const LogContent &log)
 } // namespace
 
 OverviewLogs::OverviewLogs(Overview &overview, FrameCapture &capture, CommControl &comm, CounterClock &clock)
-    : QObject(&overview), m_overview(overview), m_capture(capture), m_replay(comm, clock)
+    : m_overview(overview), m_capture(capture), m_replay(comm, clock)
 {
+    // Replayed frames are the program's sends: the overview and the capture count them as Tx.
+    m_replay.setWatcher(&overview);
     QHBoxLayout &row = overview.logRow();
     const auto button = [&overview, &row](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, &overview);

@@ -15,6 +15,7 @@ private slots:
     void captureKeepsEveryFrameUntilItsOwnClear();
     void exportWritesTheCapture();
     void recordingWritesFramesAsTheyArrive();
+    void programEndLeavesTheRecordingWhole();
     void replayPlaysTheReceivedFramesOntoTheWire();
     void replayOfAFileWithoutFramesSaysSo();
 
@@ -146,6 +147,24 @@ void TstOverviewLogs::recordingWritesFramesAsTheyArrive()
         QCOMPARE(all[size_t(i)].id, uint32_t(i & 0x7FF));
 }
 
+// The program ends (Exit, a signal) while a recording runs and before its
+// next second: every frame received is in the file.
+void TstOverviewLogs::programEndLeavesTheRecordingWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("end.asc");
+    {
+        ProgramRig rig;
+        rig.click("Command4");
+        logs(rig).startRecording({path.toStdString(), LogFormat::Asc, 0});
+        QVERIFY(rig.send(frames(0, 1500), [&] { return store(rig).count() == 1500; }));
+    }
+    const LogContent log = readFile(path);
+    QCOMPARE(log.format, std::optional<LogFormat>(LogFormat::Asc));
+    QCOMPARE(log.frames.size(), size_t(1500));
+    QCOMPARE(log.frames.back().id, uint32_t(1499));
+}
+
 // A candump log with a frame the program once sent and a line that reads as
 // nothing: the received frames go out in order, the sent one stays back,
 // the bad line is named by its number.
@@ -172,6 +191,9 @@ void TstOverviewLogs::replayPlaysTheReceivedFramesOntoTheWire()
     // How many were late depends on the machine's load; that they are told does not.
     QTRY_VERIFY2(rig.notice().startsWith("Replayed 3 frames of in.log, ") && rig.notice().contains(" late"),
                  qPrintable(rig.notice()));
+    // They are the program's sends, as the overview and the capture see them.
+    QCOMPARE(rig.program().overview.stats().totals().sentFrames, uint64_t(3));
+    QCOMPARE(store(rig).count(), uint64_t(3));
 }
 
 void TstOverviewLogs::replayOfAFileWithoutFramesSaysSo()

@@ -4,7 +4,8 @@
 
 namespace orvessa {
 
-FrameCapture::FrameCapture(CounterClock &clock, const SpillSpace &space) : m_clock(clock), m_store(space)
+FrameCapture::FrameCapture(CounterClock &clock, const ElapsedStamp &stamp, const SpillSpace &space)
+    : m_clock(clock), m_stamp(stamp), m_store(space)
 {
     if (const int64_t f = m_clock.frequency(); f > 0)
         m_frequency = f;
@@ -12,10 +13,12 @@ FrameCapture::FrameCapture(CounterClock &clock, const SpillSpace &space) : m_clo
 
 void FrameCapture::portOpened(int64_t wallUs)
 {
-    int64_t counter = 0;
-    if (m_clock.read(counter))
-        m_originCounter = counter;
-    m_originWallUs = wallUs;
+    m_originCounter = m_stamp.counterStart();
+    int64_t now = m_originCounter;
+    if (!m_clock.read(now))
+        now = m_originCounter;
+    // The wall clock is read a little after the origin was taken.
+    m_originWallUs = wallUs - int64_t(__int128(now - m_originCounter) * 1'000'000 / m_frequency);
 }
 
 void FrameCapture::lineReceived(std::string_view line, int64_t counterNow)

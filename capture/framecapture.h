@@ -2,6 +2,7 @@
 
 #include "capture/capturestore.h"
 #include "common/counterclock.h"
+#include "common/elapsedstamp.h"
 
 #include <cstdint>
 #include <string_view>
@@ -13,12 +14,15 @@ class CaptureRecording;
 // Turns every frame line the port delivers and every frame the program
 // sends into a frame with its absolute time (the wall clock at the port's
 // opening plus the counter's time since then) and hands it to the capture
-// and to a running recording. Lines that are no frames are left out.
+// and to a running recording. Lines that are no frames are left out. The
+// opening is the stamps' origin, so a frame's time is the wall clock then
+// plus the stamp a list shows for its line.
 class FrameCapture {
 public:
-    FrameCapture(CounterClock &clock, const SpillSpace &space);
+    FrameCapture(CounterClock &clock, const ElapsedStamp &stamp, const SpillSpace &space);
 
-    // The port was opened at the wall time given, in microseconds since 1970.
+    // The port was opened, the stamps start from it; wallUs is the wall
+    // clock now, in microseconds since 1970.
     void portOpened(int64_t wallUs);
     void lineReceived(std::string_view line, int64_t counterNow);
     void lineSent(std::string_view line);
@@ -31,6 +35,7 @@ private:
     void take(std::string_view line, int64_t counter, Direction dir);
 
     CounterClock &m_clock;
+    const ElapsedStamp &m_stamp;
     int64_t m_frequency = 1'000'000;
     CaptureStore m_store;
     CaptureRecording *m_recording = nullptr;

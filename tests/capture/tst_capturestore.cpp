@@ -153,10 +153,13 @@ void TstCaptureStore::linesBecomeFramesWithAbsoluteTimes()
     QFETCH(QString, frame);
     QTemporaryDir dir;
     TestClock clock; // 1000 counts a second
-    clock.now = 5000;
-    FrameCapture capture(clock, SpillSpace(dir.path()));
+    ElapsedStamp stamp(clock, '.');
+    stamp.setCounterStart(5000); // the opening
+    clock.now = 5100;
+    FrameCapture capture(clock, stamp, SpillSpace(dir.path()));
+    // The wall clock read 0.1 s after the opening.
     const int64_t wall = 1767123456000000;
-    capture.portOpened(wall);
+    capture.portOpened(wall + 100'000);
     clock.now = 7250; // 2.25 s after the opening
     const std::string text = line.toStdString();
     if (sent)

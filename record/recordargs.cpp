@@ -123,7 +123,7 @@ std::string recordUsage()
            "Records the frames an RS-232-to-CAN converter receives, without a window.\n"
            "  --device DEV      a device path, a link to one, or COMn for the n-th port\n"
            "                    the program finds (as the window numbers them)\n"
-           "  --settings TEXT   the line's settings, \"921600,N,8,1\" (default 9600,N,8,1)\n"
+           "  --settings TEXT   the line's settings, \"921600,N,8,1\" (default 921600,N,8,1, as in the main window)\n"
            "  -o FILE           write to FILE (default: standard output)\n"
            "  --format F        candump (default): the candump -L log with R after each\n"
            "                    frame; asc; csv; lines: every line received, as a saved\n"

@@ -13,7 +13,7 @@ namespace orvessa {
 struct RecordArgs {
     std::string device;             // a device path, a link, or COMn
     std::optional<int> comPort;     // n of COMn; unset for a path
-    std::optional<std::string> settings;
+    std::string settings = "921600,N,8,1"; // the main window's own default
     std::string output;             // empty: standard output
     LogFormat format = LogFormat::Candump;
     std::optional<double> seconds;

@@ -94,11 +94,9 @@ int RecordSession::run()
 {
     const int port = m_args.comPort.value_or(1);
     m_comm.setCommPort(port);
-    if (m_args.settings) {
-        if (const Status applied = m_comm.setSettings(*m_args.settings); !applied.ok()) {
-            m_report.say("the settings \"" + *m_args.settings + "\" cannot be used: " + applied.error());
-            return 2;
-        }
+    if (const Status applied = m_comm.setSettings(m_args.settings); !applied.ok()) {
+        m_report.say("the settings \"" + m_args.settings + "\" cannot be used: " + applied.error());
+        return 2;
     }
     m_comm.setRThreshold(1);
     m_comm.setInputMode(1);

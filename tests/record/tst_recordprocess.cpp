@@ -174,6 +174,8 @@ void TstRecordProcess::stopsOnSignalsWithEverythingWritten()
     QVERIFY(finished(record));
     QCOMPARE(record.exitCode(), 0);
     QCOMPARE(framesOf(readAll(path("out.log"))), kFrames + QStringList{"t7FF0"});
+    // Without --settings the line is set up as the main window sets it.
+    QVERIFY(record.readAllStandardError().contains("(921600,N,8,1)"));
 }
 
 void TstRecordProcess::stopsAfterItsSeconds()

@@ -13,7 +13,9 @@ class TstOverviewLogs : public QObject {
     Q_OBJECT
 private slots:
     void captureKeepsEveryFrameUntilItsOwnClear();
+    void fullSpaceStopsTheCaptureUntilItsClear();
     void exportWritesTheCapture();
+    void recordingOnAFullDiskSaysSo();
     void recordingWritesFramesAsTheyArrive();
     void programEndLeavesTheRecordingWhole();
     void replayPlaysTheReceivedFramesOntoTheWire();
@@ -89,6 +91,46 @@ void TstOverviewLogs::captureKeepsEveryFrameUntilItsOwnClear()
     click(rig, "OverviewClearCapture");
     QCOMPARE(store(rig).count(), uint64_t(0));
     QCOMPARE(rig.notice(), QString("The capture is cleared"));
+}
+
+// The capture shares the lists' folder; when it is full the capture keeps
+// its first frames and the notice says why until Clear Capture.
+void TstOverviewLogs::fullSpaceStopsTheCaptureUntilItsClear()
+{
+    QTemporaryDir listFolder;
+    ProgramRig rig(QDir::tempPath(), SpillSpace(listFolder.path(), SpillLimits{.quotaBytes = 8192, .blockBytes = 1024}));
+    rig.control<QCheckBox>("Check1")->setChecked(false);
+    rig.control<QCheckBox>("Check2")->setChecked(false);
+    rig.click("Command4");
+    QVERIFY(rig.send(frames(0, 1000), [&] { return rig.program().overview.stats().totals().frames == 1000; }));
+    const uint64_t held = store(rig).count();
+    QVERIFY2(held > 0 && held < 1000, qPrintable(QString::number(held)));
+    const QString why = QString("The capture stopped at %1 frames: the lists may keep no more than 8192 bytes in %2")
+                            .arg(held)
+                            .arg(QDir::toNativeSeparators(listFolder.path()));
+    QVERIFY2(rig.notice().startsWith(why), qPrintable(rig.notice()));
+    logs(rig).startExport({listFolder.filePath("x.log").toStdString(), LogFormat::Candump, 0});
+    QTRY_VERIFY_WITH_TIMEOUT(rig.notice().startsWith("Exported"), kWait);
+    QVERIFY2(rig.notice().contains("; " + why), qPrintable(rig.notice()));
+
+    click(rig, "OverviewClearCapture");
+    QVERIFY2(!rig.notice().contains("capture stopped"), qPrintable(rig.notice()));
+    QVERIFY(rig.send(frames(0, 5), [&] { return store(rig).count() == 5; }));
+}
+
+void TstOverviewLogs::recordingOnAFullDiskSaysSo()
+{
+    if (!QFile::exists("/dev/full"))
+        QSKIP("no full device here");
+    ProgramRig rig;
+    rig.click("Command4");
+    logs(rig).startRecording({"/dev/full", LogFormat::Candump, 0});
+    QVERIFY(rig.send(frames(0, 100), [&] { return store(rig).count() == 100; }));
+    logs(rig).recordTick();
+    QVERIFY2(rig.notice().startsWith("Recording to full stopped: writing /dev/full failed: No space left on device"),
+             qPrintable(rig.notice()));
+    QVERIFY(!logs(rig).recording());
+    QCOMPARE(rig.program().overview.findChild<QPushButton *>("OverviewRecord")->text(), QString("Record…"));
 }
 
 void TstOverviewLogs::exportWritesTheCapture()

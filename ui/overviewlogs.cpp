@@ -39,7 +39,7 @@ QString unreadableText(const LogContent &log)
 } // namespace
 
 OverviewLogs::OverviewLogs(Overview &overview, FrameCapture &capture, CommControl &comm, CounterClock &clock)
-    : m_overview(overview), m_capture(capture), m_replay(comm, clock)
+    : m_overview(overview), m_capture(capture), m_comm(comm), m_replay(comm, clock)
 {
     // Replayed frames are the program's sends: the overview and the capture count them as Tx.
     m_replay.setWatcher(&overview);
@@ -195,6 +195,10 @@ void OverviewLogs::startReplay(const ReplayChoice &choice)
 {
     QFile file(QFile::decodeName(QByteArray::fromStdString(choice.path)));
     m_replayName = fileName(choice.path);
+    if (!m_comm.isOpen()) {
+        emit notice(QStringLiteral("Cannot replay %1: the port is closed; open it first").arg(m_replayName));
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         emit notice(QStringLiteral("Cannot replay %1: %2").arg(m_replayName, file.errorString()));
         return;

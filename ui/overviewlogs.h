@@ -63,6 +63,7 @@ private:
 
     Overview &m_overview;
     FrameCapture &m_capture;
+    CommControl &m_comm;
     CaptureExportJob m_export;
     std::unique_ptr<CaptureRecording> m_recording;
     QTimer m_recordTimer;

@@ -241,6 +241,8 @@ void TstOverviewLogs::replayPlaysTheReceivedFramesOntoTheWire()
 void TstOverviewLogs::replayOfAFileWithoutFramesSaysSo()
 {
     ProgramRig rig;
+    logs(rig).startReplay({"none.log", {}, false});
+    QCOMPARE(rig.notice(), QString("Cannot replay none.log: the port is closed; open it first"));
     rig.click("Command4");
     QTemporaryDir dir;
     const QString path = dir.filePath("junk.log");

@@ -169,7 +169,7 @@ void OverviewLogs::onRecordTick()
 {
     if (!m_recording)
         return;
-    (void)m_recording->flush();
+    // The recording writes out on its own thread at least once a second; this only tells how far it came.
     if (m_recording->failed()) {
         endRecording(recordStoppedNotice(m_recording->currentPath(), m_recording->bytesWritten(),
                                          *m_recording->failure()));

@@ -38,8 +38,13 @@ public:
     const CaptureRecording *recordingFile() const { return m_recording.get(); }
     CaptureExportJob &exportJob() { return m_export; }
     ReplayEngine &replay() { return m_replay; }
-    // Flushes the recording and tells its size, as once a second.
-    void recordTick() { onRecordTick(); }
+    // Waits until the recording has written out what it took, then tells its size.
+    void recordTick()
+    {
+        if (m_recording)
+            (void)m_recording->flush();
+        onRecordTick();
+    }
 
 signals:
     // A notice for the "Notice" panel.

@@ -1,7 +1,4 @@
-#include "common/counterclock.h"
-#include "receive/savefolder.h"
-#include "serial/portdevices.h"
-#include "serial/serialportcomm.h"
+#include "lists/savefolder.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/programoptions.h"
@@ -41,11 +38,11 @@ int main(int argc, char *argv[])
     if (!options.error.isEmpty())
         return refuse(options.error);
 
-    orvessa::PortDevices ports(options.ports);
     if (options.help) {
         const QCoreApplication core(argc, argv);
-        ports.refresh();
-        std::fputs(qPrintable(orvessa::helpText(ports, saveFolderFor(options))), stdout);
+        orvessa::SystemParts system(options.ports);
+        system.ports.refresh();
+        std::fputs(qPrintable(orvessa::helpText(system.ports, saveFolderFor(options))), stdout);
         return 0;
     }
 
@@ -89,12 +86,11 @@ int main(int argc, char *argv[])
         QCoreApplication::quit();
     });
 
-    orvessa::SteadyCounterClock clock;
-    orvessa::SerialPortComm comm(ports);
+    orvessa::SystemParts system(options.ports);
     orvessa::MessageBoxFeedback feedback;
     // The lists keep what they receive on disk, in the user's cache folder.
-    const orvessa::SpillSpace listSpace(orvessa::SpillSpace::userCacheFolder());
-    orvessa::Program program(comm, clock, feedback, saveFolderFor(options), ports, listSpace);
+    orvessa::Program program({system.comm, system.ports, system.clock, feedback, saveFolderFor(options),
+                              orvessa::SpillSpace(orvessa::SpillSpace::userCacheFolder())});
     program.signalDatabase = std::move(signalDatabase);
     running = &program;
     program.form1.show();

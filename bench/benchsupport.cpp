@@ -42,9 +42,7 @@ double residentMegabytes()
 
 void startStampNow(ElapsedStamp &stamp)
 {
-    int64_t start = 0;
-    stamp.clock().read(start);
-    stamp.setCounterStart(start);
+    stamp.setCounterStart(stamp.clock().read().value());
     stamp.setCounterFreq(stamp.clock().frequency());
 }
 

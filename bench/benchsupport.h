@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
-#include "common/userfeedback.h"
 
 #include <string>
 
@@ -28,17 +27,5 @@ void startStampNow(ElapsedStamp &stamp);
 
 // Runs the event loop for the given time, so timers fire and views catch up.
 void runEventsFor(int milliseconds);
-
-// Shows no message box but keeps the first message, for a run to report.
-class SilentFeedback final : public UserFeedback {
-public:
-    std::string firstMessage;
-    void messageBox(const std::string &text) override
-    {
-        if (firstMessage.empty())
-            firstMessage = text;
-    }
-    void beep() override {}
-};
 
 } // namespace orvessa::bench

@@ -11,10 +11,11 @@
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
-#include "receive/linelistmodel.h"
-#include "receive/listsaver.h"
+#include "lists/linelistmodel.h"
+#include "lists/listsaver.h"
 #include "receive/receivepath.h"
 #include "sim/traffic.h"
+#include "tests/support/recorders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,11 +42,6 @@ struct Options {
     QString listFolder = QDir::tempPath();
     QString saveFolder = QDir::tempPath();
     bool keep = false;
-};
-
-class NullCaption final : public CaptionView {
-public:
-    void setCaption(const std::string &) override {}
 };
 
 double seconds(Clock::duration d)
@@ -149,13 +145,14 @@ int main(int argc, char *argv[])
     ElapsedStamp stamp(clock, '.');
     bench::startStampNow(stamp);
     NullCaption label2;
-    GridModel gridModel;
+    ScreenTicker ticker;
+    GridModel gridModel{ticker};
     // A space each, to tell their shares apart; the program gives both one.
     const SpillSpace space1(options.listFolder), space2(options.listFolder);
-    LineListModel list1(space1), list2(space2);
+    LineListModel list1{space1, ticker}, list2{space2, ticker};
     const auto diskMegabytes = [&] { return double(space1.usedBytes() + space2.usedBytes()) / 1e6; };
     std::string stopped;
-    list1.stoppedGrowing = list2.stoppedGrowing = [&](const std::string &why) { stopped = why; };
+    list1.onStoppedGrowing = list2.onStoppedGrowing = [&](const std::string &why) { stopped = why; };
     ReceivePath receive(gridModel, label2, stamp, list1, list2);
     receive.reset();
     receive.options().list1View = receive.options().list2View = receive.options().timeStamp = true;

@@ -15,13 +15,10 @@
 #include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
-#include "common/counterclock.h"
 #include "common/lineformat.h"
-#include "serial/serialportcomm.h"
-#include "sim/ptypair.h"
 #include "sim/traffic.h"
+#include "tests/support/programrig.h"
 #include "ui/fonts.h"
-#include "ui/program.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -254,19 +251,15 @@ int main(int argc, char *argv[])
     bench::TimedApplication app(argc, argv);
     installFontSubstitutions();
 
-    sim::PtyPair pty;
+    ProgramRig rig;
+    sim::PtyPair &pty = *rig.pty;
     if (!pty.isValid()) {
         std::fprintf(stderr, "e2e_bench: %s\n", pty.error().c_str());
         return 1;
     }
-    qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty.slavePath()));
-    SteadyCounterClock clock;
-    SerialPortComm comm;
-    bench::SilentFeedback feedback;
-    Program program(comm, clock, feedback, QDir::tempPath());
-    program.form1.show();
-    for (int i = 0; i < 200 && !(program.form1.windowHandle() && program.form1.windowHandle()->isExposed()); ++i)
-        bench::runEventsFor(10);
+    Program &program = rig.program();
+    const SerialPortComm &comm = rig.comm();
+    rig.waitUntilExposed();
     if (options.memory)
         measureList2Memory(program);
 
@@ -275,7 +268,7 @@ int main(int argc, char *argv[])
         box->click();
     ui.Command4->click();
     if (!comm.isOpen()) {
-        std::fprintf(stderr, "e2e_bench: cannot open the port: %s\n", feedback.firstMessage.c_str());
+        std::fprintf(stderr, "e2e_bench: cannot open the port: %s\n", rig.firstMessage().c_str());
         return 1;
     }
     if (options.overview) {

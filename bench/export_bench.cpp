@@ -6,8 +6,7 @@
 //
 //   export_bench [--frames N]
 #include "bench/benchsupport.h"
-#include "common/counterclock.h"
-#include "serial/serialportcomm.h"
+#include "tests/support/recorders.h"
 #include "ui/program.h"
 
 #include <QApplication>
@@ -33,10 +32,10 @@ int main(int argc, char *argv[])
             frames = std::strtoull(argv[++i], nullptr, 10);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SteadyCounterClock clock;
-    SerialPortComm comm;
-    bench::SilentFeedback feedback;
-    Program program(comm, clock, feedback, QDir::tempPath(), SpillSpace(SpillSpace::userCacheFolder()));
+    SystemParts system{{}};
+    RecordingFeedback feedback;
+    Program program(ProgramInputs{system.comm, system.ports, system.clock, feedback, QDir::tempPath(),
+                                  SpillSpace(SpillSpace::userCacheFolder())});
     program.form1.show();
     program.overview.open();
     bench::runEventsFor(100);

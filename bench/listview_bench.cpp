@@ -6,7 +6,7 @@
 //   listview_bench [--items N] [--batch B]
 #include "bench/benchsupport.h"
 #include "common/screentick.h"
-#include "receive/itemarena.h"
+#include "lists/itemarena.h"
 #include "sim/traffic.h"
 #include "ui/linelistview.h"
 
@@ -99,7 +99,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    LineListView lineList;
+    ScreenTicker ticker;
+    LineListView lineList(ticker);
     const double ours = cpuSecondsToFollow(lineList, items, batch);
     std::printf("LineListView: %.2f s of processor time\n", ours);
     QTableView table;

@@ -7,11 +7,8 @@
 //
 //   overview_bench [--ids N] [--platform NAME]
 #include "bench/benchsupport.h"
-#include "common/counterclock.h"
-#include "serial/serialportcomm.h"
-#include "sim/ptypair.h"
+#include "tests/support/programrig.h"
 #include "ui/fonts.h"
-#include "ui/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,20 +119,17 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installFontSubstitutions();
 
-    sim::PtyPair pty;
+    ProgramRig rig;
+    sim::PtyPair &pty = *rig.pty;
     if (!pty.isValid()) {
         std::fprintf(stderr, "overview_bench: %s\n", pty.error().c_str());
         return 1;
     }
-    qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty.slavePath()));
-    SteadyCounterClock clock;
-    SerialPortComm comm;
-    bench::SilentFeedback feedback;
-    Program program(comm, clock, feedback, QDir::tempPath());
-    program.form1.show();
+    Program &program = rig.program();
+    const SerialPortComm &comm = rig.comm();
     program.form1.controls().Command4->click();
     if (!comm.isOpen()) {
-        std::fprintf(stderr, "overview_bench: cannot open the port: %s\n", feedback.firstMessage.c_str());
+        std::fprintf(stderr, "overview_bench: cannot open the port: %s\n", rig.firstMessage().c_str());
         return 1;
     }
     program.overview.open();

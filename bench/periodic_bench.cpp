@@ -10,12 +10,12 @@
 // offscreen platform.
 #include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
-#include "common/userfeedback.h"
-#include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "tests/support/recorders.h"
 #include "transmit/qtticktimer.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
+#include "ui/program.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -41,12 +41,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class SilentFeedback final : public UserFeedback {
-public:
-    void messageBox(const std::string &) override {}
-    void beep() override {}
-};
 
 // Reads the wire as fast as it arrives and counts the lines.
 class WireCounter {
@@ -118,15 +112,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "periodic_bench: %s\n", pty.error().c_str());
         return 1;
     }
-    qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty.slavePath()));
-    SerialPortComm comm;
+    SystemParts system(PortOverrides {{1, pty.slavePath()}});
+    SerialPortComm &comm = system.comm;
     comm.setCommPort(1);
     comm.setSettings("921600,N,8,1");
     if (const Status opened = comm.open(); !opened.ok()) {
         std::fprintf(stderr, "periodic_bench: cannot open the port: %s\n", opened.error().c_str());
         return 1;
     }
-    SilentFeedback feedback;
+    RecordingFeedback feedback;
     QtTickTimer ticks;
     QtTickTimer settle;
     Form2 form(comm, feedback, ticks, settle);

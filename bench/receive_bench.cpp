@@ -7,9 +7,10 @@
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
 #include "grid/gridmodel.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "receive/receivepath.h"
 #include "sim/traffic.h"
+#include "tests/support/recorders.h"
 
 #include <QCoreApplication>
 
@@ -48,17 +49,11 @@ public:
     bool deviceBack() override { return false; }
     int commEvent() const override { return kEvReceive; }
     std::string input() override { return m_chunks[m_next++]; }
-    bool outputFits(size_t) const override { return true; }
-    bool output(std::string_view) override { return true; }
+    SendOutcome output(std::string_view) override { return SendOutcome::Sent; }
 
 private:
     const std::vector<std::string> &m_chunks;
     size_t m_next = 0;
-};
-
-class NullCaption final : public CaptionView {
-public:
-    void setCaption(const std::string &) override {}
 };
 
 std::vector<std::string> makeChunks()
@@ -86,8 +81,9 @@ double framesPerSecond(const std::vector<std::string> &chunks)
     bench::startStampNow(stamp);
 
     NullCaption label2;
-    GridModel model;
-    LineListModel list1, list2;
+    ScreenTicker ticker;
+    GridModel model{ticker};
+    LineListModel list1{SpillSpace(QDir::tempPath()), ticker}, list2{SpillSpace(QDir::tempPath()), ticker};
     ReceivePath path(model, label2, stamp, list1, list2);
     path.reset();
     path.options() = {true, true, true, false, false, DisplayBase::Hex};

@@ -11,12 +11,9 @@
 //
 //   reopen_bench [--returns N] [--wait-seconds S]
 #include "bench/benchsupport.h"
-#include "common/counterclock.h"
 #include "serial/returnwatch.h"
-#include "serial/serialportcomm.h"
-#include "sim/ptypair.h"
+#include "tests/support/programrig.h"
 #include "ui/fonts.h"
-#include "ui/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,12 +37,6 @@ namespace {
 // Away for longer than two looks, for a different part of a look each time.
 constexpr int kAwayMs = 600;
 constexpr int kGiveUpMs = 10000; // reached only when something is broken
-
-class SilentFeedback final : public UserFeedback {
-public:
-    void messageBox(const std::string &) override {}
-    void beep() override {}
-};
 
 // Runs the event loop until done() holds or the time is up; the milliseconds it took.
 template <typename Done>
@@ -75,34 +66,27 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installFontSubstitutions();
 
-    const QTemporaryDir folder;
-    const std::string link = folder.filePath("converter").toStdString();
-    auto pty = std::make_unique<sim::PtyPair>();
-    QFile::link(QString::fromStdString(pty->slavePath()), QString::fromStdString(link));
-    PortDevices ports({{1, link}});
-    SteadyCounterClock clock;
-    SerialPortComm comm(ports);
-    SilentFeedback feedback;
-    Program program(comm, clock, feedback, QDir::tempPath(), ports);
+    ProgramRig rig;
+    rig.nameByLink();
+    const SerialPortComm &comm = rig.comm();
+    Program &program = rig.program();
     program.form1.controls().Command4->click();
     if (!comm.isOpen()) {
-        std::fprintf(stderr, "reopen_bench: cannot open %s\n", link.c_str());
+        std::fprintf(stderr, "reopen_bench: cannot open %s\n", qPrintable(rig.linkPath()));
         return 1;
     }
 
     std::vector<qint64> delays;
     for (int n = 0; n < returns; ++n) {
-        pty.reset();
-        QFile::remove(QString::fromStdString(link));
+        rig.unplug();
         if (runUntil([&] { return !comm.isOpen(); }) < 0) {
             std::fprintf(stderr, "reopen_bench: the loss went unnoticed\n");
             return 1;
         }
         bench::runEventsFor(kAwayMs + n * 97 % ReturnWatch::kLookMs);
-        pty = std::make_unique<sim::PtyPair>();
-        QFile::link(QString::fromStdString(pty->slavePath()), QString::fromStdString(link));
+        rig.plugIn();
         const qint64 delay = runUntil([&] { return comm.isOpen(); });
-        pty->writeAll("t1230\r");
+        rig.pty->writeAll("t1230\r");
         const auto shown = [&] { return program.form1.controls().Label2->text().toInt() == n + 1; };
         if (delay < 0 || runUntil(shown) < 0) {
             std::fprintf(stderr, "reopen_bench: return %d was not opened or showed nothing\n", n + 1);
@@ -124,21 +108,21 @@ int main(int argc, char *argv[])
         return 100.0 * (bench::processCpuSeconds() - cpuBefore) / (double(wall.nsecsElapsed()) / 1e9);
     };
     const auto lose = [&](bool keepLink) {
-        pty.reset();
+        rig.pty.reset();
         if (!keepLink)
-            QFile::remove(QString::fromStdString(link));
+            QFile::remove(rig.linkPath());
         return runUntil([&] { return !comm.isOpen(); }) >= 0;
     };
     const auto relink = [&](const std::string &target) {
-        QFile::remove(QString::fromStdString(link));
-        QFile::link(QString::fromStdString(target), QString::fromStdString(link));
+        QFile::remove(rig.linkPath());
+        QFile::link(QString::fromStdString(target), rig.linkPath());
     };
 
     if (!lose(false))
         return 1;
     const double gone = waitingCost();
-    pty = std::make_unique<sim::PtyPair>();
-    relink(pty->slavePath());
+    rig.pty = std::make_unique<sim::PtyPair>();
+    relink(rig.pty->slavePath());
     const qint64 goneEnd = runUntil([&] { return comm.isOpen(); });
 
     if (!lose(true))
@@ -147,20 +131,20 @@ int main(int argc, char *argv[])
     sim::PtyPair stranger;
     const double dangling = waitingCost();
     const bool strangerOpened = comm.isOpen();
-    pty = std::make_unique<sim::PtyPair>();
-    relink(pty->slavePath());
+    rig.pty = std::make_unique<sim::PtyPair>();
+    relink(rig.pty->slavePath());
     const qint64 danglingEnd = runUntil([&] { return comm.isOpen(); });
 
     if (!lose(false))
         return 1;
-    pty = std::make_unique<sim::PtyPair>();
-    PortDevices holderPorts({{1, pty->slavePath()}});
+    rig.pty = std::make_unique<sim::PtyPair>();
+    PortDevices holderPorts(PortOverrides {{1, rig.pty->slavePath()}});
     auto holder = std::make_unique<SerialPortComm>(holderPorts);
     if (!holder->open().ok()) {
-        std::fprintf(stderr, "reopen_bench: the other holder cannot open %s\n", pty->slavePath().c_str());
+        std::fprintf(stderr, "reopen_bench: the other holder cannot open %s\n", rig.pty->slavePath().c_str());
         return 1;
     }
-    relink(pty->slavePath());
+    relink(rig.pty->slavePath());
     bench::runEventsFor(2 * ReturnWatch::kLookMs);
     const double refused = waitingCost();
     const bool refusedOpened = comm.isOpen();

@@ -7,13 +7,9 @@
 //   save_bench [--lines N]
 #include "bench/benchsupport.h"
 #include "bench/feeder.h"
-#include "common/counterclock.h"
-#include "serial/serialportcomm.h"
-#include "sim/ptypair.h"
 #include "sim/traffic.h"
-#include "tests/support/recorders.h"
+#include "tests/support/programrig.h"
 #include "ui/fonts.h"
-#include "ui/program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,18 +56,16 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installFontSubstitutions();
 
-    sim::PtyPair pty;
+    QTemporaryDir folder;
+    ProgramRig rig(folder.path());
+    sim::PtyPair &pty = *rig.pty;
     if (!pty.isValid()) {
         std::fprintf(stderr, "save_bench: %s\n", pty.error().c_str());
         return 1;
     }
-    qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty.slavePath()));
-    QTemporaryDir folder;
-    SteadyCounterClock clock;
-    SerialPortComm comm;
-    RecordingFeedback feedback;
-    Program program(comm, clock, feedback, folder.path());
-    program.form1.show();
+    Program &program = rig.program();
+    SerialPortComm &comm = rig.comm();
+    const RecordingFeedback &feedback = rig.feedback;
     const Form1Layout &ui = program.form1.controls();
     for (QCheckBox *box : {ui.Check1, ui.Check2, ui.chkTimeStamp})
         box->click();

@@ -9,11 +9,8 @@
 // texts at 921600 baud. Last line: the drain time after Stop of each run
 // against the queue's quarter second, and the growth of resident memory.
 #include "bench/benchsupport.h"
-#include "common/counterclock.h"
-#include "serial/serialportcomm.h"
-#include "sim/ptypair.h"
+#include "tests/support/programrig.h"
 #include "ui/fonts.h"
-#include "ui/program.h"
 #include "ui/statusbar.h"
 
 #include <QApplication>
@@ -115,19 +112,16 @@ QLineEdit *form2Edit(Program &program, const char *name)
 RunFigures measure(const Run &run, double seconds)
 {
     RunFigures figures;
-    sim::PtyPair pty;
-    qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty.slavePath()));
-    SteadyCounterClock clock;
-    SerialPortComm comm;
-    bench::SilentFeedback feedback;
-    Program program(comm, clock, feedback, QDir::tempPath());
+    ProgramRig rig;
+    sim::PtyPair &pty = *rig.pty;
+    Program &program = rig.program();
+    const SerialPortComm &comm = rig.comm();
     const Form1Layout &ui = program.form1.controls();
-    program.form1.show();
     ui.ComBaudText->setText(run.settings);
     emit ui.Combo1->activated(0);
     ui.Command4->click();
     if (!comm.isOpen()) {
-        std::fprintf(stderr, "sendqueue_bench: cannot open the port: %s\n", feedback.firstMessage.c_str());
+        std::fprintf(stderr, "sendqueue_bench: cannot open the port: %s\n", rig.firstMessage().c_str());
         std::exit(1);
     }
     ui.smdSendCANMsg->click();
@@ -171,7 +165,6 @@ RunFigures measure(const Run &run, double seconds)
         std::fprintf(stderr, "sendqueue_bench: %zu bytes reached the far end, %llu lines of %zu were shown\n",
                      reader.bytes(), static_cast<unsigned long long>(figures.sent), lineBytes);
     ui.Command4->click();
-    qunsetenv("ORVESSA_COM1");
     return figures;
 }
 

@@ -10,7 +10,6 @@
 #include "bench/benchsupport.h"
 #include "bench/soakstream.h"
 #include "common/userfeedback.h"
-#include "serial/serialportcomm.h"
 #include "ui/program.h"
 
 #include <QAbstractButton>
@@ -127,12 +126,10 @@ Figures soak(int seconds)
         fail(f, "the simulator did not start");
         return f;
     }
-    qputenv("ORVESSA_COM1", sim.readLine().trimmed());
-
-    SteadyCounterClock clock;
-    SerialPortComm comm;
+    SystemParts system(PortOverrides {{1, sim.readLine().trimmed().toStdString()}});
+    const SerialPortComm &comm = system.comm;
     CountingFeedback feedback;
-    Program program(comm, clock, feedback, dir.path());
+    Program program({system.comm, system.ports, system.clock, feedback, dir.path(), SpillSpace(QDir::tempPath())});
     Form1 &form = program.form1;
     form.show();
     const auto control = [&](const char *name) { return form.findChild<QAbstractButton *>(name); };

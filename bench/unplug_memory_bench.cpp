@@ -8,11 +8,8 @@
 //
 //   unplug_memory_bench [--cycles N]
 #include "bench/benchsupport.h"
-#include "common/counterclock.h"
-#include "serial/serialportcomm.h"
-#include "sim/ptypair.h"
+#include "tests/support/programrig.h"
 #include "ui/fonts.h"
-#include "ui/program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,14 +67,10 @@ int main(int argc, char *argv[])
         flood += lineText(n) + '\r';
 
     const QTemporaryDir folder;
-    const QString link = folder.filePath("converter");
-    auto pty = std::make_unique<sim::PtyPair>();
-    QFile::link(QString::fromStdString(pty->slavePath()), link);
-    PortDevices ports({{1, link.toStdString()}});
-    SteadyCounterClock clock;
-    SerialPortComm comm(ports);
-    bench::SilentFeedback feedback;
-    Program program(comm, clock, feedback, folder.path(), ports, SpillSpace(folder.path()));
+    ProgramRig rig(folder.path(), SpillSpace(folder.path()));
+    rig.nameByLink();
+    const SerialPortComm &comm = rig.comm();
+    Program &program = rig.program();
     program.form1.controls().Check1->click();
     program.form1.controls().Check2->click();
     program.form1.controls().Command4->click();
@@ -96,16 +89,16 @@ int main(int argc, char *argv[])
         std::thread writer([&] {
             std::string_view rest(flood.data(), hangUpAfter);
             while (!rest.empty()) {
-                const long n = pty->writeSome(rest.substr(0, 4096));
+                const long n = rig.pty->writeSome(rest.substr(0, 4096));
                 if (n < 0)
                     break;
                 if (n == 0) {
-                    pollfd p {pty->masterFd(), POLLOUT, 0};
+                    pollfd p {rig.pty->masterFd(), POLLOUT, 0};
                     ::poll(&p, 1, 20);
                 }
                 rest.remove_prefix(size_t(std::max(n, 0L)));
             }
-            pty->closeMaster();
+            rig.pty->closeMaster();
         });
         const bool lost = runUntil([&] { return !comm.isOpen(); });
         writer.join();
@@ -134,9 +127,7 @@ int main(int argc, char *argv[])
                           bench::residentMegabytes());
             figures += figure;
         }
-        pty = std::make_unique<sim::PtyPair>();
-        QFile::remove(link);
-        QFile::link(QString::fromStdString(pty->slavePath()), link);
+        rig.plugIn();
     }
     std::printf("resident memory at the start %.1f MB, after cycles %s MB; List2 %zu entries; "
                 "unplugs in a flood %d, holes in List2: %d\n",

@@ -54,8 +54,8 @@ void CaptureStore::add(const CapturedFrame &frame)
         return;
     if (const Status room = m_frames.makeRoom(kRecordBytes); !room.ok()) {
         m_stopped = true;
-        if (stoppedGrowing)
-            stoppedGrowing(room.error());
+        if (onStoppedGrowing)
+            onStoppedGrowing(room.error());
         return;
     }
     char record[kRecordBytes];
@@ -66,8 +66,8 @@ void CaptureStore::add(const CapturedFrame &frame)
 void CaptureStore::clear()
 {
     m_frames.clear();
-    if (std::exchange(m_stopped, false) && grewAgain)
-        grewAgain();
+    if (std::exchange(m_stopped, false) && onGrewAgain)
+        onGrewAgain();
 }
 
 } // namespace orvessa

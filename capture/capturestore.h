@@ -1,7 +1,7 @@
 #pragma once
 
 #include "logs/framerecord.h"
-#include "receive/itemarena.h"
+#include "lists/itemarena.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,8 +49,8 @@ public:
 
     // Told once when the store stops taking frames, with why, and once when
     // its own clear() lets it take them again.
-    std::function<void(const std::string &why)> stoppedGrowing;
-    std::function<void()> grewAgain;
+    std::function<void(const std::string &why)> onStoppedGrowing;
+    std::function<void()> onGrewAgain;
 
     // The bytes a frame takes in a block.
     static constexpr size_t kRecordBytes = 23;

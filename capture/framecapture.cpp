@@ -14,9 +14,8 @@ FrameCapture::FrameCapture(CounterClock &clock, const ElapsedStamp &stamp, const
 void FrameCapture::portOpened(int64_t wallUs)
 {
     m_originCounter = m_stamp.counterStart();
-    int64_t now = m_originCounter;
-    if (!m_clock.read(now))
-        now = m_originCounter;
+    const Result<int64_t> read = m_clock.read();
+    const int64_t now = read.ok() ? read.value() : m_originCounter;
     // The wall clock is read a little after the origin was taken.
     m_originWallUs = wallUs - int64_t(__int128(now - m_originCounter) * 1'000'000 / m_frequency);
 }
@@ -28,10 +27,8 @@ void FrameCapture::lineReceived(std::string_view line, int64_t counterNow)
 
 void FrameCapture::lineSent(std::string_view line)
 {
-    int64_t counter = 0;
-    if (!m_clock.read(counter))
-        counter = m_originCounter;
-    take(line, counter, Direction::Tx);
+    const Result<int64_t> read = m_clock.read();
+    take(line, read.ok() ? read.value() : m_originCounter, Direction::Tx);
 }
 
 void FrameCapture::take(std::string_view line, int64_t counter, Direction dir)

@@ -9,6 +9,11 @@
 
 namespace orvessa {
 
+// What became of a text handed to the port: it went out whole; nothing of
+// it went, the line being busy with earlier output; or nothing went, the
+// port being closed or failing.
+enum class SendOutcome { Sent, Busy, Failed };
+
 // The serial port as the program uses it: port number, settings text,
 // receive threshold, input mode, open/close, waiting bytes in, a text out,
 // and a receive notification.
@@ -50,13 +55,10 @@ public:
     // Every byte waiting, at most kInputBufferSize; the rest waits for the
     // next notification, which comes without new data having to arrive.
     virtual std::string input() = 0;
-    // Whether a text of this many bytes may be sent now. The port keeps its
-    // unsent output within a bound of its own; while the line is busy with
-    // earlier output a new text is refused.
-    virtual bool outputFits(size_t bytes) const = 0;
-    // Writes the whole text in one write; false when the port refuses it
-    // (closed, busy or failing), and then nothing of it is sent.
-    virtual bool output(std::string_view text) = 0;
+    // Writes the whole text in one write, or nothing of it. The port keeps
+    // its unsent output within a bound of its own; while the line is busy
+    // with earlier output a new text is refused as busy.
+    virtual SendOutcome output(std::string_view text) = 0;
 
     // Raised while the port is open and the threshold is 1, on the thread
     // that owns the port.

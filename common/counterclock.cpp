@@ -4,11 +4,10 @@
 
 namespace orvessa {
 
-bool SteadyCounterClock::read(int64_t &value)
+Result<int64_t> SteadyCounterClock::read()
 {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    value = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    return true;
+    return int64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
 int64_t SteadyCounterClock::frequency()

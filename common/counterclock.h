@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <cstdint>
 
 namespace orvessa {
@@ -9,14 +11,14 @@ namespace orvessa {
 class CounterClock {
 public:
     virtual ~CounterClock() = default;
-    virtual bool read(int64_t &value) = 0;
+    virtual Result<int64_t> read() = 0;
     virtual int64_t frequency() = 0;
 };
 
 // The machine's monotonic clock in nanoseconds.
 class SteadyCounterClock final : public CounterClock {
 public:
-    bool read(int64_t &value) override;
+    Result<int64_t> read() override;
     int64_t frequency() override;
 };
 

@@ -104,9 +104,8 @@ std::string formatElapsed(int64_t counterNow, int64_t counterStart, int64_t coun
 // of the last text take that text again.
 std::string_view ElapsedStamp::take()
 {
-    int64_t value = 0;
-    if (m_clock.read(value))
-        m_counterNow = value;
+    if (const Result<int64_t> reading = m_clock.read(); reading.ok())
+        m_counterNow = reading.value();
     if (m_counterNow < m_sameFrom || m_counterNow > m_sameUntil) {
         SameText same;
         const char *begin = writeElapsed(m_counterNow, m_counterStart, m_counterFreq, m_decimalPoint, m_text, &same);

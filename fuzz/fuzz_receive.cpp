@@ -10,7 +10,7 @@
 #include "fuzz/receivemodel.h"
 #include "grid/gridmodel.h"
 #include "receive/filterrules.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "receive/receivepath.h"
 #include "tests/support/fakecommcontrol.h"
 
@@ -30,13 +30,12 @@ namespace {
 class FuzzClock final : public CounterClock {
 public:
     bool failing = false;
-    bool read(int64_t &value) override
+    Result<int64_t> read() override
     {
         if (failing && ++m_reads % 3 == 0)
-            return false;
+            return Failure{"the counter cannot be read"};
         m_now += 1'234'567;
-        value = m_now;
-        return true;
+        return m_now;
     }
     int64_t frequency() override { return 1'000'000; }
 

@@ -43,7 +43,8 @@ void checkReading(const std::string &text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static SerialPortComm comm;
+    static PortDevices devices;
+    static SerialPortComm comm(devices);
     static const PortNumbers ports = [] {
         PortNumbers p{};
         for (int i = 0; i < kPortCount; ++i)

@@ -7,11 +7,6 @@
 
 namespace orvessa {
 
-GridModel::GridModel(int defaultColWidth, QObject *parent) : GridModel(*new ScreenTicker, defaultColWidth, parent)
-{
-    m_ownTicker.reset(&m_ticker);
-}
-
 GridModel::GridModel(ScreenTicker &ticker, int defaultColWidth, QObject *parent)
     : QAbstractTableModel(parent),
       m_cells(size_t(kGridRows) * kGridCols),

@@ -26,8 +26,6 @@ public:
     // 7425-twip grid less a vertical scroll bar.
     static constexpr int kDefaultColWidth = 900;
 
-    // Keeps a ticker of its own.
-    explicit GridModel(int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
     explicit GridModel(ScreenTicker &ticker, int defaultColWidth = kDefaultColWidth, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -112,7 +110,6 @@ private:
     int m_topRow = 1;
     bool m_redraw = true;
     bool m_topRowPending = false;
-    std::unique_ptr<ScreenTicker> m_ownTicker;
     ScreenTicker &m_ticker;
     bool m_tickPending = false;
 

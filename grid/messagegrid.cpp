@@ -59,8 +59,8 @@ void MessageGrid::initMessageGrid()
     writeGridHeaders(idHeader(m_base));
     setInitialWidths();
     m_grid.setRedraw(true);
-    if (enableClear)
-        enableClear();
+    if (onClearEnabled)
+        onClearEnabled();
     m_gridRow = 0;
     m_msgCount = 0;
 }

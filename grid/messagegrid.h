@@ -23,7 +23,7 @@ public:
     MessageGrid(GridControl &grid, CaptionView &label2, ElapsedStamp &stamp, const DisplayBase &base);
 
     // Called by initMessageGrid's step that enables the Clear button.
-    std::function<void()> enableClear;
+    std::function<void()> onClearEnabled;
 
     void initMessageGrid();
     void writeGridHeaders(std::string_view idHeader);

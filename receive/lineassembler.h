@@ -4,7 +4,7 @@
 #include "common/framewatch.h"
 #include "common/lineformat.h"
 #include "receive/linesink.h"
-#include "receive/liststore.h"
+#include "lists/liststore.h"
 #include "receive/receiveoptions.h"
 
 #include <array>

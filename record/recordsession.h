@@ -2,13 +2,14 @@
 
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
-#include "common/noticerecord.h"
+#include "common/noticepanel.h"
+#include "common/screentick.h"
 #include "common/userfeedback.h"
 #include "logs/logwriter.h"
 #include "receive/lineassembler.h"
-#include "receive/liststore.h"
 #include "record/framerecorder.h"
 #include "record/recordargs.h"
+#include "lists/liststore.h"
 #include "logs/recordfile.h"
 #include "serial/portdevices.h"
 #include "serial/returnwatch.h"
@@ -97,7 +98,8 @@ private:
     ReceiveOptions m_options;
     LineAssembler m_assembler;
     NoCaption m_noCaption;
-    NoticeRecord m_notices{m_report, m_noCaption};
+    QtTickTimer m_noticeTimer;
+    NoticePanel m_notices{m_report, m_noCaption, m_noticeTimer, kScreenTickMs, std::string()};
     QtTickTimer m_watchTimer;
     SystemWallClock m_wallClock;
     ReturnWatch m_watch;

@@ -2,11 +2,13 @@
 
 #include "serial/deviceidentity.h"
 
+#include <QtGlobal>
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
 
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -15,7 +17,7 @@
 
 namespace orvessa {
 
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
 
 namespace {
 

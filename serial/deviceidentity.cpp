@@ -1,8 +1,10 @@
 #include "serial/deviceidentity.h"
 
+#include <QtGlobal>
+
 #include <filesystem>
 
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ namespace {
 // A chain longer than this is a loop, as the system counts it.
 constexpr int kMaxLinks = 40;
 
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
 bool isPseudoTerminalSlave(dev_t device)
 {
     // The major numbers the kernel gives the slaves of /dev/ptmx.
@@ -52,7 +54,7 @@ DeviceIdentity DeviceIdentity::of(const std::string &path)
 {
     DeviceIdentity identity;
     identity.m_device = resolvedDevicePath(path);
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
     std::filesystem::path step = path;
     for (int n = 0; n < kMaxLinks; ++n) {
         struct stat st {};

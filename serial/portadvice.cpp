@@ -95,4 +95,47 @@ std::string missingAdvice(int port, const std::string &what, const std::vector<s
         + "=DEVICE\n\nor the variable ORVESSA_COM" + n + ".";
 }
 
+std::string portLabel(const FailedOpening &opening)
+{
+    return "COM " + std::to_string(opening.port) + " (" + opening.devicePath + ")";
+}
+
+std::string openFailureText(const FailedOpening &opening, OpenProblem problem, const std::string &reason)
+{
+    const std::string text = "Cannot open " + portLabel(opening) + ": " + reason + ".\n";
+    switch (problem) {
+    case OpenProblem::Missing: {
+        const std::string source = opening.ports.overrideSource(opening.port);
+        return text
+            + missingAdvice(opening.port,
+                            source.empty() ? "The device is not there." : "The device " + source + " names is not there.",
+                            opening.ports.presentDescriptions());
+    }
+    case OpenProblem::Denied:
+        // A device locked by another program, one opened for exclusive use
+        // and one this user may not open are all reported alike.
+        if (const auto access = deviceAccess(opening.devicePath); access && !access->mayOpen)
+            return text + permissionAdvice(*access);
+        return text + refusalAdvice(deviceRefusal(opening.devicePath, reason));
+    case OpenProblem::Other:
+        break;
+    }
+    return text;
+}
+
+std::string notASerialPortText(const FailedOpening &opening, const std::string &what)
+{
+    return "Cannot open " + portLabel(opening) + ": " + opening.devicePath + " is not a serial port (" + what
+        + ").\n" + missingAdvice(opening.port, "It cannot be the converter.", opening.ports.presentDescriptions());
+}
+
+std::string noDeviceText(int port, const SerialDevice *gone, const PortDevices &ports)
+{
+    return "Cannot open COM " + std::to_string(port) + ": "
+        + missingAdvice(port,
+                        gone ? "its device " + describeDevice(*gone) + " is unplugged."
+                             : std::string("it stands for no device."),
+                        ports.presentDescriptions());
+}
+
 } // namespace orvessa

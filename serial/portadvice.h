@@ -27,4 +27,29 @@ std::string refusalAdvice(const DeviceRefusal &refusal);
 // (0: none), as PortDevices::presentDescriptions gives them.
 std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, std::string>> &present);
 
+// A port whose opening failed: its number, the device it stood for, and
+// the port list the advice names the present devices from.
+struct FailedOpening {
+    int port = 0;
+    std::string devicePath;
+    const PortDevices &ports;
+};
+
+// Why an opening failed, as far as the advice cares.
+enum class OpenProblem { Missing, Denied, Other };
+
+// "COM 1 (/dev/ttyUSB0)".
+std::string portLabel(const FailedOpening &opening);
+
+// "Cannot open COM n (...): reason." and the advice for the kind of problem:
+// the devices present for a missing one; for a denied one the access this
+// user lacks or, where the user may open it, who holds the device.
+std::string openFailureText(const FailedOpening &opening, OpenProblem problem, const std::string &reason);
+
+// The device is no serial port (what says what it is instead).
+std::string notASerialPortText(const FailedOpening &opening, const std::string &what);
+
+// The port stands for no device now; gone is the device it stood for, if any.
+std::string noDeviceText(int port, const SerialDevice *gone, const PortDevices &ports);
+
 } // namespace orvessa

@@ -102,8 +102,13 @@ std::string describeDevice(const SerialDevice &device)
     return device.path + " (" + deviceDetails(device) + ")";
 }
 
-PortDevices::PortDevices(PortOverrides overrides, Listing listing)
-    : m_overrides(std::move(overrides)), m_listing(std::move(listing))
+std::string systemEnvironment(const std::string &name)
+{
+    return qEnvironmentVariable(name.c_str()).toStdString();
+}
+
+PortDevices::PortDevices(PortOverrides overrides, Listing listing, Environment environment)
+    : m_overrides(std::move(overrides)), m_listing(std::move(listing)), m_environment(std::move(environment))
 {
     if (!m_listing) {
         m_listing = systemSerialDevices;
@@ -131,9 +136,8 @@ std::optional<PortDevices::Named> PortDevices::named(int port) const
     if (const auto option = m_overrides.find(port); option != m_overrides.end() && !option->second.empty())
         return Named{option->second, "--port " + std::to_string(port)};
     const std::string variable = "ORVESSA_COM" + std::to_string(port);
-    const QString chosen = qEnvironmentVariable(variable.c_str());
-    if (!chosen.isEmpty())
-        return Named{chosen.toStdString(), variable};
+    if (std::string chosen = m_environment(variable); !chosen.empty())
+        return Named{std::move(chosen), variable};
     return std::nullopt;
 }
 
@@ -152,9 +156,6 @@ std::string PortDevices::overrideSource(int port) const
 
 void PortDevices::refresh()
 {
-#if defined(Q_OS_WIN)
-    return;
-#else
     // Taken before the listing: a device that comes meanwhile is looked for again.
     if (m_stamp)
         m_stampAtRefresh = m_stamp();
@@ -204,7 +205,6 @@ void PortDevices::refresh()
         }
     }
     m_present = std::move(devices);
-#endif
 }
 
 std::string PortDevices::devicePath(int port) const
@@ -213,11 +213,7 @@ std::string PortDevices::devicePath(int port) const
         return *path;
     if (!validPort(port))
         return {};
-#if defined(Q_OS_WIN)
-    return "COM" + std::to_string(port);
-#else
     return isPresent(port) ? slot(port).device->path : std::string();
-#endif
 }
 
 const SerialDevice *PortDevices::discovered(int port) const
@@ -248,16 +244,12 @@ std::string PortDevices::description(int port) const
                 return *path + " (" + deviceDetails(device) + ", named by " + overrideSource(port) + ")";
         return *path + " (named by " + overrideSource(port) + ")";
     }
-#if defined(Q_OS_WIN)
-    return devicePath(port);
-#else
     const SerialDevice *device = discovered(port);
     if (!device)
         return "no device";
     if (!isPresent(port))
         return "no device: " + describeDevice(*device) + " is unplugged";
     return describeDevice(*device);
-#endif
 }
 
 std::vector<std::pair<int, SerialDevice>> PortDevices::present() const

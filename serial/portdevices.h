@@ -32,6 +32,9 @@ struct SerialDevice {
 
 // The serial devices the system lists now, placeholders included.
 std::vector<SerialDevice> systemSerialDevices();
+
+// The value of the process's environment variable name; empty when unset.
+std::string systemEnvironment(const std::string &name);
 // A few facts of the folders where serial devices and their names appear,
 // which change whenever one comes or goes: far cheaper to read than the list.
 std::string systemDevicesStamp();
@@ -46,13 +49,17 @@ using PortOverrides = std::map<int, std::string>;
 // the same ports every run. Within a run a port keeps the device it was
 // given while that is unplugged, and a device plugged in later takes the
 // first port that has never had one; so finding new devices never changes
-// what a port, open or not, stands for. On Windows port n is COMn.
+// what a port, open or not, stands for.
 class PortDevices {
 public:
     using Listing = std::function<std::vector<SerialDevice>()>;
 
     // Without a listing, the system's.
-    explicit PortDevices(PortOverrides overrides = {}, Listing listing = {});
+    // A variable's value, empty when it is not set.
+    using Environment = std::function<std::string(const std::string &name)>;
+
+    explicit PortDevices(PortOverrides overrides = {}, Listing listing = {},
+                         Environment environment = systemEnvironment);
 
     // Names path for port from now on, over every other name for it, as a
     // path typed into the port list does.
@@ -101,6 +108,7 @@ private:
     PortOverrides m_overrides;
     PortOverrides m_typed;
     Listing m_listing;
+    Environment m_environment;
     std::function<std::string()> m_stamp; // empty: every look may find a change
     std::string m_stampAtRefresh;
     bool m_refreshed = false;

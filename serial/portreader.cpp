@@ -1,15 +1,12 @@
 #include "serial/portreader.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
-#endif
 
 namespace orvessa {
 
@@ -24,7 +21,6 @@ constexpr size_t kReadSize = 16 * 1024;
 PortReader::PortReader(int fd, size_t limit, std::function<void()> news)
     : m_fd(fd), m_limit(limit), m_news(std::move(news))
 {
-#ifdef Q_OS_UNIX
     if (m_fd < 0)
         return;
     // The thread waits in poll() for the device or this pipe, so stop()
@@ -36,17 +32,14 @@ PortReader::PortReader(int fd, size_t limit, std::function<void()> news)
             ::fcntl(end, F_SETFD, FD_CLOEXEC);
     m_emptySince = std::chrono::steady_clock::now();
     m_thread = std::thread([this] { run(); });
-#endif
 }
 
 PortReader::~PortReader()
 {
     stop();
-#ifdef Q_OS_UNIX
     for (int &end : m_wakePipe)
         if (end >= 0)
             ::close(std::exchange(end, -1));
-#endif
 }
 
 void PortReader::stop()
@@ -56,19 +49,16 @@ void PortReader::stop()
         m_stopping = true;
     }
     m_changed.notify_all();
-#ifdef Q_OS_UNIX
     if (m_wakePipe[1] >= 0) {
         const char one = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_wakePipe[1], &one, 1);
     }
-#endif
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void PortReader::run()
 {
-#ifdef Q_OS_UNIX
     for (;;) {
         {
             // Past the limit the device's buffer fills instead.
@@ -90,12 +80,10 @@ void PortReader::run()
         if (!readAvailable((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) || !restIfSlow())
             return;
     }
-#endif
 }
 
 bool PortReader::readAvailable(bool hungUp)
 {
-#ifdef Q_OS_UNIX
     // A pseudo-terminal that hangs up while a read runs may drop what it had
     // ready (up to 4095 bytes) inside that read and still hand over the
     // bytes behind: a hole nobody sees. So each read waits for the terminal
@@ -148,10 +136,6 @@ bool PortReader::readAvailable(bool hungUp)
         fail(n < 0 ? errno : 0);
         return false;
     }
-#else
-    (void)hungUp;
-    return false;
-#endif
 }
 
 bool PortReader::restIfSlow()
@@ -183,11 +167,6 @@ void PortReader::readWhatWaits()
     readAvailable(false);
     std::lock_guard lock(m_mutex);
     m_stopping = true;
-}
-
-void PortReader::add(std::string_view bytes)
-{
-    append(bytes.data(), bytes.size());
 }
 
 void PortReader::append(const char *bytes, size_t n)

@@ -34,7 +34,7 @@ public:
 
     // news runs on the reader's thread, so it may only post: when bytes
     // come and when the device fails, unless earlier news was not yet taken.
-    // Without a device (fd < 0) no thread runs and bytes come through add().
+    // Without a device (fd < 0) no thread runs.
     PortReader(int fd, size_t limit, std::function<void()> news);
     ~PortReader();
     PortReader(const PortReader &) = delete;
@@ -45,8 +45,6 @@ public:
     // After stop(): reads what the device holds now, as far as the limit
     // allows, on the caller's thread.
     void readWhatWaits();
-    // Bytes read on the caller's own thread (where no thread of ours reads).
-    void add(std::string_view bytes);
 
     size_t available() const;
     // The oldest bytes read, at most max of them.
@@ -68,10 +66,13 @@ private:
     // Returns false when the reader is stopping.
     bool restIfSlow();
 
+    // Set before the thread starts and never changed: read by both threads.
     const int m_fd;
     const size_t m_limit;
     const std::function<void()> m_news;
+    int m_wakePipe[2] = {-1, -1};
 
+    // Shared by the reading thread and the taker's: only under m_mutex.
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     // The reader appends to m_incoming; the taker cuts from m_ready and,
@@ -83,11 +84,12 @@ private:
     bool m_stopping = false;
     std::optional<int> m_failure;
 
-    // The reader's own pace keeping.
+    // The reading thread's own pace keeping (after stop(), readWhatWaits()
+    // on the taker's thread, with the reading thread ended).
     size_t m_readSinceEmpty = 0;
     std::chrono::steady_clock::time_point m_emptySince;
 
-    int m_wakePipe[2] = {-1, -1};
+    // The taker's thread's: it starts and joins the reading thread.
     std::thread m_thread;
 };
 

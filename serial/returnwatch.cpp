@@ -29,7 +29,7 @@ std::string awayText(int64_t ms)
     return text;
 }
 
-ReturnWatch::ReturnWatch(CommControl &comm, TickTimer &timer, WallClock &clock, NoticeRecord &notices)
+ReturnWatch::ReturnWatch(CommControl &comm, TickTimer &timer, WallClock &clock, NoticePanel &notices)
     : m_comm(comm), m_timer(timer), m_clock(clock), m_notices(notices)
 {
     m_timer.onTick = [this] { look(); };
@@ -45,7 +45,7 @@ bool ReturnWatch::begin(const std::string &reason)
 {
     m_lostAt = m_clock.now();
     m_lastFailure.clear();
-    m_notices.add(portName() + " lost at " + timeOfDay(m_lostAt) + " (" + reason + ")");
+    m_notices.record(portName() + " lost at " + timeOfDay(m_lostAt) + " (" + reason + ")");
     m_watching = m_comm.deviceCanComeBack();
     if (m_watching)
         m_timer.start(kLookMs);
@@ -68,13 +68,13 @@ void ReturnWatch::look()
         // Told once per reason, not at every look.
         if (opened.error() != m_lastFailure) {
             m_lastFailure = opened.error();
-            m_notices.add(portName() + " back at " + timeOfDay(now) + " but not opened, still trying: "
+            m_notices.record(portName() + " back at " + timeOfDay(now) + " but not opened, still trying: "
                           + opened.error());
         }
         return;
     }
     stop();
-    m_notices.add(portName() + " back at " + timeOfDay(now) + " after " + awayText(m_lostAt.msecsTo(now)));
+    m_notices.record(portName() + " back at " + timeOfDay(now) + " after " + awayText(m_lostAt.msecsTo(now)));
     if (onBack)
         onBack();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/commcontrol.h"
-#include "common/noticerecord.h"
+#include "common/noticepanel.h"
 #include "common/ticktimer.h"
 #include "serial/wallclock.h"
 
@@ -23,7 +23,7 @@ public:
     // appearing; rarely enough that looking costs nothing.
     static constexpr int kLookMs = 250;
 
-    ReturnWatch(CommControl &comm, TickTimer &timer, WallClock &clock, NoticeRecord &notices);
+    ReturnWatch(CommControl &comm, TickTimer &timer, WallClock &clock, NoticePanel &notices);
     ~ReturnWatch();
     ReturnWatch(const ReturnWatch &) = delete;
     ReturnWatch &operator=(const ReturnWatch &) = delete;
@@ -45,7 +45,7 @@ private:
     CommControl &m_comm;
     TickTimer &m_timer;
     WallClock &m_clock;
-    NoticeRecord &m_notices;
+    NoticePanel &m_notices;
     bool m_watching = false;
     QDateTime m_lostAt;
     std::string m_lastFailure;

@@ -51,9 +51,8 @@ void SerialLink::onCommand4Click(int selectedIndex)
     }
     m_command4.setCaption(kCloseCaption);
     clearLossNotice();
-    int64_t start = 0;
-    if (m_stamp.clock().read(start)) {
-        m_stamp.setCounterStart(start);
+    if (const Result<int64_t> start = m_stamp.clock().read(); start.ok()) {
+        m_stamp.setCounterStart(start.value());
         m_stamp.setCounterFreq(m_stamp.clock().frequency());
     } else {
         m_feedback.messageBox(kCounterNotSupported);

@@ -1,92 +1,22 @@
 #include "serial/serialportcomm.h"
 
+#include "serial/deviceaccess.h"
 #include "serial/devicecheck.h"
-#include "serial/portadvice.h"
+#include "serial/portsettings.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QSocketNotifier>
 
+#include <poll.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <thread>
-
-#include <filesystem>
-
-#if defined(Q_OS_WIN)
-#include <QSerialPortInfo>
-#endif
-
-#include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
 
 namespace orvessa {
 
 namespace {
-
-QSerialPort::Parity toQtParity(char parity)
-{
-    switch (parity) {
-    case 'E':
-        return QSerialPort::EvenParity;
-    case 'O':
-        return QSerialPort::OddParity;
-    case 'M':
-        return QSerialPort::MarkParity;
-    case 'S':
-        return QSerialPort::SpaceParity;
-    default:
-        return QSerialPort::NoParity;
-    }
-}
-
-char fromQtParity(QSerialPort::Parity parity)
-{
-    switch (parity) {
-    case QSerialPort::EvenParity:
-        return 'E';
-    case QSerialPort::OddParity:
-        return 'O';
-    case QSerialPort::MarkParity:
-        return 'M';
-    case QSerialPort::SpaceParity:
-        return 'S';
-    default:
-        return 'N';
-    }
-}
-
-QSerialPort::StopBits toQtStopBits(LineSettings::StopBits stopBits)
-{
-    switch (stopBits) {
-    case LineSettings::StopBits::OneAndHalf:
-        return QSerialPort::OneAndHalfStop;
-    case LineSettings::StopBits::Two:
-        return QSerialPort::TwoStop;
-    default:
-        return QSerialPort::OneStop;
-    }
-}
-
-LineSettings::StopBits fromQtStopBits(QSerialPort::StopBits stopBits)
-{
-    switch (stopBits) {
-    case QSerialPort::OneAndHalfStop:
-        return LineSettings::StopBits::OneAndHalf;
-    case QSerialPort::TwoStop:
-        return LineSettings::StopBits::Two;
-    default:
-        return LineSettings::StopBits::One;
-    }
-}
 
 bool isLoss(QSerialPort::SerialPortError error)
 {
@@ -108,28 +38,9 @@ int64_t nowNs()
 
 } // namespace
 
-SerialPortComm::SerialPortComm(QObject *parent) : QObject(parent), m_ports(m_ownPorts)
-{
-    setUpPort();
-}
-
 SerialPortComm::SerialPortComm(PortDevices &ports, QObject *parent) : QObject(parent), m_ports(ports)
 {
-    setUpPort();
-}
-
-void SerialPortComm::setUpPort()
-{
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPortComm::onPortError);
-#ifndef Q_OS_UNIX
-    // Where no reader thread of ours reads, QSerialPort's reading feeds it.
-    m_port.setReadBufferSize(kReadBacklogLimit);
-    connect(&m_port, &QSerialPort::readyRead, this, [this] {
-        if (m_reader)
-            m_reader->add(m_port.read(kReadBacklogLimit - qint64(waiting())).toStdString());
-        deliver();
-    });
-#endif
 }
 
 SerialPortComm::~SerialPortComm()
@@ -152,26 +63,19 @@ Status SerialPortComm::setSettings(const std::string &text)
     if (!reading.ok())
         return Failure{reading.error()};
     if (m_port.isOpen()) {
-        if (const Status applied = applyToOpenPort(reading.value()); !applied.ok()) {
-            applyToOpenPort(m_settings);
+        if (const Status applied = applyLineSettings(m_port, reading.value()); !applied.ok()) {
+            applyLineSettings(m_port, m_settings);
             return applied;
         }
     }
     m_settings = reading.value();
-    m_budget.setSettings(m_settings);
+    m_writer.setSettings(m_settings);
     return {};
 }
 
 std::string SerialPortComm::settings() const
 {
-    if (!m_port.isOpen())
-        return formatLineSettings(m_settings);
-    LineSettings reported;
-    reported.baud = m_port.baudRate();
-    reported.parity = fromQtParity(m_port.parity());
-    reported.dataBits = int(m_port.dataBits());
-    reported.stopBits = fromQtStopBits(m_port.stopBits());
-    return formatLineSettings(reported);
+    return formatLineSettings(m_port.isOpen() ? reportedLineSettings(m_port) : m_settings);
 }
 
 void SerialPortComm::setRThreshold(int threshold)
@@ -184,19 +88,12 @@ void SerialPortComm::setRThreshold(int threshold)
 Status SerialPortComm::open()
 {
     if (m_port.isOpen())
-        return Failure{portLabel() + " is already open."};
+        return Failure{portLabel(failed()) + " is already open."};
     // Looking again at each opening finds a converter plugged in since.
     m_ports.refreshIfChanged();
     const std::string path = m_ports.devicePath(m_commPort);
-    if (path.empty()) {
-        const std::string port = "COM " + std::to_string(m_commPort);
-        const SerialDevice *gone = m_ports.discovered(m_commPort);
-        return Failure{"Cannot open " + port + ": "
-                       + missingAdvice(m_commPort,
-                                       gone ? "its device " + describeDevice(*gone) + " is unplugged."
-                                            : std::string("it stands for no device."),
-                                       m_ports.presentDescriptions())};
-    }
+    if (path.empty())
+        return Failure{noDeviceText(m_commPort, m_ports.discovered(m_commPort), m_ports)};
 
     m_devicePath = path;
     // Checked first, as the port's lock is taken before the device is
@@ -206,34 +103,41 @@ Status SerialPortComm::open()
     case DevicePathCheck::Problem::None:
         break;
     case DevicePathCheck::Problem::Missing:
-        return Failure{openFailure(QSerialPort::DeviceNotFoundError, check.reason)};
+        return Failure{openFailureText(failed(), OpenProblem::Missing, check.reason)};
     case DevicePathCheck::Problem::NameTooLong:
-        return Failure{openFailure(QSerialPort::UnknownError,
-                                   check.reason + "; a device's name can have at most "
-                                       + std::to_string(kLockableNameLength)
-                                       + " characters, a leading /dev/ not counted")};
+        return Failure{openFailureText(failed(), OpenProblem::Other,
+                                       check.reason + "; a device's name can have at most "
+                                           + std::to_string(kLockableNameLength)
+                                           + " characters, a leading /dev/ not counted")};
     case DevicePathCheck::Problem::NotASerialPort:
-        return Failure{notASerialPort(check.reason)};
+        return Failure{notASerialPortText(failed(), check.reason)};
     case DevicePathCheck::Problem::Other:
-        return Failure{openFailure(QSerialPort::UnknownError, check.reason)};
+        return Failure{openFailureText(failed(), OpenProblem::Other, check.reason)};
     }
+    const DeviceIdentity identity = DeviceIdentity::of(path);
+    if (const Status opened = openDevice(path, identity); !opened.ok())
+        return opened;
 
+    const SerialDevice *discovered = m_ports.discovered(m_commPort);
+    m_reopening.opened();
+    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt,
+                      identity};
+    m_writer.start(int(m_port.handle()));
+    startReading();
+    return {};
+}
+
+Status SerialPortComm::openDevice(const std::string &path, const DeviceIdentity &identity)
+{
     // The device itself is opened and locked, not the name given for it:
     // another name for the same device then meets the same lock.
-    const DeviceIdentity identity = DeviceIdentity::of(path);
     m_port.setPortName(QString::fromStdString(identity.device()));
     // Opening applies the settings without checking that the device took
     // them, so it opens with plain ones and the real ones are set, and
     // checked, on the open port. Plain ones first also keep the check
     // repeatable: a pseudo-terminal keeps part of some refused settings
     // (the odd-parity bit without parity), which sways the next check.
-    m_port.setBaudRate(m_settings.baud);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setStopBits(QSerialPort::OneStop);
-    // DTR and RTS keep the device's defaults: a pseudo-terminal refuses both.
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
-
+    setPlainSettings(m_port, m_settings.baud);
     bool opened = m_port.open(QIODevice::ReadWrite);
     // A lock left by a program that ended is taken away where the system
     // lets this user, as the lock's own rules allow.
@@ -246,28 +150,20 @@ Status SerialPortComm::open()
         if (error == QSerialPort::UnsupportedOperationError || error == QSerialPort::UnknownError
             || error == QSerialPort::PermissionError)
             if (const auto what = whyNoSerialPort(path))
-                return Failure{notASerialPort(*what)};
-        return Failure{openFailure(error, m_port.errorString().toStdString())};
+                return Failure{notASerialPortText(failed(), *what)};
+        const OpenProblem problem = error == QSerialPort::DeviceNotFoundError ? OpenProblem::Missing
+            : error == QSerialPort::PermissionError                          ? OpenProblem::Denied
+                                                                             : OpenProblem::Other;
+        return Failure{openFailureText(failed(), problem, m_port.errorString().toStdString())};
     }
     if (const auto what = whyNoSerialLine(int(m_port.handle()))) {
         m_port.close();
-        return Failure{notASerialPort(*what)};
+        return Failure{notASerialPortText(failed(), *what)};
     }
-    if (const Status applied = applyToOpenPort(m_settings); !applied.ok()) {
+    if (const Status applied = applyLineSettings(m_port, m_settings); !applied.ok()) {
         m_port.close();
-        return Failure{"Cannot open " + portLabel() + ": " + applied.error() + "."};
+        return Failure{"Cannot open " + portLabel(failed()) + ": " + applied.error() + "."};
     }
-    const SerialDevice *discovered = m_ports.discovered(m_commPort);
-    m_reopening.opened();
-    m_opened = Opened{m_commPort, path, discovered ? std::optional<SerialDevice>(*discovered) : std::nullopt,
-                      identity};
-#ifdef Q_OS_UNIX
-    m_writeNotifier = std::make_unique<QSocketNotifier>(m_port.handle(), QSocketNotifier::Write);
-    m_writeNotifier->setEnabled(false);
-    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &SerialPortComm::writeUnsent);
-#endif
-    m_budget.reset();
-    startReading();
     return {};
 }
 
@@ -306,7 +202,7 @@ void SerialPortComm::close()
     if (!m_port.isOpen())
         return;
     m_closing = true;
-    drainOutput();
+    m_writer.drain();
     stopReading();
     deliverBacklog();
     closePort();
@@ -316,10 +212,7 @@ void SerialPortComm::close()
 void SerialPortComm::closePort()
 {
     m_reader.reset();
-    m_writeNotifier.reset();
-    m_unsent.clear();
-    m_deviceFull = false;
-    m_budget.reset();
+    m_writer.stop();
     m_port.close();
 }
 
@@ -331,111 +224,9 @@ std::string SerialPortComm::input()
     return m_reader ? m_reader->take(kInputBufferSize) : std::string();
 }
 
-bool SerialPortComm::outputFits(size_t bytes) const
+SendOutcome SerialPortComm::output(std::string_view text)
 {
-    // Nothing joins text the device has not fully taken: what waits here
-    // stays the tail of one text, and the order on the wire is kept.
-    if (!m_port.isOpen() || !m_unsent.empty() || m_deviceFull)
-        return false;
-    return m_budget.admits(bytes, driverQueued(), nowNs());
-}
-
-bool SerialPortComm::output(std::string_view text)
-{
-    if (!outputFits(text.size()))
-        return false;
-    if (text.empty())
-        return true;
-    const int64_t now = nowNs();
-    const qint64 taken = writeToDevice(text);
-    if (taken < 0)
-        return false;
-    if (taken == 0) {
-        // Busy like a line with output of its own, until the device has room.
-        m_deviceFull = true;
-    } else {
-        m_budget.handedOver(text.size(), now);
-        m_unsent.assign(text.substr(size_t(taken)));
-    }
-    if ((m_deviceFull || !m_unsent.empty()) && m_writeNotifier)
-        m_writeNotifier->setEnabled(true);
-    return taken > 0;
-}
-
-qint64 SerialPortComm::writeToDevice(std::string_view data)
-{
-#ifdef Q_OS_UNIX
-    // Written here rather than through QSerialPort's buffer, so the program
-    // knows what the device took, and a full device (EAGAIN) is no failure:
-    // QSerialPort reports it as the error of a vanished device.
-    for (;;) {
-        const ssize_t n = ::write(int(m_port.handle()), data.data(), data.size());
-        if (n >= 0)
-            return qint64(n);
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return 0;
-        if (errno != EINTR)
-            return -1;
-    }
-#else
-    return m_port.write(data.data(), qint64(data.size()));
-#endif
-}
-
-void SerialPortComm::writeUnsent()
-{
-    m_deviceFull = false;
-    const qint64 taken = m_unsent.empty() ? 0 : writeToDevice(m_unsent);
-    if (taken > 0)
-        m_unsent.erase(0, size_t(taken));
-    // A device that fails a write is being lost; the read side reports it.
-    if ((m_unsent.empty() || taken < 0) && m_writeNotifier)
-        m_writeNotifier->setEnabled(false);
-}
-
-size_t SerialPortComm::driverQueued() const
-{
-#if defined(Q_OS_UNIX) && defined(TIOCOUTQ)
-    // Counts what a real port's driver holds; a pseudo-terminal says 0.
-    int queued = 0;
-    if (m_port.isOpen() && ::ioctl(int(m_port.handle()), TIOCOUTQ, &queued) == 0 && queued > 0)
-        return size_t(queued);
-    return 0;
-#else
-    return size_t(std::max<qint64>(0, m_port.bytesToWrite()));
-#endif
-}
-
-void SerialPortComm::drainOutput()
-{
-    const auto unsent = [this] { return m_unsent.size() + driverQueued(); };
-    const size_t waiting = std::max(unsent(), m_budget.backlog(nowNs()));
-    if (waiting == 0)
-        return;
-    QDeadlineTimer deadline(m_budget.lineTimeMs(waiting) + kCloseAllowanceMs);
-    QDeadlineTimer stalled(kCloseAllowanceMs);
-    // The driver's queue too: the close sets the terminal back to the
-    // settings it had before, which would change the rate under it.
-    for (size_t left = unsent(); left > 0 && !deadline.hasExpired() && !stalled.hasExpired();) {
-#ifdef Q_OS_UNIX
-        if (!m_unsent.empty()) {
-            pollfd p {int(m_port.handle()), POLLOUT, 0};
-            ::poll(&p, 1, int(std::min<qint64>(stalled.remainingTime(), 20)));
-            if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-                return;
-            writeUnsent();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-#else
-        if (!m_port.waitForBytesWritten(int(stalled.remainingTime())))
-            return;
-#endif
-        const size_t now = unsent();
-        if (now < left)
-            stalled.setRemainingTime(kCloseAllowanceMs);
-        left = now;
-    }
+    return m_port.isOpen() ? m_writer.write(text) : SendOutcome::Failed;
 }
 
 void SerialPortComm::deliverBacklog()
@@ -478,17 +269,15 @@ size_t SerialPortComm::waiting() const
 
 void SerialPortComm::startReading()
 {
-#ifdef Q_OS_UNIX
     // Our thread reads the device; QSerialPort's own reading stays off, or
-    // the two would share out the bytes between them. QSerialPort turns it
-    // on again only when asked to read, which nothing here does.
-    for (QSocketNotifier *notifier : m_port.findChildren<QSocketNotifier *>())
-        if (notifier->type() == QSocketNotifier::Read)
-            notifier->setEnabled(false);
+    // the two would share out the bytes between them. QSerialPort offers no
+    // way to open without reading, but its reading is a notifier of its own
+    // on the port's handle, which it turns on again only when asked to
+    // read, which nothing here does.
     const int fd = int(m_port.handle());
-#else
-    const int fd = -1;
-#endif
+    for (QSocketNotifier *notifier : m_port.findChildren<QSocketNotifier *>())
+        if (notifier->type() == QSocketNotifier::Read && notifier->socket() == fd)
+            notifier->setEnabled(false);
     m_reader = std::make_unique<PortReader>(fd, kReadBacklogLimit, [this] {
         QMetaObject::invokeMethod(this, &SerialPortComm::onReaderNews, Qt::QueuedConnection);
     });
@@ -551,65 +340,16 @@ void SerialPortComm::lose(const std::string &why)
         onLost(reason);
 }
 
-Status SerialPortComm::applyToOpenPort(const LineSettings &s)
+FailedOpening SerialPortComm::failed() const
 {
-    const auto refused = [this](const std::string &what) {
-        return Failure{"the port refuses " + what + " (" + m_port.errorString().toStdString() + ")"};
-    };
-    if (!m_port.setBaudRate(s.baud))
-        return refused("the baud rate " + std::to_string(s.baud));
-    if (!m_port.setDataBits(QSerialPort::DataBits(s.dataBits)))
-        return refused(std::to_string(s.dataBits) + " data bits");
-    if (!m_port.setParity(toQtParity(s.parity)))
-        return refused(std::string("parity ") + s.parity);
-    if (!m_port.setStopBits(toQtStopBits(s.stopBits)))
-        return refused(std::string(stopBitsText(s.stopBits)) + " stop bits");
-    return {};
-}
-
-std::string SerialPortComm::portLabel() const
-{
-    return "COM " + std::to_string(m_commPort) + " (" + m_devicePath + ")";
-}
-
-std::string SerialPortComm::openFailure(QSerialPort::SerialPortError error, const std::string &reason) const
-{
-    const std::string text = "Cannot open " + portLabel() + ": " + reason + ".\n";
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError: {
-        const std::string source = m_ports.overrideSource(m_commPort);
-        return text
-            + missingAdvice(m_commPort,
-                            source.empty() ? "The device is not there." : "The device " + source + " names is not there.",
-                            m_ports.presentDescriptions());
-    }
-    case QSerialPort::PermissionError:
-        // Qt reports a device locked by another program, one opened for
-        // exclusive use and one this user may not open all alike.
-        if (const auto access = deviceAccess(m_devicePath); access && !access->mayOpen)
-            return text + permissionAdvice(*access);
-        return text + refusalAdvice(deviceRefusal(m_devicePath, reason));
-    default:
-        return text;
-    }
-}
-
-std::string SerialPortComm::notASerialPort(const std::string &what) const
-{
-    return "Cannot open " + portLabel() + ": " + m_devicePath + " is not a serial port (" + what + ").\n"
-        + missingAdvice(m_commPort, "It cannot be the converter.", m_ports.presentDescriptions());
+    return {m_commPort, m_devicePath, m_ports};
 }
 
 bool SerialPortComm::hungUp() const
 {
-#ifdef Q_OS_UNIX
     // After a hang-up the error text can be a stale one from an earlier call.
     pollfd p {int(m_port.handle()), POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
-#else
-    return false;
-#endif
 }
-
 
 } // namespace orvessa

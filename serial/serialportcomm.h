@@ -3,9 +3,10 @@
 #include "common/commcontrol.h"
 #include "serial/deviceidentity.h"
 #include "serial/linesettings.h"
-#include "serial/outputbudget.h"
+#include "serial/portadvice.h"
 #include "serial/portdevices.h"
 #include "serial/portreader.h"
+#include "serial/portwriter.h"
 #include "serial/refusedtry.h"
 
 #include <QObject>
@@ -14,30 +15,24 @@
 #include <memory>
 #include <optional>
 
-class QSocketNotifier;
-
 namespace orvessa {
 
-// The program's serial port over QSerialPort, on the thread that owns it;
-// only the reading runs on a thread of its own, and what it read is handed
-// on here. Port numbers stand for the devices that ports names; without one given,
-// for those the system offers. Output goes to the device at once; only what
-// the device does not take at once waits here, and while it waits no new
-// text is accepted.
+// The program's serial port over QSerialPort, on the thread that owns it:
+// settings, opening with advice on failure, delivery of what PortReader
+// read on its own thread, PortWriter's output, and the loss of the device.
+// Port numbers stand for the devices that ports names; without one given,
+// for those the system offers.
 class SerialPortComm : public QObject, public CommControl {
     Q_OBJECT
 public:
     // Read but not yet handed on; beyond it the device's own buffer fills
     // (a pseudo-terminal then makes its writer wait).
     static constexpr qint64 kReadBacklogLimit = 256 * 1024;
-    // How long a close waits for a device that takes nothing, and how much
-    // longer than the line needs for the unsent output it waits at most.
-    static constexpr int kCloseAllowanceMs = 250;
+    static constexpr int kCloseAllowanceMs = PortWriter::kCloseAllowanceMs;
     // How long one pass of the event loop hands on chunks at most before
     // the window gets its turn again.
     static constexpr qint64 kDeliverSliceNs = 2'000'000;
 
-    explicit SerialPortComm(QObject *parent = nullptr);
     explicit SerialPortComm(PortDevices &ports, QObject *parent = nullptr);
     ~SerialPortComm() override;
 
@@ -66,18 +61,13 @@ public:
 
     int commEvent() const override { return kEvReceive; }
     std::string input() override;
-    bool outputFits(size_t bytes) const override;
-    bool output(std::string_view text) override;
+    SendOutcome output(std::string_view text) override;
+    // Whether output would take a text of bytes now, for those who watch the line.
+    bool outputFits(size_t bytes) const { return m_writer.fits(bytes); }
 
 private:
-    void setUpPort();
     void deliver();
     void deliverBacklog();
-    // Bytes the device took of data, 0 when it takes none now, -1 on a failure.
-    qint64 writeToDevice(std::string_view data);
-    void writeUnsent();
-    size_t driverQueued() const;
-    void drainOutput();
     void closePort();
     void deliverQueued();
     size_t waiting() const;
@@ -89,13 +79,9 @@ private:
     bool hungUp() const;
     void queueDelivery();
     void onPortError(QSerialPort::SerialPortError error);
-    Status applyToOpenPort(const LineSettings &settings);
-    std::string portLabel() const;
-    // What failed, with advice for the kind of failure.
-    std::string openFailure(QSerialPort::SerialPortError error, const std::string &reason) const;
-    std::string notASerialPort(const std::string &what) const;
+    Status openDevice(const std::string &path, const DeviceIdentity &identity);
+    FailedOpening failed() const;
 
-    PortDevices m_ownPorts;
     PortDevices &m_ports;
     QSerialPort m_port;
     int m_commPort = 1;
@@ -114,10 +100,7 @@ private:
     bool m_deliveryQueued = false;
     bool m_inputTaken = false;
     bool m_closing = false;
-    OutputBudget m_budget {m_settings};
-    std::string m_unsent; // the part of the latest text the device has not taken yet
-    bool m_deviceFull = false; // took nothing of the latest text; no room until it says so
-    std::unique_ptr<QSocketNotifier> m_writeNotifier;
+    PortWriter m_writer {m_settings};
     std::unique_ptr<PortReader> m_reader; // while open
 };
 

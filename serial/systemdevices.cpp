@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
 #include <sys/stat.h>
 #endif
 
@@ -56,7 +56,7 @@ QStringList uartNames()
 std::string systemDevicesStamp()
 {
     std::string stamp;
-#ifdef __unix__
+#if defined(Q_OS_LINUX)
     // A device node or a link to one made or removed changes its folder.
     for (const char *folder : {"/dev", "/dev/serial", "/dev/serial/by-id"}) {
         struct stat st {};

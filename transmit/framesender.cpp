@@ -26,16 +26,13 @@ std::optional<std::string> FrameSender::send(bool fieldMode, const FieldTexts &f
         fieldMode ? composeFieldLine(fields, m_prefix) : std::optional<std::string>(freeText);
     if (!line)
         return std::nullopt;
-    const std::string wire = *line + '\r';
-    // Asked before the write, as the line may have room a moment later, and
-    // after a failed one, as a device can turn out to be full only then.
-    if (!m_comm.outputFits(wire.size())) {
+    switch (m_comm.output(*line + '\r')) {
+    case SendOutcome::Sent:
+        break;
+    case SendOutcome::Busy:
         refuse();
         return std::nullopt;
-    }
-    if (!m_comm.output(wire)) {
-        if (!m_comm.outputFits(wire.size()))
-            refuse();
+    case SendOutcome::Failed:
         return std::nullopt;
     }
     if (m_watcher)

@@ -71,6 +71,8 @@ void QtTickTimer::arm()
         when.it_value.tv_nsec = long(next % 1'000'000'000);
     }
     timerfd_settime(m_fd, running ? TFD_TIMER_ABSTIME : 0, &when, nullptr);
+    // A stopped timer adds nothing to what each pass of the event loop waits on.
+    m_notifier->setEnabled(running);
 }
 
 void QtTickTimer::onWake()

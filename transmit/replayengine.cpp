@@ -22,11 +22,11 @@ ReplayEngine::ReplayEngine(CommControl &comm, CounterClock &clock) : m_comm(comm
 
 int64_t ReplayEngine::nowUs()
 {
-    int64_t counts = 0;
+    const Result<int64_t> counts = m_clock.read();
     const int64_t freq = m_clock.frequency();
-    if (!m_clock.read(counts) || freq <= 0)
+    if (!counts.ok() || freq <= 0)
         return 0;
-    return int64_t(__int128(counts) * 1'000'000 / freq);
+    return int64_t(__int128(counts.value()) * 1'000'000 / freq);
 }
 
 void ReplayEngine::start(std::vector<FrameRecord> frames, const ReplaySchedule::Options &options, bool withSent)
@@ -92,7 +92,7 @@ void ReplayEngine::step()
         std::copy(text.begin(), text.end(), line.begin());
         line[text.size()] = kLineEnd;
         const std::string_view out(line.data(), text.size() + 1);
-        if (!m_comm.outputFits(out.size()) || !m_comm.output(out)) {
+        if (m_comm.output(out) != SendOutcome::Sent) {
             // The line is busy: this frame waits for room, none after it goes first.
             ++m_waits;
             m_timer.start(kRoomRetryMs);

@@ -1,16 +1,19 @@
 #include "ui/form1.h"
 
+#include "common/noticepanel.h"
 #include "common/twips.h"
 #include "grid/gridmodel.h"
 #include "receive/filterrules.h"
+#include "receive/receivepath.h"
 #include "serial/portdevices.h"
+#include "serial/seriallink.h"
 #include "ui/form2.h"
 #include "ui/fonts.h"
+#include "lists/listnotices.h"
+#include "lists/listsaver.h"
+#include "lists/savefolder.h"
 #include "ui/overview.h"
 #include "ui/twipsplacer.h"
-#include "receive/listnotices.h"
-#include "receive/listsaver.h"
-#include "receive/savefolder.h"
 #include "ui/gridview.h"
 #include "ui/linelistview.h"
 #include "ui/statusbar.h"
@@ -43,17 +46,12 @@ namespace {
 constexpr int kClientWidthTwips = 10890;
 constexpr int kClientHeightTwips = 8760;
 
-QLabel *panel(const Form1Layout &ui, const char *key)
-{
-    return statusPanel(*ui.StatusBar1, QString::fromLatin1(key));
-}
-
 } // namespace
 
 Form1::Form1(const Form1Parts &parts, QWidget *parent)
     : QWidget(parent),
       m_logicalDpi(screen()->logicalDotsPerInch()),
-      m_ui(Form1Layout::build(*this, m_logicalDpi)),
+      m_ui(Form1Layout::build(*this, m_logicalDpi, parts.ticker)),
       m_comm(parts.comm),
       m_gridModel(parts.gridModel),
       m_list1(parts.list1),
@@ -61,23 +59,7 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
       m_form2(parts.form2),
       m_feedback(parts.feedback),
       m_ports(parts.ports),
-      m_saveFolder(parts.saveFolder),
-      m_label2Caption(m_ui.Label2, parts.ticker),
-      m_comPanel(panel(m_ui, kComPanelKey)),
-      m_command4Caption(m_ui.Command4),
-      m_command3Caption(m_ui.Command3),
-      m_receive(parts.gridModel, m_label2Caption, parts.stamp, parts.list1, parts.list2),
-      m_noticeCaption([this](const std::string &text) { setNotice(QString::fromStdString(text)); }),
-      m_noticeToolTip(panel(m_ui, kNoticePanelKey)),
-      m_notices(m_noticeCaption, m_noticeToolTip),
-      m_watch(parts.comm, m_watchTimer, m_wallClock, m_notices),
-      m_link(parts.comm, m_portNumbers, parts.stamp,
-             [this] {
-                 m_receive.assembler().clearLine();
-                 if (m_overview)
-                     m_overview->lineBroken();
-             },
-             m_command4Caption, m_command3Caption, m_comPanel, parts.feedback, m_watch)
+      m_saveFolder(parts.saveFolder)
 {
     setObjectName("Form1");
     setWindowTitle("Orvessa v1.02");
@@ -91,16 +73,22 @@ Form1::Form1(const Form1Parts &parts, QWidget *parent)
     attachGridModel(*m_ui.Grid1, &m_gridModel);
     m_ui.List1->setModel(&parts.list1Model);
     m_ui.List2->setModel(&parts.list2Model);
-    for (QListView *list : {m_ui.List1, m_ui.List2}) {
-        if (auto *lines = dynamic_cast<LineListView *>(list))
-            lines->setScreenTicker(parts.ticker);
-        // Lines are copied several at a time, as the table's rows are.
+    // Lines are copied several at a time, as the table's rows are.
+    for (QListView *list : {m_ui.List1, m_ui.List2})
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    }
     // A typed text is a way to name a port, never a new list entry.
     m_ui.Combo1->setInsertPolicy(QComboBox::NoInsert);
 
     letEnterPressButtons(*this);
+}
+
+void Form1::attach(const Form1Core &core)
+{
+    m_receive = &core.receive;
+    m_notices = &core.notices;
+    m_link = &core.link;
+    m_saveJob = &core.saveJob;
+    m_portNumbers = &core.portNumbers;
     connectControls();
     load();
 }
@@ -109,15 +97,15 @@ void Form1::load()
 {
     for (int n = 1; n <= kPortCount; ++n) {
         m_ui.Combo1->addItem(QString::fromLatin1("    COM" + portNumberText(n)));
-        m_portNumbers[size_t(n - 1)] = uint8_t(n);
+        (*m_portNumbers)[size_t(n - 1)] = uint8_t(n);
     }
     m_ports.refresh();
     showPortDescriptions();
     m_ui.Combo1->setCurrentIndex(0);
     onCombo1Click(0);
     showFilePath(*m_ui.StatusBar1, QDir::toNativeSeparators(m_saveFolder));
-    m_receive.table().enableClear = [this] { m_ui.bClear->setEnabled(true); };
-    m_receive.reset();
+    m_receive->table().onClearEnabled = [this] { m_ui.bClear->setEnabled(true); };
+    m_receive->reset();
 }
 
 void Form1::connectControls()
@@ -150,18 +138,14 @@ void Form1::connectControls()
     connect(&m_form2, &Form2::unloaded, this, &Form1::onForm2Unloaded);
     connect(&m_form2, &Form2::sendNotice, this, &Form1::onForm2SendNotice);
     connect(&m_form2, &Form2::periodicNotice, this, &Form1::onForm2PeriodicNotice);
-    m_sendNoticeTick.setSingleShot(true);
-    m_sendNoticeTick.setInterval(kScreenTickMs);
-    connect(&m_sendNoticeTick, &QTimer::timeout, this, &Form1::showSendNotice);
 
-    m_saveJob.progressed = [this](const SaveProgress &progress) { setNotice(savingNotice(progress)); };
-    m_saveJob.finished = [this](const SaveProgress &progress, const Result<Done, ListSaveError> &saved) {
-        onSaveFinished(progress, saved);
-    };
-    m_list1.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
-    m_list2.stoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
-    m_list1.grewAgain = [this] { onListGrewAgain(0); };
-    m_list2.grewAgain = [this] { onListGrewAgain(1); };
+    connect(m_saveJob, &ListSaveJob::progressed, this,
+            [this](const SaveProgress &progress) { m_notices->show(savingNotice(progress).toStdString()); });
+    connect(m_saveJob, &ListSaveJob::finished, this, &Form1::onSaveFinished);
+    m_list1.onStoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(0, why); };
+    m_list2.onStoppedGrowing = [this](const std::string &why) { onListStoppedGrowing(1, why); };
+    m_list1.onGrewAgain = [this] { m_notices->listGrewAgain(0); };
+    m_list2.onGrewAgain = [this] { m_notices->listGrewAgain(1); };
 
     const auto copied = [this](const CopiedRows &rows) { showCopyNotice(rows); };
     // The table's model row 0 holds its header texts.
@@ -219,7 +203,7 @@ void Form1::closeEvent(QCloseEvent *event)
         m_form2.unload();
     if (m_overview)
         m_overview->hide();
-    m_link.onForm1Unload();
+    m_link->onForm1Unload();
     event->accept();
 }
 
@@ -231,12 +215,12 @@ int Form1::selectedPortIndex() const
 
 void Form1::onMSComm1OnComm()
 {
-    m_receive.onComm(m_comm);
+    m_receive->onComm(m_comm);
 }
 
 void Form1::onCombo1Click(int index)
 {
-    m_link.onCombo1Click(index, m_ui.ComBaudText->text().toStdString());
+    m_link->onCombo1Click(index, m_ui.ComBaudText->text().toStdString());
 }
 
 void Form1::onCombo1DropDown()
@@ -270,7 +254,7 @@ void Form1::takeTypedPort()
 
 void Form1::showTypedPortNotice(const QString &text)
 {
-    setNotice(text);
+    m_notices->show(text.toStdString());
 }
 
 void Form1::showPortDescriptions()
@@ -289,7 +273,7 @@ void Form1::onCommand4Clicked()
     if (selectedPortIndex() < 0)
         takeTypedPort();
     const bool wasOpen = m_comm.isOpen();
-    m_link.onCommand4Click(selectedPortIndex());
+    m_link->onCommand4Click(selectedPortIndex());
     if (m_overview) {
         if (!wasOpen && m_comm.isOpen())
             m_overview->portOpened();
@@ -300,18 +284,18 @@ void Form1::onCommand4Clicked()
 
 void Form1::onCommand3Clicked()
 {
-    m_link.onCommand3Click();
+    m_link->onCommand3Click();
 }
 
 void Form1::onOption2Clicked()
 {
-    m_receive.options().base = m_ui.Option2[1]->isChecked() ? DisplayBase::Hex : DisplayBase::Dec;
-    m_receive.table().onOption2Click();
+    m_receive->options().base = m_ui.Option2[1]->isChecked() ? DisplayBase::Hex : DisplayBase::Dec;
+    m_receive->table().onOption2Click();
 }
 
 void Form1::onBClearClicked()
 {
-    m_receive.table().onBClearClick();
+    m_receive->table().onBClearClick();
 }
 
 void Form1::onBExitClicked()
@@ -334,54 +318,29 @@ void Form1::onCommand2Clicked()
 void Form1::onCmdSaveClicked()
 {
     // A folder of the user's own is made at the first save, not at start-up.
-    if (const auto error = makeSaveFolder(m_saveFolder)) {
-        m_feedback.messageBox(error->toStdString());
+    if (const Result<Done, QString> made = makeSaveFolder(m_saveFolder); !made.ok()) {
+        m_feedback.messageBox(made.error().toStdString());
         return;
     }
     // The list as it stands at the click; reception goes on while it is written.
-    if (!m_saveJob.start(ListSaver(m_saveFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
-        setNotice(stillSavingNotice(m_saveJob.progress()));
+    if (!m_saveJob->start(ListSaver(m_saveFolder), m_list2.snapshot(), QDateTime::currentDateTime()))
+        m_notices->show(stillSavingNotice(m_saveJob->progress()).toStdString());
 }
 
-void Form1::onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved)
+void Form1::onSaveFinished(const SaveProgress &progress, const ListSaveOutcome &saved)
 {
     if (saved.ok()) {
-        setNotice(savedNotice(progress));
+        m_notices->record(savedNotice(progress).toStdString());
         return;
     }
-    setNotice(statusNoticeText());
+    m_notices->showIdle();
     m_feedback.messageBox(saved.error().message().toStdString());
 }
 
 void Form1::onListStoppedGrowing(int list, const std::string &why)
 {
     const ListStore &store = list == 0 ? m_list1 : m_list2;
-    m_stops[list] = stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why);
-    setNotice(m_stops[list]);
-}
-
-void Form1::onListGrewAgain(int list)
-{
-    m_stops[list].clear();
-    setNotice(statusNoticeText());
-}
-
-void Form1::setCaptureStop(const QString &why)
-{
-    m_stops[2] = why;
-    setNotice(why.isEmpty() ? statusNoticeText() : why);
-}
-
-void Form1::setNotice(const QString &text)
-{
-    m_showingSendNotice = false;
-    m_showingPeriodicNotice = false;
-    if (QLabel *notice = panel(m_ui, kNoticePanelKey)) {
-        const QString shown = noticeWithStops(text, m_stops + QStringList{m_filterNotice});
-        notice->setText(shown);
-        // The panel is narrow; the whole text is a hover away.
-        notice->setToolTip(shown);
-    }
+    m_notices->listStopped(size_t(list), stoppedGrowingNotice(list == 0 ? "List1" : "List2", store.count(), why).toStdString());
 }
 
 void Form1::onSmdSendCANMsgClicked()
@@ -394,8 +353,8 @@ void Form1::attachOverview(Overview &overview)
 {
     m_overview = &overview;
     overview.setOwner(*this);
-    overview.setGridFilter(m_receive.filter());
-    m_receive.assembler().setWatcher(&overview);
+    overview.setGridFilter(m_receive->filter());
+    m_receive->assembler().setWatcher(&overview);
     m_form2.setSendWatcher(overview);
     // In the free space between the table's frame and the lists, clear of every control there.
     auto *button = TwipsPlacer(m_logicalDpi).captioned<QPushButton>(this, "cmdOverview", {5565, 5070, 1695, 420},
@@ -417,46 +376,23 @@ void Form1::onForm2Unloaded()
 
 void Form1::onForm2SendNotice(const QString &notice)
 {
-    m_sendNotice = notice;
-    if (notice.isEmpty()) {
-        // No refusals to tell of any more: the panel goes back to its own
-        // text, unless it has given other news since.
-        m_sendNoticeTick.stop();
-        if (m_showingSendNotice)
-            setNotice(statusNoticeText());
-        return;
-    }
-    // Refusals can come every millisecond; the panel takes the latest once a screen tick.
-    if (!m_sendNoticeTick.isActive())
-        m_sendNoticeTick.start();
+    m_notices->sendsRefused(notice.toStdString());
 }
 
 void Form1::onForm2PeriodicNotice(const QString &notice)
 {
-    // Told only when it changes, so it never floods the panel.
-    if (!notice.isEmpty()) {
-        setNotice(notice);
-        m_showingPeriodicNotice = true;
-    } else if (m_showingPeriodicNotice) {
-        setNotice(statusNoticeText());
-    }
-}
-
-void Form1::showSendNotice()
-{
-    setNotice(m_sendNotice);
-    m_showingSendNotice = true;
+    m_notices->showPeriodic(notice.toStdString());
 }
 
 void Form1::showCopyNotice(const CopiedRows &rows)
 {
     if (!rows.complete())
-        setNotice(copiedNotice(rows));
+        m_notices->show(copiedNotice(rows).toStdString());
 }
 
 void Form1::onListCheckChanged()
 {
-    ReceiveOptions &options = m_receive.options();
+    ReceiveOptions &options = m_receive->options();
     options.list1View = m_ui.Check1->isChecked();
     options.list2View = m_ui.Check2->isChecked();
     options.timeStamp = m_ui.chkTimeStamp->isChecked();
@@ -466,7 +402,7 @@ void Form1::onListCheckChanged()
 
 void Form1::onFilterChanged()
 {
-    FilterSettings &filter = m_receive.filter();
+    FilterSettings &filter = m_receive->filter();
     filter.allId = m_ui.chkAllId->isChecked();
     for (size_t k = 0; k < 2; ++k) {
         filter.idChecked[k] = m_ui.chkCANIdTxt[k]->isChecked();
@@ -479,12 +415,7 @@ void Form1::showFilterNotice(bool noneTicked)
 {
     // Tabbing through the filter boxes can untick them all; the table then
     // stops without any other sign.
-    const QString notice = noneTicked ? QStringLiteral("No identifier filter ticked: the table shows and counts no frames")
-                                      : QString();
-    if (notice == m_filterNotice)
-        return;
-    m_filterNotice = notice;
-    setNotice(noneTicked ? notice : statusNoticeText());
+    m_notices->filterNotice(noneTicked ? "No identifier filter ticked: the table shows and counts no frames" : "");
 }
 
 void Form1::onCANIdTxtGotFocus(int index)
@@ -514,7 +445,7 @@ bool Form1::onCANIdTxtKeyPress(int index, QKeyEvent *event)
 void Form1::onChkAllIdGotFocus()
 {
     // Worked out on a copy: each box set raises onFilterChanged, which reads the boxes back.
-    FilterSettings wanted = m_receive.filter();
+    FilterSettings wanted = m_receive->filter();
     allIdGotFocus(wanted);
     for (size_t k = 0; k < 2; ++k)
         m_ui.chkCANIdTxt[k]->setChecked(wanted.idChecked[k]);
@@ -522,7 +453,7 @@ void Form1::onChkAllIdGotFocus()
 
 void Form1::onChkCANIdTxtGotFocus(int)
 {
-    FilterSettings wanted = m_receive.filter();
+    FilterSettings wanted = m_receive->filter();
     idCheckGotFocus(wanted);
     m_ui.chkAllId->setChecked(wanted.allId);
 }

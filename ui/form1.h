@@ -1,20 +1,11 @@
 #pragma once
 
 #include "common/elapsedstamp.h"
-#include "common/noticerecord.h"
 #include "common/portnumbers.h"
-#include "common/screentick.h"
-#include "receive/receivepath.h"
-#include "receive/listsavejob.h"
-#include "serial/returnwatch.h"
-#include "serial/seriallink.h"
-#include "serial/wallclock.h"
-#include "transmit/qtticktimer.h"
+#include "lists/listsavejob.h"
 #include "ui/copyrows.h"
 #include "ui/form1layout.h"
-#include "ui/widgetviews.h"
 
-#include <QTimer>
 #include <QWidget>
 
 class QAbstractItemModel;
@@ -27,9 +18,13 @@ class Overview;
 class GridModel;
 class ScreenTicker;
 class ListStore;
+class NoticePanel;
 class PortDevices;
+class ReceivePath;
+class SerialLink;
+class UserFeedback;
 
-// What the main window works with; made in main() and lent to the window.
+// What the main window works with; made in Program and lent to the window.
 struct Form1Parts {
     CommControl &comm;
     ElapsedStamp &stamp;
@@ -45,20 +40,28 @@ struct Form1Parts {
     QString saveFolder;
 };
 
+// The logic the main window's handlers forward to, made in Program over the
+// window's captions once the window exists, and lent to it then.
+struct Form1Core {
+    ReceivePath &receive;
+    NoticePanel &notices;
+    SerialLink &link;
+    ListSaveJob &saveJob;
+    PortNumbers &portNumbers;
+};
+
 // The main window: the port, the receive views, the filter and the message table.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
     explicit Form1(const Form1Parts &parts, QWidget *parent = nullptr);
+    // Wires the controls to the core and loads the window, as at start-up.
+    void attach(const Form1Core &core);
 
     const Form1Layout &controls() const { return m_ui; }
     // Lets the bus overview see every line and send, and reach it by its
     // button cmdOverview and Ctrl+B.
     void attachOverview(Overview &overview);
-    // A notice of the overview's capture, export, recording or replay.
-    void showOverviewNotice(const QString &text) { setNotice(text); }
-    // Why the capture stopped, kept with every notice until its clear; empty then.
-    void setCaptureStop(const QString &why);
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
 
@@ -87,11 +90,8 @@ private:
     void onCommand1Clicked();
     void onCommand2Clicked();
     void onCmdSaveClicked();
-    void onSaveFinished(const SaveProgress &progress, const Result<Done, ListSaveError> &saved);
+    void onSaveFinished(const SaveProgress &progress, const ListSaveOutcome &saved);
     void onListStoppedGrowing(int list, const std::string &why);
-    void onListGrewAgain(int list);
-    void setNotice(const QString &text);
-    void showSendNotice();
     void onSmdSendCANMsgClicked();
     void onForm2Unloaded();
     void onForm2SendNotice(const QString &notice);
@@ -121,31 +121,12 @@ private:
     QString m_saveFolder;
     QWidget *m_combo1Popup = nullptr;
 
-    PortNumbers m_portNumbers{};
-
-    PerTickCaption m_label2Caption;
-    LabelCaption m_comPanel;
-    ButtonCaption m_command4Caption;
-    ButtonCaption m_command3Caption;
-
-    ReceivePath m_receive;
-    FunctionCaption m_noticeCaption;
-    ToolTipCaption m_noticeToolTip;
-    NoticeRecord m_notices;
-    QtTickTimer m_watchTimer;
-    SystemWallClock m_wallClock;
-    ReturnWatch m_watch;
-    SerialLink m_link;
-    ListSaveJob m_saveJob;
-    // Why List1 and List2 stopped growing, empty while they grow.
-    QStringList m_stops{QString(), QString(), QString()}; // List1, List2, the capture
-    // Said for as long as no identifier filter box is ticked.
-    QString m_filterNotice;
-    // Refused sends, as the send window last told of them.
-    QString m_sendNotice;
-    QTimer m_sendNoticeTick;
-    bool m_showingSendNotice = false;
-    bool m_showingPeriodicNotice = false;
+    // Lent by attach().
+    ReceivePath *m_receive = nullptr;
+    NoticePanel *m_notices = nullptr;
+    SerialLink *m_link = nullptr;
+    ListSaveJob *m_saveJob = nullptr;
+    PortNumbers *m_portNumbers = nullptr;
 };
 
 } // namespace orvessa

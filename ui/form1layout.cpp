@@ -119,13 +119,13 @@ void buildGridFrame(Form1Layout &ui, QWidget &form, const Placer &p)
     ui.bExit = p.captioned<QPushButton>(ui.Frame1, "bExit", {4440, 4200, 2295, 495}, "Exit", buttonFont);
 }
 
-void buildLists(Form1Layout &ui, QWidget &form, const Placer &p)
+void buildLists(Form1Layout &ui, QWidget &form, const Placer &p, ScreenTicker &ticker)
 {
     const QFont captionFont = layoutFont(kChinese, 9, kBold);
     ui.Label3[0] = p.fittedLabel(&form, "Label3(0)", 225, 5340, "List1", captionFont);
-    ui.List1 = p.place<LineListView>(&form, "List1", {240, 5565, 3960, 2010});
+    ui.List1 = p.placed(new LineListView(ticker, &form), "List1", {240, 5565, 3960, 2010});
     ui.Label3[1] = p.fittedLabel(&form, "Label3(1)", 4275, 5340, "List2", captionFont);
-    ui.List2 = p.place<LineListView>(&form, "List2", {4275, 5565, 3750, 2010});
+    ui.List2 = p.placed(new LineListView(ticker, &form), "List2", {4275, 5565, 3750, 2010});
     for (QListView *list : {ui.List1, ui.List2})
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -138,14 +138,14 @@ void buildLists(Form1Layout &ui, QWidget &form, const Placer &p)
 
 } // namespace
 
-Form1Layout Form1Layout::build(QWidget &form, double logicalDpi)
+Form1Layout Form1Layout::build(QWidget &form, double logicalDpi, ScreenTicker &ticker)
 {
     const Placer placer(logicalDpi);
     Form1Layout ui;
     buildPortControls(ui, form, placer);
     buildOptionFrames(ui, form, placer);
     buildGridFrame(ui, form, placer);
-    buildLists(ui, form, placer);
+    buildLists(ui, form, placer, ticker);
     ui.StatusBar1 = buildStatusBar1(form, logicalDpi);
     return ui;
 }

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace orvessa {
 
+class ScreenTicker;
+
 // Every control of the main window, built at its place; members carry the
 // control names, and index i of an array is control "Name(i)".
 struct Form1Layout {
@@ -52,7 +54,8 @@ struct Form1Layout {
 
     // Builds the controls on `form` as they stand before start-up; layout
     // twips become pixels at the given logical DPI.
-    static Form1Layout build(QWidget &form, double logicalDpi);
+    // The list views catch up with their rows at ticks of ticker.
+    static Form1Layout build(QWidget &form, double logicalDpi, ScreenTicker &ticker);
 };
 
 } // namespace orvessa

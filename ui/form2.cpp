@@ -1,6 +1,5 @@
 #include "ui/form2.h"
 
-#include "transmit/qtticktimer.h"
 #include "ui/fonts.h"
 #include "ui/windowbasics.h"
 
@@ -36,28 +35,14 @@ bool leavesWindowOnly(Qt::FocusReason reason)
 
 } // namespace
 
-Form2::Form2(CommControl &comm, UserFeedback &feedback, QWidget *parent)
-    : Form2(comm, feedback, std::make_unique<QtTickTimer>(), std::make_unique<QtTickTimer>(), nullptr, nullptr,
-            parent)
-{
-}
-
 Form2::Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, TickTimer &settleTimer, QWidget *parent)
-    : Form2(comm, feedback, nullptr, nullptr, &timer, &settleTimer, parent)
-{
-}
-
-Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
-             std::unique_ptr<TickTimer> ownSettleTimer, TickTimer *timer, TickTimer *settleTimer, QWidget *parent)
     // A dialog-kind window, which window systems keep above its owner.
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint)
     , m_feedback(feedback)
-    , m_ownTimer(std::move(ownTimer))
-    , m_ownSettleTimer(std::move(ownSettleTimer))
-    , m_timer(timer ? *timer : *m_ownTimer)
+    , m_timer(timer)
     , m_sender(comm)
-    , m_periodic(m_timer, settleTimer ? *settleTimer : *m_ownSettleTimer)
+    , m_periodic(m_timer, settleTimer)
 {
     setObjectName("Form2");
     setWindowTitle("Send CAN Message");
@@ -65,7 +50,7 @@ Form2::Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTime
     setFont(layoutFont(LayoutFamily::SansSerif, 8.25));
     m_ui = buildForm2Controls(this, screen()->logicalDotsPerInch());
     m_log = std::make_unique<SentLogView>(m_ui.sendCanMsgList);
-    m_repaints.beforeRepaint = [this] { m_log->catchUp(); };
+    connect(&m_repaints, &FrameRepaints::aboutToRepaint, this, [this] { m_log->catchUp(); });
     letEnterPressButtons(*this);
     connectControls();
 }

@@ -23,9 +23,8 @@ namespace orvessa {
 class Form2 : public QWidget {
     Q_OBJECT
 public:
-    Form2(CommControl &comm, UserFeedback &feedback, QWidget *parent = nullptr);
-    // The same window paced by the given timers instead of its own: one for
-    // the ticks, one for how long an edited interval has stayed unchanged.
+    // Paced by two timers: one for the ticks, one for how long an edited
+    // interval has stayed unchanged.
     Form2(CommControl &comm, UserFeedback &feedback, TickTimer &timer, TickTimer &settleTimer,
           QWidget *parent = nullptr);
     ~Form2() override;
@@ -55,9 +54,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    Form2(CommControl &comm, UserFeedback &feedback, std::unique_ptr<TickTimer> ownTimer,
-          std::unique_ptr<TickTimer> ownSettleTimer, TickTimer *timer, TickTimer *settleTimer, QWidget *parent);
-
     void load();
     void keepAboveOwner();
     void connectControls();
@@ -87,8 +83,6 @@ private:
     void onTimer1Timer();
 
     UserFeedback &m_feedback;
-    std::unique_ptr<TickTimer> m_ownTimer;
-    std::unique_ptr<TickTimer> m_ownSettleTimer;
     TickTimer &m_timer;
     FrameSender m_sender;
     PeriodicSender m_periodic;

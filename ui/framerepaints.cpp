@@ -32,8 +32,7 @@ bool FrameRepaints::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_window || event->type() != QEvent::UpdateRequest || m_passing)
         return false;
     if (!m_paced) {
-        if (beforeRepaint)
-            beforeRepaint();
+        emit aboutToRepaint();
         return false;
     }
     m_waiting = true;
@@ -51,8 +50,7 @@ void FrameRepaints::frameEnded()
 void FrameRepaints::repaintNow()
 {
     m_waiting = false;
-    if (beforeRepaint)
-        beforeRepaint();
+    emit aboutToRepaint();
     m_passing = true;
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(m_window, &request);

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include <functional>
-
 class QWidget;
 
 namespace orvessa {
@@ -14,13 +12,16 @@ namespace orvessa {
 // count shown on every tick of a 1 ms timer costs one repaint a frame
 // instead of one a tick.
 class FrameRepaints final : public QObject {
+    Q_OBJECT
 public:
     explicit FrameRepaints(QWidget *window);
-    // Runs right before each repaint, paced or not: the place to bring
-    // deferred layouts up to date, once per repaint.
-    std::function<void()> beforeRepaint;
     // Unpaced, a repaint still waiting is done at once.
     void setPaced(bool paced);
+
+signals:
+    // Right before each repaint, paced or not: the place to bring deferred
+    // layouts up to date, once per repaint.
+    void aboutToRepaint();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

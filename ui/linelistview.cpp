@@ -29,7 +29,7 @@ void setQuietRange(QScrollBar &bar, int maximum)
 
 } // namespace
 
-LineListView::LineListView(QWidget *parent) : QListView(parent)
+LineListView::LineListView(ScreenTicker &ticker, QWidget *parent) : QListView(parent), m_ticker(ticker)
 {
     setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerItem);
@@ -41,7 +41,7 @@ LineListView::LineListView(QWidget *parent) : QListView(parent)
     // beneath a repaint each time they change.
     for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
         bar->setAttribute(Qt::WA_OpaquePaintEvent);
-    m_tickConnection = connect(m_ticker, &ScreenTicker::tick, this, &LineListView::onTick);
+    connect(&m_ticker, &ScreenTicker::tick, this, &LineListView::onTick);
     measureFont();
 }
 
@@ -168,16 +168,7 @@ void LineListView::rowsChanged(int first)
 void LineListView::scheduleCatchUp()
 {
     m_catchUpPending = true;
-    m_ticker->request();
-}
-
-void LineListView::setScreenTicker(ScreenTicker &ticker)
-{
-    disconnect(m_tickConnection);
-    m_ticker = &ticker;
-    m_tickConnection = connect(m_ticker, &ScreenTicker::tick, this, &LineListView::onTick);
-    if (m_catchUpPending)
-        m_ticker->request();
+    m_ticker.request();
 }
 
 void LineListView::onTick()
@@ -192,7 +183,7 @@ void LineListView::catchUp()
     // waits for the scroll bars' pace. Meanwhile the range stays as shown,
     // so the view is still at its end when the time comes.
     if (m_followEnd && m_sinceFollow.isValid() && m_sinceFollow.elapsed() < CalmScrollBar::kRepaintMs) {
-        m_ticker->request();
+        m_ticker.request();
         return;
     }
     m_catchUpPending = false;

@@ -20,9 +20,8 @@ namespace orvessa {
 // testing; it adds no signals or slots, hence no Q_OBJECT.
 class LineListView : public QListView {
 public:
-    // Catches up at a ticker of its own until given the one its window shares.
-    explicit LineListView(QWidget *parent = nullptr);
-    void setScreenTicker(ScreenTicker &ticker);
+    // Catches up at the ticks of ticker, which the window's models and views share.
+    explicit LineListView(ScreenTicker &ticker, QWidget *parent = nullptr);
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -77,9 +76,7 @@ private:
     TextCut cutToView(const QString &text, qreal textLeft) const;
     void paintRow(QPainter &painter, const QStyleOptionViewItem &base, const QModelIndex &index, bool focus);
 
-    ScreenTicker m_ownTicker;
-    ScreenTicker *m_ticker = &m_ownTicker;
-    QMetaObject::Connection m_tickConnection;
+    ScreenTicker &m_ticker;
     bool m_catchUpPending = false;
     bool m_followEnd = false; // rows were added at the end while the view was there
     QElapsedTimer m_sinceFollow;

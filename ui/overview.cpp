@@ -233,10 +233,8 @@ int64_t Overview::counterNs(int64_t counter) const
 
 int64_t Overview::nowNs()
 {
-    int64_t counter = 0;
-    if (!m_clock.read(counter))
-        return 0;
-    return counterNs(counter);
+    const Result<int64_t> counter = m_clock.read();
+    return counter.ok() ? counterNs(counter.value()) : 0;
 }
 
 void Overview::portOpened()

@@ -93,27 +93,26 @@ void OverviewLogs::connectControls()
     connect(&m_replay, &ReplayEngine::ended, this, &OverviewLogs::onReplayEnded);
 
     CaptureStore &store = m_capture.store();
-    store.stoppedGrowing = [this, &store](const std::string &why) {
+    store.onStoppedGrowing = [this, &store](const std::string &why) {
         emit captureStop(captureStoppedNotice(store.count(), why));
     };
-    store.grewAgain = [this] { emit captureStop(QString()); };
-    m_export.progressed = [this](const ExportProgress &progress) { emit notice(exportingNotice(progress)); };
-    m_export.finished = [this](const ExportProgress &progress, const Result<WrittenCounts> &written) {
-        emit notice(written.ok() ? exportedNotice(progress, written.value())
-                                 : exportFailedNotice(progress, written.error()));
+    store.onGrewAgain = [this] { emit captureStop(QString()); };
+    m_export.progressed = [this](const ExportProgress &now) { emit progress(exportingNotice(now)); };
+    m_export.finished = [this](const ExportProgress &done, const Result<WrittenCounts> &written) {
+        emit news(written.ok() ? exportedNotice(done, written.value()) : exportFailedNotice(done, written.error()));
     };
 }
 
 void OverviewLogs::onOverviewClearCaptureClicked()
 {
     m_capture.store().clear();
-    emit notice(QStringLiteral("The capture is cleared"));
+    emit news(QStringLiteral("The capture is cleared"));
 }
 
 void OverviewLogs::onOverviewExportClicked()
 {
     if (m_export.isRunning()) {
-        emit notice(stillExportingNotice(m_export.progress()));
+        emit progress(stillExportingNotice(m_export.progress()));
         return;
     }
     if (const auto choice = askExportFile(&m_overview))
@@ -123,9 +122,9 @@ void OverviewLogs::onOverviewExportClicked()
 void OverviewLogs::startExport(const RecordChoice &choice)
 {
     if (!m_export.start(m_capture.store().snapshot(), choice.format, choice.path))
-        emit notice(stillExportingNotice(m_export.progress()));
+        emit progress(stillExportingNotice(m_export.progress()));
     else
-        emit notice(exportingNotice(m_export.progress()));
+        emit progress(exportingNotice(m_export.progress()));
 }
 
 void OverviewLogs::onOverviewRecordClicked()
@@ -144,14 +143,14 @@ void OverviewLogs::startRecording(const RecordChoice &choice)
         stopRecording();
     auto recording = std::make_unique<CaptureRecording>(choice.path, choice.format, choice.splitBytes);
     if (const Status opened = recording->open(); !opened.ok()) {
-        emit notice(QStringLiteral("Cannot record: %1").arg(QString::fromStdString(opened.error())));
+        emit news(QStringLiteral("Cannot record: %1").arg(QString::fromStdString(opened.error())));
         return;
     }
     m_recording = std::move(recording);
     m_capture.setRecording(m_recording.get());
     m_record->setText(QStringLiteral("Stop Recording"));
     m_recordTimer.start();
-    emit notice(recordingNotice(m_recording->currentPath(), 0, m_recording->counts()));
+    emit progress(recordingNotice(m_recording->currentPath(), 0, m_recording->counts()));
 }
 
 void OverviewLogs::stopRecording()
@@ -175,7 +174,7 @@ void OverviewLogs::onRecordTick()
                                          *m_recording->failure()));
         return;
     }
-    emit notice(recordingNotice(m_recording->currentPath(), m_recording->bytesWritten(), m_recording->counts()));
+    emit progress(recordingNotice(m_recording->currentPath(), m_recording->bytesWritten(), m_recording->counts()));
 }
 
 void OverviewLogs::endRecording(const QString &finalNotice)
@@ -184,7 +183,7 @@ void OverviewLogs::endRecording(const QString &finalNotice)
     m_recordTimer.stop();
     m_recording.reset();
     m_record->setText(QStringLiteral("Record…"));
-    emit notice(finalNotice);
+    emit news(finalNotice);
 }
 
 void OverviewLogs::onOverviewReplayClicked()
@@ -198,17 +197,17 @@ void OverviewLogs::startReplay(const ReplayChoice &choice)
     QFile file(QFile::decodeName(QByteArray::fromStdString(choice.path)));
     m_replayName = fileName(choice.path);
     if (!m_comm.isOpen()) {
-        emit notice(QStringLiteral("Cannot replay %1: the port is closed; open it first").arg(m_replayName));
+        emit news(QStringLiteral("Cannot replay %1: the port is closed; open it first").arg(m_replayName));
         return;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        emit notice(QStringLiteral("Cannot replay %1: %2").arg(m_replayName, file.errorString()));
+        emit news(QStringLiteral("Cannot replay %1: %2").arg(m_replayName, file.errorString()));
         return;
     }
     const QByteArray content = file.readAll();
     const LogContent log = readLog(std::string_view(content.constData(), size_t(content.size())));
     if (!log.error.empty() || log.frames.empty()) {
-        emit notice(QStringLiteral("Nothing to replay in %1: %2")
+        emit news(QStringLiteral("Nothing to replay in %1: %2")
                         .arg(m_replayName, QString::fromStdString(log.error.empty() ? "it holds no frame" : log.error))
                     + unreadableText(log));
         return;
@@ -221,7 +220,7 @@ void OverviewLogs::startReplay(const ReplayChoice &choice)
     QString read = QStringLiteral("Replaying %1: %2 frames").arg(m_replayName).arg(m_replay.total());
     if (log.noFrameLines > 0)
         read += QStringLiteral(", %1 lines that were no frames skipped").arg(log.noFrameLines);
-    emit notice(read + unreadableText(log));
+    emit news(read + unreadableText(log));
     m_replayNoticeTimer.start();
     showReplayButtons();
 }
@@ -245,7 +244,7 @@ void OverviewLogs::onReplayProgressed()
 {
     if (!m_replay.running())
         return;
-    emit notice(QStringLiteral("Replaying %1%2: %3 of %4 frames sent, %5 late")
+    emit progress(QStringLiteral("Replaying %1%2: %3 of %4 frames sent, %5 late")
                     .arg(m_replayName, m_replay.paused() ? QStringLiteral(" (paused)") : QString())
                     .arg(m_replay.sent())
                     .arg(m_replay.total())
@@ -259,7 +258,7 @@ void OverviewLogs::onReplayEnded(ReplayEngine::End why)
     const QString how = why == ReplayEngine::End::Done      ? QStringLiteral("Replayed")
                         : why == ReplayEngine::End::Stopped ? QStringLiteral("Replay stopped:")
                                                             : QStringLiteral("Replay ended, the port closed:");
-    emit notice(QStringLiteral("%1 %2 frames of %3, %4 late").arg(how).arg(m_replay.sent()).arg(m_replayName).arg(m_replay.late()));
+    emit news(QStringLiteral("%1 %2 frames of %3, %4 late").arg(how).arg(m_replay.sent()).arg(m_replayName).arg(m_replay.late()));
 }
 
 void OverviewLogs::showReplayButtons()

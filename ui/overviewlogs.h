@@ -47,8 +47,10 @@ public:
     }
 
 signals:
-    // A notice for the "Notice" panel.
-    void notice(const QString &text);
+    // How an export, a recording or a replay stands now, for the "Notice" panel.
+    void progress(const QString &text);
+    // News for the "Notice" panel to keep: how one ended, what a file held.
+    void news(const QString &text);
     // Why the capture stopped, kept with every notice until its clear; empty then.
     void captureStop(const QString &why);
 

@@ -1,48 +1,52 @@
 #include "ui/program.h"
 
+#include "ui/statusbar.h"
+
 #include <QLocale>
 
 namespace orvessa {
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-                 PortDevices &ports, const SpillSpace &listSpace)
-    : stamp(clock, systemDecimalPoint()),
-      gridModel(ticker),
-      list1(listSpace, ticker),
-      list2(listSpace, ticker),
-      form2(comm, feedback),
-      capture(clock, stamp, listSpace),
-      overview(comm, clock, capture),
-      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, ports, saveFolder}),
-      overviewLogs(overview, capture, comm, clock)
+SystemParts::SystemParts(PortOverrides overrides, PortDevices::Environment environment, PortDevices::Listing listing)
+    : ports(std::move(overrides), std::move(listing), std::move(environment)), comm(ports)
 {
-    form2.setOwner(form1);
-    form1.attachOverview(overview);
-    connectLogs();
 }
 
-Program::Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-                 const SpillSpace &listSpace)
-    : stamp(clock, systemDecimalPoint()),
+Program::Program(const ProgramInputs &in)
+    : stamp(in.clock, systemDecimalPoint()),
       gridModel(ticker),
-      list1(listSpace, ticker),
-      list2(listSpace, ticker),
-      form2(comm, feedback),
-      capture(clock, stamp, listSpace),
-      overview(comm, clock, capture),
-      form1(Form1Parts{comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, feedback, systemPorts,
-                       saveFolder}),
-      overviewLogs(overview, capture, comm, clock)
+      list1(in.listSpace, ticker),
+      list2(in.listSpace, ticker),
+      form2(in.comm, in.feedback, sendTimer, settleTimer),
+      capture(in.clock, stamp, in.listSpace),
+      overview(in.comm, in.clock, capture),
+      form1(Form1Parts{in.comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, in.feedback, in.ports,
+                       in.saveFolder}),
+      captions(form1.controls(), ticker),
+      receive(gridModel, captions.label2, stamp, list1, list2),
+      notices(captions.notice, captions.noticeToolTip, noticeTimer, kScreenTickMs, statusNoticeText().toStdString()),
+      watch(in.comm, watchTimer, wallClock, notices),
+      link(in.comm, portNumbers, stamp,
+           [this] {
+               receive.assembler().clearLine();
+               overview.lineBroken();
+           },
+           captions.command4, captions.command3, captions.comPanel, in.feedback, watch),
+      overviewLogs(overview, capture, in.comm, in.clock)
 {
     form2.setOwner(form1);
+    form1.attach({receive, notices, link, saveJob, portNumbers});
     form1.attachOverview(overview);
     connectLogs();
 }
 
 void Program::connectLogs()
 {
-    QObject::connect(&overviewLogs, &OverviewLogs::notice, &form1, &Form1::showOverviewNotice);
-    QObject::connect(&overviewLogs, &OverviewLogs::captureStop, &form1, &Form1::setCaptureStop);
+    QObject::connect(&overviewLogs, &OverviewLogs::progress, &overviewLogs,
+                     [this](const QString &text) { notices.show(text.toStdString()); });
+    QObject::connect(&overviewLogs, &OverviewLogs::news, &overviewLogs,
+                     [this](const QString &text) { notices.record(text.toStdString()); });
+    QObject::connect(&overviewLogs, &OverviewLogs::captureStop, &overviewLogs,
+                     [this](const QString &why) { notices.captureStopped(why.toStdString()); });
 }
 
 char systemDecimalPoint()

@@ -2,41 +2,85 @@
 
 #include "common/counterclock.h"
 #include "common/elapsedstamp.h"
+#include "common/noticepanel.h"
+#include "common/portnumbers.h"
 #include "dbc/dbcdatabase.h"
 #include "grid/gridmodel.h"
 #include "grid/screenticker.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
+#include "lists/listsavejob.h"
+#include "receive/receivepath.h"
 #include "serial/portdevices.h"
-#include "ui/form2.h"
+#include "serial/returnwatch.h"
+#include "serial/seriallink.h"
+#include "serial/serialportcomm.h"
+#include "serial/wallclock.h"
+#include "transmit/qtticktimer.h"
 #include "ui/form1.h"
+#include "ui/form1captions.h"
+#include "ui/form2.h"
 #include "ui/overview.h"
 #include "ui/overviewlogs.h"
 
 namespace orvessa {
 
+// The system a program runs on, as one: the devices behind the port
+// numbers, the serial port over them and the counter the stamps read.
+// main() names the devices from its options and the process's environment;
+// tests and benchmarks pass names of their own.
+struct SystemParts {
+    explicit SystemParts(PortOverrides overrides, PortDevices::Environment environment = systemEnvironment,
+                         PortDevices::Listing listing = systemSerialDevices);
+
+    PortDevices ports;
+    SerialPortComm comm;
+    SteadyCounterClock clock;
+};
+
+// What a program is handed rather than makes: the port and the devices
+// behind its numbers, the counter, how the user is told of errors, where
+// List2 is saved and where the lists spill. Tests hand in doubles here.
+struct ProgramInputs {
+    CommControl &comm;
+    PortDevices &ports;
+    CounterClock &clock;
+    UserFeedback &feedback;
+    QString saveFolder;
+    SpillSpace listSpace;
+};
+
 // Every object of a running program, made in their order: the stamps, the
 // screen ticker its models and views share, the models, the send window and
-// the main window around them. The port, the counter, the user feedback,
-// the devices behind the port numbers and where the lists and the capture spill to come from
-// outside so tests can choose them; List2 is saved into saveFolder.
+// the main window around them; then, over the main window's captions, the
+// receive chain, the Notice panel, the watch for a lost device, the port's
+// link and the save of List2, which the main window is then given; last the
+// overview's log buttons over the capture, which the lists' spill space holds.
 struct Program {
-    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-            PortDevices &ports, const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
-    // The port list describes the devices the system offers.
-    Program(CommControl &comm, CounterClock &clock, UserFeedback &feedback, const QString &saveFolder,
-            const SpillSpace &listSpace = SpillSpace(QDir::tempPath()));
+    explicit Program(const ProgramInputs &inputs);
 
-    PortDevices systemPorts; // the ports of the constructor without them
     DbcDatabase signalDatabase; // the messages and signals of the DBC files loaded
     ElapsedStamp stamp;
     ScreenTicker ticker;
     GridModel gridModel;
     LineListModel list1;
     LineListModel list2;
+    QtTickTimer sendTimer;
+    QtTickTimer settleTimer;
     Form2 form2;
     FrameCapture capture;
     Overview overview;
     Form1 form1;
+
+    Form1Captions captions;
+    ReceivePath receive;
+    QtTickTimer noticeTimer;
+    NoticePanel notices;
+    QtTickTimer watchTimer;
+    SystemWallClock wallClock;
+    ReturnWatch watch;
+    PortNumbers portNumbers {};
+    SerialLink link;
+    ListSaveJob saveJob;
     OverviewLogs overviewLogs;
 
 private:

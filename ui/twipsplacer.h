@@ -28,7 +28,13 @@ public:
     template <class W>
     W *place(QWidget *container, const QString &name, Twips at, const std::optional<QFont> &font = {}) const
     {
-        auto *widget = new W(container);
+        return placed(new W(container), name, at, font);
+    }
+
+    // Names and places a control made by the caller, for one that needs more than its container.
+    template <class W>
+    W *placed(W *widget, const QString &name, Twips at, const std::optional<QFont> &font = {}) const
+    {
         widget->setObjectName(name);
         widget->setGeometry(px(at.left), px(at.top), px(at.width), px(at.height));
         if (font)

@@ -15,6 +15,11 @@ void LabelCaption::setCaption(const std::string &text)
     m_label->setToolTip(QString::fromLatin1(text));
 }
 
+void WordingCaption::setCaption(const std::string &text)
+{
+    m_label->setText(QString::fromStdString(text));
+}
+
 void ToolTipCaption::setCaption(const std::string &text)
 {
     m_widget->setToolTip(QString::fromStdString(text));

@@ -25,6 +25,17 @@ private:
     QLabel *m_label = nullptr;
 };
 
+// A label as a caption in the system's own (UTF-8) wording, for texts
+// that name files and tell the system's reasons.
+class WordingCaption final : public CaptionView {
+public:
+    explicit WordingCaption(QLabel *label) : m_label(label) {}
+    void setCaption(const std::string &text) override;
+
+private:
+    QLabel *m_label = nullptr;
+};
+
 // A widget's tooltip as a caption; the text may carry the system's own
 // (UTF-8) wording.
 class ToolTipCaption final : public CaptionView {
@@ -34,17 +45,6 @@ public:
 
 private:
     QWidget *m_widget = nullptr;
-};
-
-// A caption that a function of the window shows, for a panel that more
-// than one part of the program writes to.
-class FunctionCaption final : public CaptionView {
-public:
-    explicit FunctionCaption(std::function<void(const std::string &)> show) : m_show(std::move(show)) {}
-    void setCaption(const std::string &text) override { m_show(text); }
-
-private:
-    std::function<void(const std::string &)> m_show;
 };
 
 // A label's caption that the logic may set for every received line: the

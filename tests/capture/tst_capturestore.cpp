@@ -92,8 +92,8 @@ void TstCaptureStore::fullSpaceStopsAndOnlyClearResumes()
     CaptureStore store(space);
     std::vector<std::string> stops;
     int resumes = 0;
-    store.stoppedGrowing = [&](const std::string &why) { stops.push_back(why); };
-    store.grewAgain = [&] { ++resumes; };
+    store.onStoppedGrowing = [&](const std::string &why) { stops.push_back(why); };
+    store.onGrewAgain = [&] { ++resumes; };
     if (roomBack == "disk")
         diskFree = 0;
     const auto add = [&](int from, int n) {

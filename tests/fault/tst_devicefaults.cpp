@@ -56,7 +56,8 @@ private slots:
 // capture goes on as one.
 void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
 {
-    ProgramRig rig;
+    QTemporaryDir folder;
+    ProgramRig rig(folder.path());
     rig.nameByLink();
     rig.control<QCheckBox>("Check1")->click();
     rig.control<QCheckBox>("Check2")->click();
@@ -97,6 +98,14 @@ void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
     const double secondStamp = stampSeconds(rig.cell(2, 13));
     QVERIFY2(secondStamp >= firstStamp + 1.0, qPrintable(rig.cell(2, 13)));
     QTRY_COMPARE(rig.control<QLabel>("Label2")->text(), "2");
+
+    // A save's news follows the port's record in the Notice tooltip; it
+    // does not replace it.
+    const QString record = rig.noticeToolTip();
+    QVERIFY2(record.startsWith("COM 1 lost at ") && record.contains("\nCOM 1 back at "), qPrintable(record));
+    rig.click("cmdSave");
+    QTRY_VERIFY(rig.notice().startsWith("Saved "));
+    QCOMPARE(rig.noticeToolTip(), record + "\n" + rig.notice());
 }
 
 // The user's Close Com while the device is away ends the waiting for good:

@@ -41,7 +41,8 @@ private slots:
 
 void TstGridModel::passesModelTester()
 {
-    GridModel model;
+    ScreenTicker ticker;
+    GridModel model{ticker};
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     for (int col = 0; col < kGridCols; ++col) {
         model.setColAlignment(col, GridControl::kAlignCenterCenter);
@@ -75,7 +76,8 @@ void TstGridModel::texts_data()
 void TstGridModel::texts()
 {
     QFETCH(QByteArray, text);
-    GridModel model;
+    ScreenTicker ticker;
+    GridModel model{ticker};
     const std::string_view bytes(text.constData(), size_t(text.size()));
     model.setTextMatrix(7, 3, "something else entirely");
     model.setTextMatrix(7, 3, bytes);
@@ -131,7 +133,8 @@ void TstGridModel::aRowAtOnceAsCellByCell()
     QList<QList<int>> announced[2];
     QStringList shown[2];
     for (int way = 0; way < 2; ++way) {
-        GridModel model;
+        ScreenTicker ticker;
+        GridModel model{ticker};
         QObject::connect(&model, &GridModel::dataChanged, &model, [&](const QModelIndex &a, const QModelIndex &b) {
             announced[way] << QList<int>{a.row(), a.column(), b.row(), b.column()};
         });
@@ -159,7 +162,8 @@ void TstGridModel::aRowAtOnceAsCellByCell()
 
 void TstGridModel::announcesTheWrittenRowsOncePerFrame()
 {
-    GridModel model;
+    ScreenTicker ticker;
+    GridModel model{ticker};
     QSignalSpy spy(&model, &GridModel::dataChanged);
     model.setTextMatrix(3, 0, "a");
     model.setTextMatrix(4, 5, "b");
@@ -190,7 +194,8 @@ void TstGridModel::announcesTheWrittenRowsOncePerFrame()
 
 void TstGridModel::frameTimerAnnouncesWithoutBeingAsked()
 {
-    GridModel model;
+    ScreenTicker ticker;
+    GridModel model{ticker};
     QSignalSpy changes(&model, &GridModel::dataChanged);
     QSignalSpy tops(&model, &GridModel::topRowChanged);
     for (int row = 1; row <= 100; ++row) {
@@ -209,7 +214,8 @@ void TstGridModel::worksWithoutAnEventLoop()
     QTest::failOnWarning(QRegularExpression(".*"));
     int announced = 0;
     std::thread([&announced] {
-        GridModel model;
+        ScreenTicker ticker;
+        GridModel model{ticker};
         QObject::connect(&model, &GridModel::dataChanged, &model, [&announced] { ++announced; });
         for (int row = 1; row <= 10; ++row)
             model.setTextMatrix(row, 0, "x");
@@ -221,7 +227,8 @@ void TstGridModel::worksWithoutAnEventLoop()
 
 void TstGridModel::headerRowIsTheHorizontalHeader()
 {
-    GridModel model;
+    ScreenTicker ticker;
+    GridModel model{ticker};
     QSignalSpy spy(&model, &GridModel::headerDataChanged);
     model.setTextMatrix(0, 2, "ID(Dec)");
     model.flushChanges();
@@ -239,7 +246,8 @@ void TstGridModel::headerRowIsTheHorizontalHeader()
 
 void TstGridModel::clearIsNoReset()
 {
-    GridModel model;
+    ScreenTicker ticker;
+    GridModel model{ticker};
     model.setColAlignment(1, GridControl::kAlignCenterCenter);
     model.setColWidth(1, 540);
     model.setTextMatrix(10, 4, "8");
@@ -273,7 +281,8 @@ void TstGridModel::clearIsNoReset()
 
 void TstGridModel::topRowAndWidths()
 {
-    GridModel model;
+    ScreenTicker ticker;
+    GridModel model{ticker};
     QCOMPARE(model.topRow(), 1);
     QCOMPARE(model.colWidth(13), GridModel::kDefaultColWidth);
     QSignalSpy tops(&model, &GridModel::topRowChanged);
@@ -296,7 +305,8 @@ void TstGridModel::topRowAndWidths()
 
 void TstGridModel::outOfRangeIsIgnored()
 {
-    GridModel model;
+    ScreenTicker ticker;
+    GridModel model{ticker};
     QSignalSpy changes(&model, &GridModel::dataChanged);
     QSignalSpy tops(&model, &GridModel::topRowChanged);
     model.setTextMatrix(kGridRows, 0, "x");

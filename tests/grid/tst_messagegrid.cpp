@@ -33,7 +33,7 @@ struct Fixture : GridRig {
 
     explicit Fixture(int defaultColWidth = GridModel::kDefaultColWidth) : GridRig(defaultColWidth)
     {
-        grid.enableClear = [this] { ++clearEnabled; };
+        grid.onClearEnabled = [this] { ++clearEnabled; };
         grid.initMessageGrid();
     }
 

@@ -1,5 +1,5 @@
 #include "receive/lineassembler.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/gridrig.h"
 
@@ -23,8 +23,9 @@ public:
 struct Fixture {
     TestClock clock{1000};
     ElapsedStamp stamp{clock, '.'};
-    LineListModel list1;
-    LineListModel list2;
+    ScreenTicker ticker;
+    LineListModel list1{SpillSpace(QDir::tempPath()), ticker};
+    LineListModel list2{SpillSpace(QDir::tempPath()), ticker};
     RecordingSink sink;
     ReceiveOptions options;
     LineAssembler assembler{list1, list2, sink, stamp, options};

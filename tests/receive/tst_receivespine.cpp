@@ -1,5 +1,5 @@
 #include "grid/gridmodel.h"
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "receive/receivepath.h"
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/recorders.h"
@@ -17,9 +17,10 @@ struct Spine {
     TestClock clock{1000};
     ElapsedStamp stamp{clock, '.'};
     RecordingCaption label2{"0"};
-    GridModel model;
-    LineListModel list1;
-    LineListModel list2;
+    ScreenTicker ticker;
+    GridModel model{ticker};
+    LineListModel list1{SpillSpace(QDir::tempPath()), ticker};
+    LineListModel list2{SpillSpace(QDir::tempPath()), ticker};
     ReceivePath path{model, label2, stamp, list1, list2};
     const MessageGrid &table = path.table();
     FakeCommControl comm;

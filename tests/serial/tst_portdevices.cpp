@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <map>
+
 #include <algorithm>
 
 using namespace orvessa;
@@ -231,9 +233,9 @@ void TstPortDevices::returningDeviceKeepsItsPort()
 void TstPortDevices::explicitNamesWin()
 {
     FakeSystem system {{kFtdiA, kFtdiB, kUart0}};
-    PortDevices ports({{2, kFtdiA.path}, {5, "/dev/pts/9"}}, system.listing());
-    qputenv("ORVESSA_COM5", "/dev/ttyS0");
-    qputenv("ORVESSA_COM6", "/dev/ttyS0");
+    std::map<std::string, std::string> environment {{"ORVESSA_COM5", "/dev/ttyS0"}, {"ORVESSA_COM6", "/dev/ttyS0"}};
+    PortDevices ports({{2, kFtdiA.path}, {5, "/dev/pts/9"}}, system.listing(),
+                      [&](const std::string &variable) { return environment[variable]; });
     ports.refresh();
 
     // A device named for one port is not offered on another.
@@ -251,10 +253,16 @@ void TstPortDevices::explicitNamesWin()
     QCOMPARE(present[1].first, 2);
     QCOMPARE(present[2].first, 6);
     // An empty variable names nothing.
-    qputenv("ORVESSA_COM6", "");
+    environment["ORVESSA_COM6"] = "";
     ports.refresh();
     QCOMPARE(ports.devicePath(3), kUart0.path);
     QCOMPARE(ports.devicePath(17), std::string());
+
+    // The program's own lookup reads the process's environment.
+    qputenv("ORVESSA_COM7", "/dev/ttyS0");
+    QCOMPARE(systemEnvironment("ORVESSA_COM7"), std::string("/dev/ttyS0"));
+    qunsetenv("ORVESSA_COM7");
+    QCOMPARE(systemEnvironment("ORVESSA_COM7"), std::string());
 }
 
 void TstPortDevices::namedDevicesCountAmongThosePresent()

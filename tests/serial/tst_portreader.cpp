@@ -1,5 +1,6 @@
 #include "serial/portreader.h"
 #include "sim/ptypair.h"
+#include "tests/support/ptyrigs.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -17,32 +18,6 @@ using namespace orvessa;
 namespace {
 
 constexpr int kWait = 10000; // ms; generous, only reached when something is broken
-
-std::string pattern(size_t n)
-{
-    std::string out(n, '\0');
-    for (size_t i = 0; i < n; ++i)
-        out[i] = char((i * 7 + i / 251) & 0xFF);
-    return out;
-}
-
-// The reader's side of a fresh pseudo-terminal, opened as the port opens it.
-struct ReaderRig {
-    sim::PtyPair pty;
-    int fd = -1;
-    std::atomic<int> news{0};
-
-    ReaderRig() { fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
-    ~ReaderRig()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    std::function<void()> counter()
-    {
-        return [this] { ++news; };
-    }
-};
 
 } // namespace
 
@@ -63,7 +38,7 @@ void TestPortReader::holdsAtMostItsLimitAndLosesNothing()
     ReaderRig rig;
     QVERIFY(rig.pty.isValid() && rig.fd >= 0);
     constexpr size_t kLimit = 64 * 1024;
-    const std::string sent = pattern(1024 * 1024);
+    const std::string sent = bytePattern(1024 * 1024);
     PortReader reader(rig.fd, kLimit, rig.counter());
     std::thread writer([&] { rig.pty.writeAll(sent); });
 
@@ -114,7 +89,7 @@ void TestPortReader::failureComesAfterTheBytesBeforeIt()
     ReaderRig rig;
     QVERIFY(rig.pty.isValid() && rig.fd >= 0);
     PortReader reader(rig.fd, 1 << 20, rig.counter());
-    const std::string sent = pattern(100'000);
+    const std::string sent = bytePattern(100'000);
     rig.pty.writeAll(sent.substr(0, 3000));
     QTRY_COMPARE_WITH_TIMEOUT(reader.available(), size_t(3000), kWait);
     rig.pty.closeMaster();
@@ -147,7 +122,7 @@ void TestPortReader::readsWhatWaitsAfterStop()
 // of each cycle must be a beginning of what was written.
 void TestPortReader::hangUpInAFloodLeavesNoHole()
 {
-    const std::string sent = pattern(1 << 20);
+    const std::string sent = bytePattern(1 << 20);
     int holes = 0;
     for (int cycle = 0; cycle < 200; ++cycle) {
         ReaderRig rig;

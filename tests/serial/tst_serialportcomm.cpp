@@ -2,6 +2,7 @@
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
 #include "tests/support/linkviews.h"
+#include "tests/support/ptyrigs.h"
 #include "tests/support/recorders.h"
 
 #include <QDeadlineTimer>
@@ -30,15 +31,6 @@ namespace {
 
 constexpr int kWait = 10000; // ms; generous, only reached when something is broken
 
-// Every byte value, over and over, so bytes 0, 13 and 255 all travel.
-std::string pattern(size_t n, unsigned seed = 0)
-{
-    std::string out(n, '\0');
-    for (size_t i = 0; i < n; ++i)
-        out[i] = char((i * 7 + seed) & 0xFF);
-    return out;
-}
-
 // Plays the converter: writes the chunks from its own thread while the
 // program reads, as fast as the terminal takes them or with a gap after each.
 class DeviceWriter {
@@ -65,42 +57,6 @@ public:
 
 private:
     std::jthread m_thread;
-};
-
-// A port on COM1 = the slave of a fresh pseudo-terminal pair, configured
-// as the program does, collecting every chunk it delivers.
-struct PtyRig {
-    sim::PtyPair pair;
-    SerialPortComm comm;
-    std::string received;
-    std::vector<size_t> chunkSizes;
-    std::vector<std::string> losses;
-
-    PtyRig()
-    {
-        qputenv("ORVESSA_COM1", QByteArray::fromStdString(pair.slavePath()));
-        comm.setCommPort(1);
-        comm.setSettings("921600,N,8,1");
-        comm.setRThreshold(1);
-        comm.setInputMode(1);
-        comm.onComm = [this] {
-            if (comm.commEvent() != CommControl::kEvReceive)
-                return;
-            const std::string chunk = comm.input();
-            chunkSizes.push_back(chunk.size());
-            received += chunk;
-        };
-        comm.onLost = [this](const std::string &reason) { losses.push_back(reason); };
-    }
-    ~PtyRig() { qunsetenv("ORVESSA_COM1"); }
-
-    // What has reached the master so far, reading without blocking.
-    size_t drainMaster(std::string &out)
-    {
-        while (pair.readSome(out, 0ms) > 0) {
-        }
-        return out.size();
-    }
 };
 
 // Runs work in a child process and hands back the text it returns.
@@ -181,7 +137,7 @@ void TstSerialPortComm::receivesEveryByteInOrder()
     std::vector<std::string> chunks;
     std::string sent;
     for (size_t n : writes) {
-        chunks.push_back(pattern(n, unsigned(sent.size())));
+        chunks.push_back(bytePattern(n, unsigned(sent.size())));
         sent += chunks.back();
     }
     {
@@ -233,14 +189,14 @@ void TstSerialPortComm::writesArriveByteForByte()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    QVERIFY(!rig.comm.output("t1230\r")); // closed: refused
+    QCOMPARE(rig.comm.output("t1230\r"), SendOutcome::Failed); // closed: refused
     QVERIFY(rig.comm.open().ok());
 
     const std::string frame = "t12321122\r";
-    const std::string binary = pattern(3000, 5);
-    QVERIFY(rig.comm.output(frame));
-    QVERIFY(rig.comm.output(binary));
-    QVERIFY(rig.comm.output(""));
+    const std::string binary = bytePattern(3000, 5);
+    QCOMPARE(rig.comm.output(frame), SendOutcome::Sent);
+    QCOMPARE(rig.comm.output(binary), SendOutcome::Sent);
+    QCOMPARE(rig.comm.output(""), SendOutcome::Sent);
 
     std::string atMaster;
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), frame.size() + binary.size(), kWait);
@@ -339,8 +295,10 @@ void TstSerialPortComm::openFailureNamesPathAndReason()
         path = folder.filePath("fifo");
         QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
     }
-    qputenv("ORVESSA_COM2", path.toLocal8Bit());
-    SerialPortComm comm;
+    const std::string com2 = path.toLocal8Bit().toStdString();
+    PortDevices devices({}, systemSerialDevices,
+                        [&](const std::string &variable) { return variable == "ORVESSA_COM2" ? com2 : std::string(); });
+    SerialPortComm comm(devices);
     PortNumbers ports {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     SteadyCounterClock clock;
     ElapsedStamp stamp(clock, '.');
@@ -351,7 +309,6 @@ void TstSerialPortComm::openFailureNamesPathAndReason()
 
     link.onCombo1Click(1, "921600,N,8,1");
     link.onCommand4Click(1);
-    qunsetenv("ORVESSA_COM2");
 
     QCOMPARE(feedback.messages.size(), size_t(1));
     const QString message = QString::fromStdString(feedback.messages[0]);
@@ -376,17 +333,17 @@ void TstSerialPortComm::outputStaysWithinTheBound()
 
     const std::string frame = "e1FFFFFFF81122334455667788\r";
     int accepted = 0;
-    while (accepted < 100 && rig.comm.output(frame))
+    while (accepted < 100 && rig.comm.output(frame) == SendOutcome::Sent)
         ++accepted;
     QVERIFY2(accepted >= 8 && accepted <= 9, qPrintable(QString::number(accepted)));
     QVERIFY(!rig.comm.outputFits(frame.size()));
-    QVERIFY(!rig.comm.output(frame));
+    QCOMPARE(rig.comm.output(frame), SendOutcome::Busy);
 
     std::string atMaster;
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted) * frame.size(), kWait);
     // Once the line has carried them, frames go again.
     QTRY_VERIFY_WITH_TIMEOUT(rig.comm.outputFits(frame.size()), kWait);
-    QVERIFY(rig.comm.output(frame));
+    QCOMPARE(rig.comm.output(frame), SendOutcome::Sent);
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(accepted + 1) * frame.size(), kWait);
     for (int i = 0; i <= accepted; ++i)
         QVERIFY(atMaster.compare(size_t(i) * frame.size(), frame.size(), frame) == 0);
@@ -399,11 +356,11 @@ void TstSerialPortComm::deviceTakesTheRestOfAText()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     QVERIFY(rig.comm.open().ok());
-    const std::string text = pattern(100'000, 3);
+    const std::string text = bytePattern(100'000, 3);
 
-    QVERIFY(rig.comm.output(text)); // an idle line takes a text longer than the bound
+    QCOMPARE(rig.comm.output(text), SendOutcome::Sent); // an idle line takes a text longer than the bound
     QVERIFY(!rig.comm.outputFits(6));
-    QVERIFY(!rig.comm.output("t0000\r"));
+    QCOMPARE(rig.comm.output("t0000\r"), SendOutcome::Busy);
 
     std::string atMaster;
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), text.size(), kWait);
@@ -433,12 +390,12 @@ void TstSerialPortComm::fullDeviceIsBusyUntilItHasRoom()
     ::close(other);
 
     QVERIFY(rig.comm.outputFits(6));
-    QVERIFY(!rig.comm.output("t0000\r"));
+    QCOMPARE(rig.comm.output("t0000\r"), SendOutcome::Busy);
     QVERIFY(!rig.comm.outputFits(6));
 
     std::string atMaster;
     QTRY_VERIFY_WITH_TIMEOUT((rig.drainMaster(atMaster), rig.comm.outputFits(6)), kWait);
-    QVERIFY(rig.comm.output("t1230\r"));
+    QCOMPARE(rig.comm.output("t1230\r"), SendOutcome::Sent);
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), filled + 6, kWait);
     QVERIFY(atMaster == std::string(filled, 'f') + "t1230\r");
 }
@@ -459,8 +416,8 @@ void TstSerialPortComm::closeLetsTheDeviceTakeTheQueue()
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     QVERIFY(rig.comm.open().ok());
-    const std::string text = pattern(100'000, 9);
-    QVERIFY(rig.comm.output(text));
+    const std::string text = bytePattern(100'000, 9);
+    QCOMPARE(rig.comm.output(text), SendOutcome::Sent);
 
     std::string atMaster;
     {
@@ -492,7 +449,7 @@ void TstSerialPortComm::closeHandsOnWhatWasRead()
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     rig.pair.holdSlave();
     QVERIFY(rig.comm.open().ok());
-    const std::string sent = pattern(8000, 11);
+    const std::string sent = bytePattern(8000, 11);
     QVERIFY(rig.pair.writeAll(sent));
 
     bool closing = false;
@@ -535,7 +492,7 @@ void TstSerialPortComm::busyDeviceIsReported()
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
     QVERIFY(rig.comm.open().ok());
 
-    SerialPortComm second;
+    SerialPortComm second(rig.ports);
     second.setCommPort(1);
     const Status opened = second.open();
     QVERIFY(!opened.ok());
@@ -560,7 +517,7 @@ void TstSerialPortComm::busyDeviceNamesTheOtherProgram()
         ::close(ready[0]);
         ::close(done[1]);
         {
-            SerialPortComm comm;
+            SerialPortComm comm(rig.ports);
             comm.setCommPort(1);
             const char opened = comm.open().ok() ? '1' : '0';
             (void)!::write(ready[1], &opened, 1);
@@ -637,8 +594,6 @@ void TstSerialPortComm::permissionNamesGroupAndCommand()
 
 void TstSerialPortComm::discoveredDeviceOpens()
 {
-    qunsetenv("ORVESSA_COM1");
-    qunsetenv("ORVESSA_COM2");
     sim::PtyPair pair;
     QVERIFY2(pair.isValid(), pair.error().c_str());
     const SerialDevice converter {pair.slavePath(), "usb-Test_Converter_7-if00", "Test Converter", "Test", "7", true};
@@ -681,12 +636,12 @@ void TstSerialPortComm::closeAndReopen()
     QVERIFY(rig.comm.open().ok());
     rig.comm.close();
     QVERIFY(!rig.comm.isOpen());
-    QVERIFY(!rig.comm.output("x"));
+    QCOMPARE(rig.comm.output("x"), SendOutcome::Failed);
 
     QVERIFY(rig.comm.open().ok());
     QVERIFY(rig.pair.writeAll("t1230\r"));
     QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(rig.received), "t1230\r", kWait);
-    QVERIFY(rig.comm.output("T7FF8\r"));
+    QCOMPARE(rig.comm.output("T7FF8\r"), SendOutcome::Sent);
     std::string atMaster;
     QTRY_COMPARE_WITH_TIMEOUT(rig.drainMaster(atMaster), size_t(6), kWait);
     QVERIFY(rig.losses.empty());
@@ -703,12 +658,6 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     RecordingCaption &command4 = views.command4, &panel = views.panel;
     RecordingFeedback &feedback = views.feedback;
     SerialLink link(rig.comm, ports, stamp, [] {}, command4, views.command3, panel, feedback, views.watch);
-    int losses = 0;
-    auto linkLost = rig.comm.onLost;
-    rig.comm.onLost = [&](const std::string &reason) {
-        ++losses;
-        linkLost(reason);
-    };
 
     link.onCombo1Click(0, "921600,N,8,1");
     link.onCommand4Click(0);
@@ -718,17 +667,17 @@ void TstSerialPortComm::vanishedDeviceClosesThePortOnce()
     QTest::qWait(50);
     QVERIFY(rig.comm.isOpen());
 
-    const std::string first = pattern(2000);
+    const std::string first = bytePattern(2000);
     QVERIFY(rig.pair.writeAll(first));
     QTRY_COMPARE_WITH_TIMEOUT(rig.received.size(), first.size(), kWait);
-    QVERIFY(rig.pair.writeAll(pattern(3000, 1)));
+    QVERIFY(rig.pair.writeAll(bytePattern(3000, 1)));
     rig.pair.closeMaster();
 
     QTRY_VERIFY_WITH_TIMEOUT(!rig.comm.isOpen(), kWait);
     QTest::qWait(50); // a port left open would report its error again and again meanwhile
-    QCOMPARE(losses, 1);
+    QCOMPARE(views.notice.sets, 1); // each loss the link hears of is one entry of the record
     QVERIFY(!rig.comm.isOpen());
-    QVERIFY(!rig.comm.output("t1230\r"));
+    QCOMPARE(rig.comm.output("t1230\r"), SendOutcome::Failed);
     QVERIFY(rig.received.compare(0, first.size(), first) == 0);
     // A pseudo-terminal named by its own path does not come back: not waited for.
     QCOMPARE(QString::fromStdString(panel.text), "COM  1 lost: the device hung up");

@@ -19,7 +19,7 @@ public:
     std::optional<std::string> openError;      // set: open fails with this text
     bool refuseOutput = false;
     bool lineBusy = false;                     // set: output does not fit
-    mutable int busyAnswers = 0;               // so many more questions (fits or output) find the line busy
+    int busyAnswers = 0;                       // so many more outputs find the line busy
     bool canComeBack = true;
     bool back = false; // the lost device is there again
     int rThreshold = 0;
@@ -71,13 +71,16 @@ public:
         pending.erase(0, n);
         return chunk;
     }
-    bool outputFits(size_t) const override { return !busy(); }
-    bool output(std::string_view text) override
+    SendOutcome output(std::string_view text) override
     {
-        if (refuseOutput || busy() || !m_open)
-            return false;
+        if (!m_open)
+            return SendOutcome::Failed;
+        if (busy())
+            return SendOutcome::Busy;
+        if (refuseOutput)
+            return SendOutcome::Failed;
         written.emplace_back(text);
-        return true;
+        return SendOutcome::Sent;
     }
 
     // Queues bytes and raises the notification as a real port would.
@@ -100,7 +103,7 @@ public:
     }
 
 private:
-    bool busy() const
+    bool busy()
     {
         if (busyAnswers > 0) {
             --busyAnswers;

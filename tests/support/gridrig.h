@@ -20,10 +20,11 @@ struct GridRig {
     ElapsedStamp stamp{clock, '.'};
     RecordingCaption label2{"0"};
     DisplayBase base = DisplayBase::Dec;
+    ScreenTicker ticker;
     GridModel model;
     MessageGrid grid{model, label2, stamp, base};
 
-    explicit GridRig(int defaultColWidth = GridModel::kDefaultColWidth) : model(defaultColWidth)
+    explicit GridRig(int defaultColWidth = GridModel::kDefaultColWidth) : model(ticker, defaultColWidth)
     {
         stamp.setCounterFreq(clock.frequency());
     }

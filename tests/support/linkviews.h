@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/noticerecord.h"
+#include "common/noticepanel.h"
 #include "serial/returnwatch.h"
 #include "serial/wallclock.h"
 #include "tests/support/faketicktimer.h"
@@ -23,7 +23,7 @@ public:
 struct LinkViews {
     explicit LinkViews(CommControl &comm, std::string command4Before = {}, std::string command3Before = {})
         : command4(std::move(command4Before)), command3(std::move(command3Before)),
-          watch(comm, watchTimer, wallClock, notices)
+          notices(notice, noticeToolTip, noticeTimer, 16, "idle"), watch(comm, watchTimer, wallClock, notices)
     {
     }
 
@@ -35,7 +35,8 @@ struct LinkViews {
     RecordingFeedback feedback {&panel};
     FakeTickTimer watchTimer;
     FakeWallClock wallClock;
-    NoticeRecord notices {notice, noticeToolTip};
+    FakeTickTimer noticeTimer;
+    NoticePanel notices;
     ReturnWatch watch;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
 #include "tests/support/recorders.h"
 #include "ui/program.h"
@@ -19,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -39,27 +39,25 @@ inline size_t bytesCounted(const ListStore &list1)
 }
 
 // The whole program on COM1, whose device is a pseudo-terminal that the
-// test plays the converter on. Controls are found by their names.
+// test (or benchmark) plays the converter on, named for COM1 as
+// ORVESSA_COM1 would name it. Controls are found by their names.
 class ProgramRig {
 public:
     explicit ProgramRig(const QString &folder = QDir::tempPath(), const SpillSpace &listSpace = SpillSpace(QDir::tempPath()))
     {
         plugIn();
-        m_program = std::make_unique<Program>(m_comm, m_clock, feedback, folder, listSpace);
+        m_program = std::make_unique<Program>(ProgramInputs{m_system.comm, m_system.ports, m_system.clock, feedback,
+                                                            folder, listSpace});
         m_program->form1.show();
     }
-    ~ProgramRig()
-    {
-        m_program.reset();
-        qunsetenv("ORVESSA_COM1");
-    }
+    ~ProgramRig() { m_program.reset(); }
 
     // A new device behind COM1, as when a converter is plugged in again.
     void plugIn()
     {
         pty = std::make_unique<sim::PtyPair>();
         if (!m_link) {
-            qputenv("ORVESSA_COM1", QByteArray::fromStdString(pty->slavePath()));
+            name("ORVESSA_COM1", pty->slavePath());
             return;
         }
         // Made beside and renamed over the link, so COM1 never names nothing
@@ -85,8 +83,10 @@ public:
     {
         m_link = std::make_unique<QTemporaryDir>();
         QFile::link(QString::fromStdString(pty->slavePath()), linkPath());
-        qputenv("ORVESSA_COM1", QFile::encodeName(linkPath()));
+        name("ORVESSA_COM1", QFile::encodeName(linkPath()).toStdString());
     }
+    // A device named for a port as the variable would name it ("ORVESSA_COM2").
+    void name(const std::string &variable, const std::string &device) { m_names[variable] = device; }
     QString linkPath() const { return m_link ? m_link->filePath("converter") : QString(); }
 
     template <typename T = QWidget>
@@ -106,11 +106,14 @@ public:
     }
     QString comPanel() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kComPanelKey)->text(); }
     QString notice() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kNoticePanelKey)->text(); }
+    QString noticeToolTip() const { return statusPanel(*control<QStatusBar>("StatusBar1"), kNoticePanelKey)->toolTip(); }
     QString cell(int row, int col) const { return m_program->gridModel.data(m_program->gridModel.index(row, col)).toString(); }
     ListStore &list1() { return m_program->list1; }
     ListStore &list2() { return m_program->list2; }
     Program &program() { return *m_program; }
-    SerialPortComm &comm() { return m_comm; }
+    SerialPortComm &comm() { return m_system.comm; }
+    // Runs the event loop until the main window is on the screen, or for two seconds at most.
+    bool waitUntilExposed() { return QTest::qWaitForWindowExposed(&m_program->form1, 2000); }
 
     // Plays bytes on the wire beside the event loop, which must drain the
     // terminal for the writes to go on, until done() holds.
@@ -137,13 +140,19 @@ public:
         return m_wire;
     }
 
+    // The first message box shown, for a run to report; empty while none was.
+    std::string firstMessage() const { return feedback.messages.empty() ? std::string() : feedback.messages[0]; }
+
     std::unique_ptr<sim::PtyPair> pty;
     RecordingFeedback feedback;
 
 private:
-    SteadyCounterClock m_clock;
+    std::map<std::string, std::string> m_names;
     std::unique_ptr<QTemporaryDir> m_link;
-    SerialPortComm m_comm;
+    SystemParts m_system {{}, [this](const std::string &variable) {
+                              const auto named = m_names.find(variable);
+                              return named == m_names.end() ? std::string() : named->second;
+                          }};
     std::unique_ptr<Program> m_program;
     std::string m_wire;
 };

@@ -8,6 +8,12 @@
 
 namespace orvessa {
 
+// A caption that shows nothing, for runs that only count what is done.
+class NullCaption final : public CaptionView {
+public:
+    void setCaption(const std::string &) override {}
+};
+
 // A caption that remembers its text and how often it was set.
 class RecordingCaption final : public CaptionView {
 public:

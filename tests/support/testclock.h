@@ -14,13 +14,12 @@ public:
     int64_t step = 0;
     bool ok = true;
 
-    bool read(int64_t &value) override
+    Result<int64_t> read() override
     {
         if (!ok)
-            return false;
+            return Failure{"the counter cannot be read"};
         now += step;
-        value = now;
-        return true;
+        return now;
     }
     int64_t frequency() override { return 1000; }
 };

@@ -250,8 +250,7 @@ void TstFrameSender::busyLineRefusalsAreCounted()
     QCOMPARE(w.sender.log(), std::string("t0000 "));
     QCOMPARE(w.comm.written, std::vector<std::string> {"t0000\r"});
 
-    // A line that has room again by the time it is asked a second time
-    // still refused the send that found it busy.
+    // A line busy only at the moment of the send refused it: the send asks once.
     w.comm.busyAnswers = 1;
     QVERIFY(!w.sendFields());
     QCOMPARE(w.sender.refusedCount(), uint64_t(3));

@@ -173,6 +173,7 @@ private:
     void addRow(const QWidget &widget, const QString &text, const QString &name = {});
 
     FakeCommControl m_comm;
+    PortDevices m_ports;
     SteadyCounterClock m_clock;
     RecordingFeedback m_feedback;
     std::unique_ptr<Program> m_program;
@@ -183,7 +184,8 @@ void TstCaptionFit::initTestCase()
     const double expected = qEnvironmentVariable("ORVESSA_TEST_DPI", "96").toDouble();
     QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), expected);
     installFontSubstitutions();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, QStringLiteral("/opt/orvessa"));
+    m_program = std::make_unique<Program>(
+        ProgramInputs{m_comm, m_ports, m_clock, m_feedback, QStringLiteral("/opt/orvessa"), SpillSpace(QDir::tempPath())});
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
     m_program->form2.open();

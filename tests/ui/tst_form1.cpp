@@ -103,7 +103,7 @@ void TstForm1::init()
     m_devices = {SerialDevice {"/dev/ttyUSB3", "usb-FTDI_FT232R_USB_UART_A1-if00-port0", "FT232R USB UART", "FTDI",
                                "A1", true}};
     m_folder.emplace();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, m_folder->path(), m_ports);
+    m_program = std::make_unique<Program>(ProgramInputs{m_comm, m_ports, m_clock, m_feedback, m_folder->path(), SpillSpace(QDir::tempPath())});
     m_program->form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form1));
 }
@@ -333,7 +333,7 @@ void TstForm1::saveFailureSaysWhy()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     m_program.reset();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, notAFolder, m_ports);
+    m_program = std::make_unique<Program>(ProgramInputs{m_comm, m_ports, m_clock, m_feedback, notAFolder, SpillSpace(QDir::tempPath())});
     openPort();
     ui().Check2->click();
     m_comm.feed("t0000\r");
@@ -349,7 +349,7 @@ void TstForm1::saveMakesTheUsersFolder()
 {
     const QString perUser = m_folder->filePath("Documents/Orvessa");
     m_program.reset();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, perUser, m_ports);
+    m_program = std::make_unique<Program>(ProgramInputs{m_comm, m_ports, m_clock, m_feedback, perUser, SpillSpace(QDir::tempPath())});
     // Shown from start-up on, before the folder exists.
     QCOMPARE(statusPanel(*ui().StatusBar1, "FilePath")->text(), QDir::toNativeSeparators(perUser));
     QVERIFY(!QFileInfo::exists(perUser));

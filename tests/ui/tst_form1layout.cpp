@@ -1,6 +1,7 @@
 #include "tests/support/fakecommcontrol.h"
 #include "ui/elidedlabel.h"
 #include "ui/fonts.h"
+#include "tests/support/recorders.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -61,12 +62,6 @@ QHash<QString, QWidget *> controlsByName(const Form1Layout &ui)
     };
 }
 
-class SilentFeedback : public UserFeedback {
-public:
-    void messageBox(const std::string &) override {}
-    void beep() override {}
-};
-
 const QString kFolder = "/opt/orvessa";
 
 } // namespace
@@ -95,7 +90,8 @@ private:
 
     SteadyCounterClock m_clock;
     FakeCommControl m_comm;
-    SilentFeedback m_feedback;
+    PortDevices m_ports;
+    RecordingFeedback m_feedback;
     std::unique_ptr<Program> m_program;
     Form1 *m_form = nullptr;
 };
@@ -103,7 +99,7 @@ private:
 void TstForm1Layout::initTestCase()
 {
     installFontSubstitutions();
-    m_program = std::make_unique<Program>(m_comm, m_clock, m_feedback, kFolder);
+    m_program = std::make_unique<Program>(ProgramInputs{m_comm, m_ports, m_clock, m_feedback, kFolder, SpillSpace(QDir::tempPath())});
     m_form = &m_program->form1;
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
@@ -213,7 +209,8 @@ void TstForm1Layout::geometry()
     QFETCH(QString, name);
     QFETCH(QRect, pixels);
     QWidget form;
-    Form1Layout::build(form, dpi);
+    ScreenTicker ticker;
+    Form1Layout::build(form, dpi, ticker);
     QWidget *widget = form.findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), pixels);
@@ -283,7 +280,7 @@ void TstForm1Layout::longFolderIsElidedInTheMiddle()
 {
     const QString folder = "/home/someone/projects/bus-debugging/a-folder-with-a-long-name/orvessa/build";
     FakeCommControl comm;
-    Program program(comm, m_clock, m_feedback, folder);
+    Program program({comm, m_ports, m_clock, m_feedback, folder, SpillSpace(QDir::tempPath())});
     auto *panel = dynamic_cast<ElidedLabel *>(statusPanel(*program.form1.controls().StatusBar1, "FilePath"));
     QVERIFY(panel);
     QCOMPARE(panel->text(), folder);

@@ -32,8 +32,8 @@ private:
 
 void TstForm1Wire::init()
 {
-    qputenv("ORVESSA_COM2", "/dev/orvessa-no-such-device");
     m_rig = std::make_unique<ProgramRig>();
+    m_rig->name("ORVESSA_COM2", "/dev/orvessa-no-such-device");
     QVERIFY2(m_rig->pty->isValid(), m_rig->pty->error().c_str());
     QVERIFY(QTest::qWaitForWindowExposed(&m_rig->program().form1));
 }

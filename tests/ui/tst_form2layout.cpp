@@ -1,6 +1,7 @@
 #include "common/twips.h"
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/recorders.h"
+#include "transmit/qtticktimer.h"
 #include "ui/form2.h"
 
 #include <QCheckBox>
@@ -41,12 +42,14 @@ private:
 
     FakeCommControl m_comm;
     RecordingFeedback m_feedback;
+    QtTickTimer m_sendTimer;
+    QtTickTimer m_settleTimer;
     std::unique_ptr<Form2> m_form;
 };
 
 void TstForm2Layout::init()
 {
-    m_form = std::make_unique<Form2>(m_comm, m_feedback);
+    m_form = std::make_unique<Form2>(m_comm, m_feedback, m_sendTimer, m_settleTimer);
     m_form->open();
 }
 

@@ -1,7 +1,8 @@
-#include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
 #include "tests/support/recorders.h"
+#include "transmit/qtticktimer.h"
 #include "ui/form2.h"
+#include "ui/program.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -45,8 +46,11 @@ private:
     }
 
     std::unique_ptr<sim::PtyPair> m_pty;
-    std::unique_ptr<SerialPortComm> m_comm;
+    std::unique_ptr<SystemParts> m_system;
+    SerialPortComm *m_comm = nullptr;
     RecordingFeedback m_feedback;
+    QtTickTimer m_sendTimer;
+    QtTickTimer m_settleTimer;
     std::unique_ptr<Form2> m_form;
     std::string m_wire;
 };
@@ -55,13 +59,13 @@ void TstForm2Wire::init()
 {
     m_pty = std::make_unique<sim::PtyPair>();
     QVERIFY2(m_pty->isValid(), m_pty->error().c_str());
-    qputenv("ORVESSA_COM1", QByteArray::fromStdString(m_pty->slavePath()));
-    m_comm = std::make_unique<SerialPortComm>();
+    m_system = std::make_unique<SystemParts>(PortOverrides {{1, m_pty->slavePath()}});
+    m_comm = &m_system->comm;
     m_comm->setCommPort(1);
     QVERIFY(m_comm->setSettings("921600,N,8,1").ok());
     const Status opened = m_comm->open();
     QVERIFY2(opened.ok(), opened.ok() ? "" : opened.error().c_str());
-    m_form = std::make_unique<Form2>(*m_comm, m_feedback);
+    m_form = std::make_unique<Form2>(*m_comm, m_feedback, m_sendTimer, m_settleTimer);
     m_form->open();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     m_wire.clear();
@@ -70,7 +74,8 @@ void TstForm2Wire::init()
 void TstForm2Wire::cleanup()
 {
     m_form.reset();
-    m_comm.reset();
+    m_comm = nullptr;
+    m_system.reset();
     m_pty.reset();
 }
 

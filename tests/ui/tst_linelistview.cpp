@@ -1,4 +1,4 @@
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 #include "ui/linelistview.h"
 
 #include <QAbstractListModel>
@@ -74,12 +74,13 @@ private:
         });
     }
 
+    ScreenTicker m_ticker;
     std::unique_ptr<LineListView> m_view;
 };
 
 void TstLineListView::init()
 {
-    m_view = std::make_unique<LineListView>();
+    m_view = std::make_unique<LineListView>(m_ticker);
     m_view->resize(250, 134);
 }
 
@@ -159,7 +160,8 @@ void TstLineListView::clickSelectsTheRowUnderTheMouse()
 
 void TstLineListView::insertedRowsCatchUpAtTheNextFrame()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     show(&model);
     for (int n = 0; n < 5000; ++n)
         model.addBottom(line(n));
@@ -187,10 +189,11 @@ void TstLineListView::longRowIsCutToWhatIsInView()
     std::string text;
     for (int n = 0; text.size() < 4000; ++n)
         text += std::to_string(n % 256) + ' ';
-    LineListModel full;
+    ScreenTicker ticker;
+    LineListModel full{SpillSpace(QDir::tempPath()), ticker};
     full.addBottom("short");
     full.addBottom(text);
-    LineListModel cut;
+    LineListModel cut{SpillSpace(QDir::tempPath()), ticker};
     cut.addBottom("short");
     cut.addBottom(text.substr(0, 200));
 
@@ -212,7 +215,8 @@ void TstLineListView::longRowIsCutToWhatIsInView()
 
 void TstLineListView::followsRowsAddedAtTheEndUntilScrolledAway()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     show(&model);
     for (int n = 0; n < 100; ++n)
         model.addBottom(line(n));
@@ -238,7 +242,8 @@ void TstLineListView::followsWhenTheFirstRowsAreWiderThanTheView()
 {
     // A backlog at the opening: the first rows are whole chunks, wide enough
     // to bring the horizontal scroll bar, which takes a row of the page.
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     show(&model);
     const std::string chunk(1024, 't');
     for (int n = 0; n < 40; ++n)
@@ -256,7 +261,8 @@ void TstLineListView::followsWhenTheFirstRowsAreWiderThanTheView()
 
 void TstLineListView::rowsAddedOnTopShowAtTheTop()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     show(&model);
     for (int n = 0; n < 100; ++n)
         model.addTop(line(n));

@@ -153,12 +153,10 @@ void TstProgramOptions::portOptionOpensAndReceives()
     QVERIFY(options.error.isEmpty());
 
     // Made as main() makes them, with the devices this machine has.
-    PortDevices ports(options.ports);
-    SerialPortComm comm(ports);
-    SteadyCounterClock clock;
+    SystemParts system(options.ports);
     RecordingFeedback feedback;
     QTemporaryDir folder;
-    Program program(comm, clock, feedback, folder.path(), ports);
+    Program program({system.comm, system.ports, system.clock, feedback, folder.path(), SpillSpace(QDir::tempPath())});
     program.form1.show();
     QCOMPARE(program.form1.controls().Combo1->itemData(0, Qt::ToolTipRole).toString(),
              QString::fromStdString(pty.slavePath() + " (named by --port 1)"));
@@ -166,7 +164,7 @@ void TstProgramOptions::portOptionOpensAndReceives()
     program.form1.findChild<QCheckBox *>("Check2")->click();
     program.form1.findChild<QPushButton *>("Command4")->click();
     QVERIFY2(feedback.messages.empty(), feedback.messages.empty() ? "" : feedback.messages[0].c_str());
-    QVERIFY(comm.isOpen());
+    QVERIFY(system.comm.isOpen());
     QVERIFY(pty.writeAll("t1232AB01\r"));
     QTRY_COMPARE_WITH_TIMEOUT(program.list2.count(), size_t(1), 10000);
     QCOMPARE(program.list2.item(0), "t1232AB01");
@@ -177,12 +175,11 @@ void TstProgramOptions::typedDeviceOpensAndReceives()
 {
     sim::PtyPair pty;
     QVERIFY2(pty.isValid(), pty.error().c_str());
-    PortDevices ports;
-    SerialPortComm comm(ports);
-    SteadyCounterClock clock;
+    SystemParts system({});
+    SerialPortComm &comm = system.comm;
     RecordingFeedback feedback;
     QTemporaryDir folder;
-    Program program(comm, clock, feedback, folder.path(), ports);
+    Program program({system.comm, system.ports, system.clock, feedback, folder.path(), SpillSpace(QDir::tempPath())});
     program.form1.show();
 
     // Typed into the port list's field, as a user who started from the menu would.
@@ -206,12 +203,11 @@ void TstProgramOptions::listsFollowABacklogAtTheOpening()
 {
     sim::PtyPair pty;
     QVERIFY2(pty.isValid(), pty.error().c_str());
-    PortDevices ports({{1, pty.slavePath()}});
-    SerialPortComm comm(ports);
-    SteadyCounterClock clock;
+    SystemParts system(PortOverrides {{1, pty.slavePath()}});
+    SerialPortComm &comm = system.comm;
     RecordingFeedback feedback;
     QTemporaryDir folder;
-    Program program(comm, clock, feedback, folder.path(), ports);
+    Program program({system.comm, system.ports, system.clock, feedback, folder.path(), SpillSpace(QDir::tempPath())});
     program.form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&program.form1));
     for (const char *name : {"Check1", "Check2", "chkTimeStamp"})

@@ -1,6 +1,7 @@
 // The real program, on a virtual display, ended by a signal while its port is
 // open: it hands the port back as Exit does, so another program opens it at
 // once, and nothing is left in the lock folders.
+#include "grid/screenticker.h"
 #include "serial/portdevices.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
@@ -170,7 +171,8 @@ void TstQuitSignals::signalEndsAsExitDoes()
     const int x = geometry.section("X=", 1).section('\n', 0, 0).toInt();
     const int y = geometry.section("Y=", 1).section('\n', 0, 0).toInt();
     QWidget form;
-    const QPoint button = Form1Layout::build(form, 96.0).Command4->geometry().center();
+    ScreenTicker ticker;
+    const QPoint button = Form1Layout::build(form, 96.0, ticker).Command4->geometry().center();
     run("xdotool", {"mousemove", "--sync", QString::number(x + button.x()), QString::number(y + button.y()), "click", "1"},
         m_displayName);
     QTRY_VERIFY_WITH_TIMEOUT(exclusive(pty.slavePath()), 10000);

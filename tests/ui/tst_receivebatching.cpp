@@ -1,5 +1,6 @@
 #include "tests/support/fakecommcontrol.h"
 #include "tests/support/testclock.h"
+#include "tests/support/recorders.h"
 #include "ui/program.h"
 
 #include <QCheckBox>
@@ -15,12 +16,6 @@
 using namespace orvessa;
 
 namespace {
-
-class SilentFeedback final : public UserFeedback {
-public:
-    void messageBox(const std::string &) override {}
-    void beep() override {}
-};
 
 // Lines of every kind, enough for the grid to wrap twice: frames of both
 // formats, remote frames, short and overlong ones, lines that are no frame.
@@ -56,7 +51,7 @@ std::vector<std::string> receivedLines()
 
 // One whole program over an in-memory port, every view on.
 struct Rig {
-    explicit Rig(bool insertOnTop) : program(comm, clock, feedback, QDir::tempPath())
+    explicit Rig(bool insertOnTop) : program({comm, ports, clock, feedback, QDir::tempPath(), SpillSpace(QDir::tempPath())})
     {
         program.form1.show();
         const Form1Layout &ui = program.form1.controls();
@@ -89,7 +84,8 @@ struct Rig {
 
     TestClock clock{1};
     FakeCommControl comm;
-    SilentFeedback feedback;
+    PortDevices ports;
+    RecordingFeedback feedback;
     Program program;
 };
 

@@ -82,7 +82,7 @@ void TstSentLog::logViewCatchesUp()
     box.resize(365, 109);
     SentLogView log(&box);
     FrameRepaints repaints(&box);
-    repaints.beforeRepaint = [&log] { log.catchUp(); };
+    QObject::connect(&repaints, &FrameRepaints::aboutToRepaint, &box, [&log] { log.catchUp(); });
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     for (int i = 0; i < 600; ++i)

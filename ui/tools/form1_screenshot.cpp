@@ -72,8 +72,10 @@ int main(int argc, char *argv[])
     orvessa::installFontSubstitutions();
     orvessa::SteadyCounterClock clock;
     orvessa::FakeCommControl comm;
+    orvessa::PortDevices ports;
     orvessa::MessageBoxFeedback feedback;
-    orvessa::Program program(comm, clock, feedback, QCoreApplication::applicationDirPath());
+    orvessa::Program program({comm, ports, clock, feedback, QCoreApplication::applicationDirPath(),
+                              orvessa::SpillSpace(QDir::tempPath())});
     orvessa::Form1 &form1 = program.form1;
     form1.show();
     if (!save(form1, out.filePath("form1.png")))

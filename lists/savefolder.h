@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QString>
 
 #include <optional>
@@ -38,6 +40,6 @@ bool isUsableProgramFolder(const QString &folder);
 
 // Creates folder with its parents where nothing stands under its name; on
 // failure the text the user is shown.
-std::optional<QString> makeSaveFolder(const QString &folder);
+Result<Done, QString> makeSaveFolder(const QString &folder);
 
 } // namespace orvessa

@@ -1,14 +1,11 @@
-#include "receive/listsavejob.h"
+#include "lists/listsavejob.h"
 
 namespace orvessa {
 
 ListSaveJob::ListSaveJob(std::chrono::milliseconds progressInterval)
 {
     m_progressTimer.setInterval(progressInterval);
-    connect(&m_progressTimer, &QTimer::timeout, this, [this] {
-        if (progressed)
-            progressed(progress());
-    });
+    connect(&m_progressTimer, &QTimer::timeout, this, [this] { emit progressed(progress()); });
 }
 
 ListSaveJob::~ListSaveJob()
@@ -47,8 +44,7 @@ void ListSaveJob::onDone(const Result<Done, ListSaveError> &saved)
     SaveProgress done = progress();
     if (saved.ok())
         done.written = m_total;
-    if (finished)
-        finished(done, saved);
+    emit finished(done, saved);
 }
 
 } // namespace orvessa

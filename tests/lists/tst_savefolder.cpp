@@ -1,4 +1,4 @@
-#include "receive/savefolder.h"
+#include "lists/savefolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,17 +129,17 @@ void TstSaveFolder::missingFolderIsMadeAtTheSave()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString perUser = dir.filePath("Documents/Orvessa");
-    QVERIFY(!makeSaveFolder(perUser));
+    QVERIFY(makeSaveFolder(perUser).ok());
     QVERIFY(QFileInfo(perUser).isDir());
-    QVERIFY(!makeSaveFolder(perUser)); // there already
+    QVERIFY(makeSaveFolder(perUser).ok()); // there already
 
     // Below a plain file nothing can be made, root included.
     QFile blocker(dir.filePath("plain"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const auto error = makeSaveFolder(dir.filePath("plain/Orvessa"));
-    QVERIFY(error);
-    QCOMPARE(*error, "List2 could not be saved to " + dir.filePath("plain/Orvessa") + ": the folder cannot be created.");
+    const Result<Done, QString> made = makeSaveFolder(dir.filePath("plain/Orvessa"));
+    QVERIFY(!made.ok());
+    QCOMPARE(made.error(), "List2 could not be saved to " + dir.filePath("plain/Orvessa") + ": the folder cannot be created.");
 }
 
 QTEST_GUILESS_MAIN(TstSaveFolder)

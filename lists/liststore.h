@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receive/listsnapshot.h"
+#include "lists/listsnapshot.h"
 
 #include <cstddef>
 #include <functional>
@@ -26,8 +26,8 @@ public:
     // Told once when the store stops taking items, with why, and once when
     // its own clear() lets it take them again; the items it holds stay as
     // they are until then.
-    std::function<void(const std::string &why)> stoppedGrowing;
-    std::function<void()> grewAgain;
+    std::function<void(const std::string &why)> onStoppedGrowing;
+    std::function<void()> onGrewAgain;
 };
 
 } // namespace orvessa

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "receive/listsnapshot.h"
-#include "receive/spillspace.h"
+#include "lists/listsnapshot.h"
+#include "lists/spillspace.h"
 
 #include <array>
 #include <cstddef>
@@ -52,6 +52,13 @@ public:
     std::string_view at(size_t k) const;
     // Gives the memory and the file back, unless a snapshot still holds them.
     void clear();
+    // The arena is the window thread's; a snapshot may be read on any
+    // thread. It shares the block being filled, which the window thread goes
+    // on appending to: that is safe because an append writes only past what
+    // the snapshot reads (item bytes after its last item, end offsets below
+    // its last one) and never moves the buffer. A block buffer is taken
+    // again for new items only while nothing but the arena holds it, and
+    // the shared file is only appended to.
     ArenaSnapshot snapshot() const;
 
 private:

@@ -1,4 +1,4 @@
-#include "receive/listnotices.h"
+#include "lists/listnotices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -42,15 +42,6 @@ QString savedNotice(const SaveProgress &progress)
     const QFileInfo file(progress.path);
     return QStringLiteral("Saved %1 to %2 in %3")
         .arg(linesText(progress.total), file.fileName(), QDir::toNativeSeparators(file.path()));
-}
-
-QString noticeWithStops(const QString &latest, const QStringList &stops)
-{
-    QString text = latest;
-    for (const QString &stop : stops)
-        if (!stop.isEmpty() && stop != latest)
-            text += QStringLiteral("; ") + stop;
-    return text;
 }
 
 } // namespace orvessa

@@ -1,4 +1,4 @@
-#include "receive/itemarena.h"
+#include "lists/itemarena.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -22,7 +22,8 @@ private slots:
 // each end however many came.
 void TstLineListModel::insertsAtBothEnds()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.addBottom("x");
     QTRY_COMPARE(model.rowCount(), 1);
@@ -55,7 +56,8 @@ void TstLineListModel::insertsAtBothEnds()
 // added at the end.
 void TstLineListModel::topItemsIntoAnEmptyList()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy inserted(&model, &LineListModel::rowsInserted);
     for (const char *item : {"c", "b", "a"})
@@ -72,7 +74,8 @@ void TstLineListModel::topItemsIntoAnEmptyList()
 
 void TstLineListModel::keepsBytesExactly()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     const std::string bytes("\x00\xe9\xff\n\"", 5);
     model.addBottom(bytes);
     model.addBottom("");
@@ -86,7 +89,8 @@ void TstLineListModel::keepsBytesExactly()
 
 void TstLineListModel::clearResets()
 {
-    LineListModel model;
+    ScreenTicker ticker;
+    LineListModel model{SpillSpace(QDir::tempPath()), ticker};
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.addBottom("a");
     model.addBottom("b");
@@ -125,13 +129,14 @@ void TstLineListModel::fullSpaceStopsAndClearResumes()
     const SpillSpace space(dir.path(), SpillLimits{.quotaBytes = 4096, .blockBytes = 512, .freeBytes = [&](const QString &) {
                                                         return std::optional<uint64_t>(diskFree);
                                                     }});
-    LineListModel other(space);
-    LineListModel model(space);
+    ScreenTicker ticker;
+    LineListModel other{space, ticker};
+    LineListModel model{space, ticker};
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     std::vector<std::string> stops;
     int resumes = 0;
-    model.stoppedGrowing = [&](const std::string &why) { stops.push_back(why); };
-    model.grewAgain = [&] { ++resumes; };
+    model.onStoppedGrowing = [&](const std::string &why) { stops.push_back(why); };
+    model.onGrewAgain = [&] { ++resumes; };
     const auto add = [&](LineListModel &list, const std::string &item) {
         if (onTop)
             list.addTop(item);

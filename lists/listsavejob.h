@@ -1,18 +1,20 @@
 #pragma once
 
-#include "receive/listsaver.h"
-#include "receive/listsnapshot.h"
+#include "lists/listsaver.h"
+#include "lists/listsnapshot.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
 namespace orvessa {
+
+// How a save ended.
+using ListSaveOutcome = Result<Done, ListSaveError>;
 
 // How far a save has come.
 struct SaveProgress {
@@ -25,6 +27,7 @@ struct SaveProgress {
 // the thread that starts it goes on receiving. That thread hears how far
 // the save has come while it runs and how it ended.
 class ListSaveJob : public QObject {
+    Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kProgressInterval{250};
 
@@ -32,16 +35,18 @@ public:
     // Lets a running save finish: the user asked for that file.
     ~ListSaveJob() override;
 
-    // Called every progress interval while a save runs, and when it has ended.
-    std::function<void(const SaveProgress &)> progressed;
-    std::function<void(const SaveProgress &, const Result<Done, ListSaveError> &)> finished;
-
     // Starts saving `list` as `saver` does into the file named after
     // `localNow`; false, with nothing else done, while a save still runs.
     bool start(const ListSaver &saver, std::unique_ptr<ListSnapshot> list, const QDateTime &localNow);
     // Until `finished` has been called.
     bool isRunning() const { return m_thread.joinable(); }
     SaveProgress progress() const;
+
+signals:
+    // Every progress interval while a save runs.
+    void progressed(const SaveProgress &progress);
+    // Once a save has ended, how far it came and how it ended.
+    void finished(const SaveProgress &progress, const ListSaveOutcome &saved);
 
 private:
     void onDone(const Result<Done, ListSaveError> &saved);

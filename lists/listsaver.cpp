@@ -1,6 +1,6 @@
-#include "receive/listsaver.h"
+#include "lists/listsaver.h"
 
-#include "receive/listsnapshot.h"
+#include "lists/listsnapshot.h"
 
 #include <QDir>
 #include <QSaveFile>

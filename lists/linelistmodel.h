@@ -1,9 +1,9 @@
 #pragma once
 
 #include "grid/screenticker.h"
-#include "receive/itemarena.h"
-#include "receive/liststore.h"
-#include "receive/spillspace.h"
+#include "lists/itemarena.h"
+#include "lists/liststore.h"
+#include "lists/spillspace.h"
 
 #include <QAbstractListModel>
 #include <QDir>
@@ -29,8 +29,6 @@ class LineListModel : public QAbstractListModel, public ListStore {
 public:
     // A view counts its rows in an int.
     static constexpr size_t kMaxRows = INT_MAX;
-    // Keeps a ticker of its own.
-    explicit LineListModel(const SpillSpace &space = SpillSpace(QDir::tempPath()), QObject *parent = nullptr);
     LineListModel(const SpillSpace &space, ScreenTicker &ticker, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -55,7 +53,6 @@ private:
     void scheduleAnnouncement();
     void showTop(size_t count);
 
-    std::unique_ptr<ScreenTicker> m_ownTicker;
     ScreenTicker &m_ticker;
     SpillSpace m_space;
     ItemDeque m_items;

@@ -1,4 +1,4 @@
-#include "receive/spillspace.h"
+#include "lists/spillspace.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "receive/listsaver.h"
-#include "receive/listsnapshot.h"
+#include "lists/listsaver.h"
+#include "lists/listsnapshot.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,6 @@
-#include "receive/linelistmodel.h"
+#include "lists/linelistmodel.h"
 
 namespace orvessa {
-
-LineListModel::LineListModel(const SpillSpace &space, QObject *parent)
-    : LineListModel(space, *new ScreenTicker, parent)
-{
-    m_ownTicker.reset(&m_ticker);
-}
 
 LineListModel::LineListModel(const SpillSpace &space, ScreenTicker &ticker, QObject *parent)
     : QAbstractListModel(parent), m_ticker(ticker), m_space(space), m_items(space)
@@ -56,8 +50,8 @@ void LineListModel::clear()
     endResetModel();
     if (m_stopped) {
         m_stopped = false;
-        if (grewAgain)
-            grewAgain();
+        if (onGrewAgain)
+            onGrewAgain();
     }
 }
 
@@ -111,8 +105,8 @@ bool LineListModel::roomFor(bool top, size_t size)
     if (room.ok())
         return true;
     m_stopped = true;
-    if (stoppedGrowing)
-        stoppedGrowing(room.error());
+    if (onStoppedGrowing)
+        onStoppedGrowing(room.error());
     return false;
 }
 

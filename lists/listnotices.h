@@ -1,9 +1,8 @@
 #pragma once
 
-#include "receive/listsavejob.h"
+#include "lists/listsavejob.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstddef>
 #include <string>
@@ -15,8 +14,5 @@ QString stoppedGrowingNotice(const QString &list, size_t entries, const std::str
 QString savingNotice(const SaveProgress &progress);
 QString stillSavingNotice(const SaveProgress &progress);
 QString savedNotice(const SaveProgress &progress);
-// The latest notice, followed by why the lists that have stopped growing
-// did so, for as long as they stay stopped.
-QString noticeWithStops(const QString &latest, const QStringList &stops);
 
 } // namespace orvessa

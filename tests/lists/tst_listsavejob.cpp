@@ -1,5 +1,5 @@
-#include "receive/listnotices.h"
-#include "receive/listsavejob.h"
+#include "lists/listnotices.h"
+#include "lists/listsavejob.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,12 +98,12 @@ void TstListSaveJob::savesOffTheCallingThread()
     ListSaveJob job(std::chrono::milliseconds(1));
     std::vector<SaveProgress> progress;
     Finish finish;
-    job.progressed = [&](const SaveProgress &now) { progress.push_back(now); };
-    job.finished = [&](const SaveProgress &done, const Result<Done, ListSaveError> &saved) {
+    connect(&job, &ListSaveJob::progressed, this, [&](const SaveProgress &now) { progress.push_back(now); });
+    connect(&job, &ListSaveJob::finished, this, [&](const SaveProgress &done, const ListSaveOutcome &saved) {
         ++finish.times;
         finish.progress = done;
         finish.saved = saved;
-    };
+    });
     const ListSaver saver(dir.path());
 
     QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(kEntries, &gate), kSaveTime));
@@ -133,11 +133,11 @@ void TstListSaveJob::failureComesBackAsValue()
     QTemporaryDir dir;
     ListSaveJob job;
     Finish finish;
-    job.finished = [&](const SaveProgress &done, const Result<Done, ListSaveError> &saved) {
+    connect(&job, &ListSaveJob::finished, this, [&](const SaveProgress &done, const ListSaveOutcome &saved) {
         ++finish.times;
         finish.progress = done;
         finish.saved = saved;
-    };
+    });
     const ListSaver saver(dir.filePath("missing"));
     QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(10, nullptr), kSaveTime));
     QTRY_COMPARE(finish.times, 1);
@@ -155,7 +155,7 @@ void TstListSaveJob::destroyingLetsTheSaveFinish()
     int finished = 0;
     {
         ListSaveJob job;
-        job.finished = [&](const SaveProgress &, const Result<Done, ListSaveError> &) { ++finished; };
+        connect(&job, &ListSaveJob::finished, this, [&] { ++finished; });
         QVERIFY(job.start(saver, std::make_unique<GatedSnapshot>(kEntries, nullptr), kSaveTime));
     }
     QCoreApplication::processEvents();
@@ -178,12 +178,6 @@ void TstListSaveJob::notices_data()
     QTest::addRow("saved one line") << savedNotice({"/x/a.txt", 1, 1}) << "Saved 1 line to a.txt in /x";
     QTest::addRow("stopped") << stoppedGrowingNotice("List1", 12, "/cache: No space left on device")
                              << "List1 stopped growing at 12 entries: /cache: No space left on device";
-    QTest::addRow("latest news, then why lists stopped")
-        << noticeWithStops("Saved 3 lines to a.txt in /x", {"", "List2 stopped growing at 3 entries: full"})
-        << "Saved 3 lines to a.txt in /x; List2 stopped growing at 3 entries: full";
-    QTest::addRow("a stop is not said twice")
-        << noticeWithStops("List1 stopped: a", {"List1 stopped: a", "List2 stopped: b"})
-        << "List1 stopped: a; List2 stopped: b";
 }
 
 void TstListSaveJob::notices()

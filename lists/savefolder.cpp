@@ -1,4 +1,4 @@
-#include "receive/savefolder.h"
+#include "lists/savefolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,13 +59,13 @@ SaveFolderFacts systemSaveFolderFacts(const QString &programFolder, const std::o
     return facts;
 }
 
-std::optional<QString> makeSaveFolder(const QString &folder)
+Result<Done, QString> makeSaveFolder(const QString &folder)
 {
     // Whatever stands there already, the save itself tells what is wrong with it.
     if (QFileInfo::exists(folder) || QDir().mkpath(folder))
-        return std::nullopt;
-    return QStringLiteral("List2 could not be saved to %1: the folder cannot be created.")
-        .arg(QDir::toNativeSeparators(folder));
+        return {};
+    return Failure<QString>{QStringLiteral("List2 could not be saved to %1: the folder cannot be created.")
+        .arg(QDir::toNativeSeparators(folder))};
 }
 
 } // namespace orvessa

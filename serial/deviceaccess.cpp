@@ -172,10 +172,14 @@ bool isMasterOf(const std::string &fdPath, const std::string &fdInfoPath, unsign
     return false;
 }
 
-// Every process whose open files include the device; those that hold a
+// Every process whose open files include the device node; those that hold a
 // pseudo-terminal's master go to farEnds instead, whatever else they hold.
-void addOpeners(std::vector<DeviceHolder> &holders, std::vector<DeviceHolder> *farEnds, dev_t device)
+// Each container or chroot may mount a terminal folder of its own whose
+// numbers repeat ours, so a pseudo-terminal is the same one only in the same
+// folder; any other device is the same wherever its node lives.
+void addOpeners(std::vector<DeviceHolder> &holders, std::vector<DeviceHolder> *farEnds, const struct stat &node)
 {
+    const dev_t device = node.st_rdev;
     DIR *proc = ::opendir("/proc");
     if (!proc)
         return;
@@ -196,7 +200,7 @@ void addOpeners(std::vector<DeviceHolder> &holders, std::vector<DeviceHolder> *f
             struct stat st {};
             if (::stat(fdPath.c_str(), &st) != 0 || !S_ISCHR(st.st_mode))
                 continue;
-            if (st.st_rdev == device)
+            if (st.st_rdev == device && (!index || st.st_dev == node.st_dev))
                 holds = true;
             else if (index && isMasterOf(fdPath, base + "/fdinfo/" + fd->d_name, *index))
                 master = true;
@@ -286,7 +290,7 @@ DeviceRefusal deviceRefusal(const std::string &path, const std::string &systemRe
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
         refusal.pseudoTerminal = pseudoTerminalIndex(st.st_rdev).has_value();
-        addOpeners(refusal.holders, &refusal.farEnds, st.st_rdev);
+        addOpeners(refusal.holders, &refusal.farEnds, st);
     }
     return refusal;
 }

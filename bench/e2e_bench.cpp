@@ -7,10 +7,11 @@
 // xvfb-run is installed, once more in a process of its own on a real X server.
 //
 // With --overview the bus overview is open too, at its default size and
-// plotting, and must have counted every frame.
+// plotting, and must have counted every frame. With --record the overview
+// records every frame into a candump log meanwhile, which must hold them all.
 //
-//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview] [--platform NAME]
-//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview] [--no-xvfb] [--platform NAME]
+//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview] [--record] [--platform NAME]
+//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview] [--record] [--no-xvfb] [--platform NAME]
 #include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
@@ -21,6 +22,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QElapsedTimer>
@@ -58,6 +61,7 @@ struct Options {
     bool paintCosts = false;
     bool xvfb = true;
     bool overview = false;
+    bool record = false;
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
 };
 
@@ -184,6 +188,8 @@ Options parse(int argc, char *argv[])
             options.xvfb = false;
         else if (std::strcmp(argv[i], "--overview") == 0)
             options.overview = true;
+        else if (std::strcmp(argv[i], "--record") == 0)
+            options.record = true;
         else if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
             options.platform = argv[++i];
     }
@@ -217,6 +223,8 @@ std::string cpuPercentUnderXvfb(const Options &options)
         arguments << "--paint-costs";
     if (options.overview)
         arguments << "--overview";
+    if (options.record)
+        arguments << "--record";
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(xvfbRun, arguments);
@@ -267,6 +275,10 @@ int main(int argc, char *argv[])
         program.overview.open();
         bench::runEventsFor(100);
     }
+    QTemporaryDir recordFolder;
+    const QString recordPath = recordFolder.filePath("bench.log");
+    if (options.record)
+        program.overviewLogs.startRecording({recordPath.toStdString(), LogFormat::Candump, 0});
 
     bench::Feeder feeder(pty, options.frames,
                          options.paced ? bench::Feeder::Pace::LineRate : bench::Feeder::Pace::AsFastAsTaken);
@@ -332,6 +344,15 @@ int main(int argc, char *argv[])
         if (stats.totals().frames != received || stats.rowCount() != std::min<uint64_t>(received, 2048))
             wrong = "the overview counted " + std::to_string(stats.totals().frames) + " frames in "
                     + std::to_string(stats.rowCount()) + " rows";
+    }
+    if (options.record && wrong.empty()) {
+        program.overviewLogs.stopRecording();
+        QFile log(recordPath);
+        qsizetype lines = -1;
+        if (log.open(QIODevice::ReadOnly))
+            lines = log.readAll().count('\n');
+        if (uint64_t(lines) != received)
+            wrong = "the recording holds " + std::to_string(lines) + " frames";
     }
     std::printf("frames: %llu written, %llu received; %s\n", static_cast<unsigned long long>(feeder.written()),
                 static_cast<unsigned long long>(received),

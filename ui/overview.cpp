@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <chrono>
+
 namespace orvessa {
 
 namespace {
@@ -56,10 +58,11 @@ double capacityOf(const std::string &settings)
 
 } // namespace
 
-Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
+Overview::Overview(CommControl &comm, CounterClock &clock, FrameCapture &capture, QWidget *parent)
     : QWidget(parent),
       m_comm(comm),
       m_clock(clock),
+      m_capture(capture),
       m_model(m_stats),
       m_busRate(kPlotSpanNs),
       m_rxLoad(kPlotSpanNs),
@@ -91,6 +94,8 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     m_buttons->addWidget(m_filterProblem, 2);
     m_buttons->addWidget(m_reset);
     layout->addLayout(m_buttons);
+    m_logButtons = new QHBoxLayout;
+    layout->addLayout(m_logButtons);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     m_grid = new QTableView(splitter);
@@ -234,6 +239,9 @@ int64_t Overview::nowNs()
 
 void Overview::portOpened()
 {
+    m_capture.portOpened(std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count());
     reset();
 }
 
@@ -262,11 +270,13 @@ void Overview::bytesReceived(size_t count)
 void Overview::lineReceived(std::string_view line, int64_t counterNow)
 {
     m_stats.lineReceived(line, counterNs(counterNow));
+    m_capture.lineReceived(line, counterNow);
 }
 
 void Overview::lineSent(std::string_view line)
 {
     m_stats.lineSent(line, nowNs());
+    m_capture.lineSent(line);
 }
 
 void Overview::onOverviewResetClicked()

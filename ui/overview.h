@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/busstats.h"
+#include "capture/framecapture.h"
 #include "bus/serieshistory.h"
 #include "common/commcontrol.h"
 #include "common/counterclock.h"
@@ -30,7 +31,7 @@ class PlotBase;
 class Overview final : public QWidget, public ReceiveWatcher, public SendWatcher {
     Q_OBJECT
 public:
-    Overview(CommControl &comm, CounterClock &clock, QWidget *parent = nullptr);
+    Overview(CommControl &comm, CounterClock &clock, FrameCapture &capture, QWidget *parent = nullptr);
     ~Overview() override;
 
     // The main window this one stays above while both are open.
@@ -40,11 +41,11 @@ public:
     // Shows the window above its owner.
     void open();
 
-    // The port was opened: the statistics start.
+    // The port was opened: the statistics start, and the capture takes its times from here.
     void portOpened();
     // The line broke off (pause, loss, closing): no interval spans it.
     void lineBroken() { m_stats.breakLine(); }
-    // The statistics start again.
+    // The statistics start again; the capture goes on.
     void reset();
 
     void bytesReceived(size_t count) override;
@@ -56,6 +57,8 @@ public:
     OverviewModel &model() { return m_model; }
     // Where buttons added later go, after Reset.
     QHBoxLayout &buttonRow() { return *m_buttons; }
+    // A row of its own under the filter, for the log buttons.
+    QHBoxLayout &logRow() { return *m_logButtons; }
     // Takes in what arrived since the last tick, at once.
     void refreshNow()
     {
@@ -83,6 +86,7 @@ private:
 
     CommControl &m_comm;
     CounterClock &m_clock;
+    FrameCapture &m_capture;
     int64_t m_frequency = 1'000'000'000;
     QWidget *m_owner = nullptr;
     BusStats m_stats;
@@ -92,6 +96,7 @@ private:
     QLabel *m_filterProblem = nullptr;
     QPushButton *m_reset = nullptr;
     QHBoxLayout *m_buttons = nullptr;
+    QHBoxLayout *m_logButtons = nullptr;
     QTableView *m_grid = nullptr;
     QLabel *m_totals = nullptr;
     PlotBase *m_plot = nullptr;

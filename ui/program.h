@@ -20,6 +20,7 @@
 #include "ui/form1captions.h"
 #include "ui/form2.h"
 #include "ui/overview.h"
+#include "ui/overviewlogs.h"
 
 namespace orvessa {
 
@@ -52,7 +53,8 @@ struct ProgramInputs {
 // screen ticker its models and views share, the models, the send window and
 // the main window around them; then, over the main window's captions, the
 // receive chain, the Notice panel, the watch for a lost device, the port's
-// link and the save of List2, which the main window is then given.
+// link and the save of List2, which the main window is then given; last the
+// overview's log buttons over the capture, which the lists' spill space holds.
 struct Program {
     explicit Program(const ProgramInputs &inputs);
 
@@ -65,6 +67,7 @@ struct Program {
     QtTickTimer sendTimer;
     QtTickTimer settleTimer;
     Form2 form2;
+    FrameCapture capture;
     Overview overview;
     Form1 form1;
 
@@ -78,6 +81,10 @@ struct Program {
     PortNumbers portNumbers {};
     SerialLink link;
     ListSaveJob saveJob;
+    OverviewLogs overviewLogs;
+
+private:
+    void connectLogs();
 };
 
 // The system's decimal separator as one byte, "." where it has none.

@@ -7,13 +7,15 @@
 // xvfb-run is installed, once more in a process of its own on a real X server.
 //
 // With --overview the bus overview is open too, at its default size and
-// plotting, and must have counted every frame. With --dbc as well, a DBC
-// of a message of 20 signals for each of the 2048 identifiers the traffic
-// uses is loaded, so every frame is decoded (--dbc-messages N: for the
-// first N only); --plot N draws N of those signals live in the signal plot.
+// plotting, and must have counted every frame. With --record the overview
+// records every frame into a candump log meanwhile, which must hold them all.
+// With --dbc as well, a DBC of a message of 20 signals for each of the 2048
+// identifiers the traffic uses is loaded, so every frame is decoded
+// (--dbc-messages N: for the first N only); --plot N draws N of those
+// signals live in the signal plot.
 //
-//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview [--dbc [--plot N]]] [--platform NAME]
-//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview [--dbc [--plot N]]] [--no-xvfb] [--platform NAME]
+//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview [--dbc [--plot N]]] [--record] [--platform NAME]
+//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview [--dbc [--plot N]]] [--record] [--no-xvfb] [--platform NAME]
 #include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
@@ -24,6 +26,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QElapsedTimer>
@@ -64,6 +68,7 @@ struct Options {
     bool dbc = false;
     uint32_t dbcMessages = kMaxStandardId + 1;
     int plotted = 0;
+    bool record = false;
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
 };
 
@@ -196,6 +201,8 @@ Options parse(int argc, char *argv[])
             options.dbcMessages = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--plot") == 0 && i + 1 < argc)
             options.plotted = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--record") == 0)
+            options.record = true;
         else if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
             options.platform = argv[++i];
     }
@@ -246,6 +253,8 @@ std::string cpuPercentUnderXvfb(const Options &options)
         arguments << "--dbc" << "--dbc-messages" << QString::number(options.dbcMessages);
     if (options.plotted > 0)
         arguments << "--plot" << QString::number(options.plotted);
+    if (options.record)
+        arguments << "--record";
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.start(xvfbRun, arguments);
@@ -307,6 +316,10 @@ int main(int argc, char *argv[])
         }
         bench::runEventsFor(100);
     }
+    QTemporaryDir recordFolder;
+    const QString recordPath = recordFolder.filePath("bench.log");
+    if (options.record)
+        program.overviewLogs.startRecording({recordPath.toStdString(), LogFormat::Candump, 0});
 
     bench::Feeder feeder(pty, options.frames,
                          options.paced ? bench::Feeder::Pace::LineRate : bench::Feeder::Pace::AsFastAsTaken);
@@ -379,6 +392,15 @@ int main(int argc, char *argv[])
         const uint64_t expected = received / 2048 * known + std::min<uint64_t>(received % 2048, known);
         if (wrong.empty() && options.dbc && decoded != expected)
             wrong = "the signals decoded " + std::to_string(decoded) + " frames";
+    }
+    if (options.record && wrong.empty()) {
+        program.overviewLogs.stopRecording();
+        QFile log(recordPath);
+        qsizetype lines = -1;
+        if (log.open(QIODevice::ReadOnly))
+            lines = log.readAll().count('\n');
+        if (uint64_t(lines) != received)
+            wrong = "the recording holds " + std::to_string(lines) + " frames";
     }
     std::printf("frames: %llu written, %llu received; %s\n", static_cast<unsigned long long>(feeder.written()),
                 static_cast<unsigned long long>(received),

@@ -82,6 +82,12 @@ void NoticePanel::filterNotice(const std::string &notice)
     notice.empty() ? showIdle() : show(notice);
 }
 
+void NoticePanel::captureStopped(const std::string &text)
+{
+    m_standing[kLists + 1] = text;
+    text.empty() ? showIdle() : record(text);
+}
+
 void NoticePanel::showRefusals()
 {
     m_refusalTick.stop();

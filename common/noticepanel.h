@@ -24,8 +24,8 @@ class NoticePanel {
 public:
     static constexpr size_t kKept = 8;
     static constexpr size_t kLists = 2;
-    // What stands: a stop of each list, then the filter's notice.
-    static constexpr size_t kStanding = kLists + 1;
+    // What stands: a stop of each list, the filter's notice, then a stop of the capture.
+    static constexpr size_t kStanding = kLists + 2;
 
     // idleText is what the panel says when there is nothing to tell. Refused
     // sends come as often as every millisecond; the panel takes the latest
@@ -55,6 +55,9 @@ public:
     void showPeriodic(const std::string &notice);
     // What stands while no identifier filter is ticked; empty once one is.
     void filterNotice(const std::string &notice);
+    // The bus overview's capture stopped (text says why); empty once its
+    // own clear lets it take frames again.
+    void captureStopped(const std::string &text);
 
 private:
     void showRefusals();

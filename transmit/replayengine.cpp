@@ -102,6 +102,8 @@ void ReplayEngine::step()
         }
         m_schedule->sent(now);
         sentAny = true;
+        if (m_watcher)
+            m_watcher->lineSent(text);
     }
     m_timer.start(0);
     emit progressed();

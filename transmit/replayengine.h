@@ -2,6 +2,7 @@
 
 #include "common/commcontrol.h"
 #include "common/counterclock.h"
+#include "common/framewatch.h"
 #include "logs/replayschedule.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ public:
     void pause();
     void resume();
     void stop();
+    // Sees every frame the replay puts on the line, as the program's other sends are seen.
+    void setWatcher(SendWatcher *watcher) { m_watcher = watcher; }
 
     bool running() const { return m_schedule.has_value(); }
     bool paused() const { return m_schedule && m_schedule->paused(); }
@@ -55,6 +58,7 @@ private:
 
     CommControl &m_comm;
     CounterClock &m_clock;
+    SendWatcher *m_watcher = nullptr;
     std::vector<FrameRecord> m_frames;
     std::optional<ReplaySchedule> m_schedule;
     QTimer m_timer;

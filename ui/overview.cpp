@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <chrono>
+
 namespace orvessa {
 
 namespace {
@@ -57,10 +59,11 @@ double capacityOf(const std::string &settings)
 
 } // namespace
 
-Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
+Overview::Overview(CommControl &comm, CounterClock &clock, FrameCapture &capture, QWidget *parent)
     : QWidget(parent),
       m_comm(comm),
       m_clock(clock),
+      m_capture(capture),
       m_model(m_stats),
       m_busRate(kPlotSpanNs),
       m_rxLoad(kPlotSpanNs),
@@ -92,6 +95,8 @@ Overview::Overview(CommControl &comm, CounterClock &clock, QWidget *parent)
     m_buttons->addWidget(m_filterProblem, 2);
     m_buttons->addWidget(m_reset);
     layout->addLayout(m_buttons);
+    m_logButtons = new QHBoxLayout;
+    layout->addLayout(m_logButtons);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     m_splitter = splitter;
@@ -237,6 +242,9 @@ int64_t Overview::nowNs()
 
 void Overview::portOpened()
 {
+    m_capture.portOpened(std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count());
     reset();
 }
 
@@ -283,6 +291,7 @@ void Overview::lineReceived(std::string_view line, int64_t counterNow)
 {
     const int64_t now = counterNs(counterNow);
     m_stats.lineReceived(line, now);
+    m_capture.lineReceived(line, counterNow);
     if (m_signals)
         m_signals->lineReceived(line, now);
 }
@@ -291,6 +300,7 @@ void Overview::lineSent(std::string_view line)
 {
     const int64_t now = nowNs();
     m_stats.lineSent(line, now);
+    m_capture.lineSent(line);
     if (m_signals)
         m_signals->lineSent(line, now);
 }

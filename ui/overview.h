@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/busstats.h"
+#include "capture/framecapture.h"
 #include "bus/serieshistory.h"
 #include "common/commcontrol.h"
 #include "common/counterclock.h"
@@ -32,7 +33,7 @@ class PlotBase;
 class Overview final : public QWidget, public ReceiveWatcher, public SendWatcher {
     Q_OBJECT
 public:
-    Overview(CommControl &comm, CounterClock &clock, QWidget *parent = nullptr);
+    Overview(CommControl &comm, CounterClock &clock, FrameCapture &capture, QWidget *parent = nullptr);
     ~Overview() override;
 
     // The main window this one stays above while both are open.
@@ -42,11 +43,11 @@ public:
     // Shows the window above its owner.
     void open();
 
-    // The port was opened: the statistics start.
+    // The port was opened: the statistics start, and the capture takes its times from here.
     void portOpened();
     // The line broke off (pause, loss, closing): no interval spans it.
     void lineBroken() { m_stats.breakLine(); }
-    // The statistics start again.
+    // The statistics start again; the capture goes on.
     void reset();
 
     void bytesReceived(size_t count) override;
@@ -64,6 +65,8 @@ public:
     void setSignals(BusSignals &decoded);
     // The loaded DBC files changed: names and periods follow.
     void signalsReloaded();
+    // A row of its own under the filter, for the log buttons.
+    QHBoxLayout &logRow() { return *m_logButtons; }
     // Takes in what arrived since the last tick, at once.
     void refreshNow()
     {
@@ -91,6 +94,7 @@ private:
 
     CommControl &m_comm;
     CounterClock &m_clock;
+    FrameCapture &m_capture;
     int64_t m_frequency = 1'000'000'000;
     QWidget *m_owner = nullptr;
     BusStats m_stats;
@@ -101,6 +105,7 @@ private:
     QPushButton *m_reset = nullptr;
     QHBoxLayout *m_buttons = nullptr;
     QSplitter *m_splitter = nullptr;
+    QHBoxLayout *m_logButtons = nullptr;
     QTableView *m_grid = nullptr;
     BusSignals *m_signals = nullptr;
     QLabel *m_totals = nullptr;

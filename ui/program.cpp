@@ -17,7 +17,8 @@ Program::Program(const ProgramInputs &in)
       list1(in.listSpace, ticker),
       list2(in.listSpace, ticker),
       form2(in.comm, in.feedback, sendTimer, settleTimer),
-      overview(in.comm, in.clock),
+      capture(in.clock, stamp, in.listSpace),
+      overview(in.comm, in.clock, capture),
       busSignals(signalDatabase),
       signalPanel(overview, signalDatabase, busSignals, systemDecimalPoint()),
       signalSend(in.comm, signalDatabase, signalSendTimer, signalSettleTimer),
@@ -33,12 +34,24 @@ Program::Program(const ProgramInputs &in)
                receive.assembler().clearLine();
                overview.lineBroken();
            },
-           captions.command4, captions.command3, captions.comPanel, in.feedback, watch)
+           captions.command4, captions.command3, captions.comPanel, in.feedback, watch),
+      overviewLogs(overview, capture, in.comm, in.clock)
 {
     form2.setOwner(form1);
     form1.attach({receive, notices, link, saveJob, portNumbers});
     form1.attachOverview(overview);
     connectSignals();
+    connectLogs();
+}
+
+void Program::connectLogs()
+{
+    QObject::connect(&overviewLogs, &OverviewLogs::progress, &overviewLogs,
+                     [this](const QString &text) { notices.show(text.toStdString()); });
+    QObject::connect(&overviewLogs, &OverviewLogs::news, &overviewLogs,
+                     [this](const QString &text) { notices.record(text.toStdString()); });
+    QObject::connect(&overviewLogs, &OverviewLogs::captureStop, &overviewLogs,
+                     [this](const QString &why) { notices.captureStopped(why.toStdString()); });
 }
 
 void Program::connectSignals()

@@ -24,6 +24,7 @@
 #include "ui/signalsend.h"
 #include "ui/signalplot.h"
 #include "bus/bussignals.h"
+#include "ui/overviewlogs.h"
 
 namespace orvessa {
 
@@ -56,7 +57,8 @@ struct ProgramInputs {
 // screen ticker its models and views share, the models, the send window and
 // the main window around them; then, over the main window's captions, the
 // receive chain, the Notice panel, the watch for a lost device, the port's
-// link and the save of List2, which the main window is then given.
+// link and the save of List2, which the main window is then given; last the
+// overview's log buttons over the capture, which the lists' spill space holds.
 struct Program {
     explicit Program(const ProgramInputs &inputs);
 
@@ -69,6 +71,7 @@ struct Program {
     QtTickTimer sendTimer;
     QtTickTimer settleTimer;
     Form2 form2;
+    FrameCapture capture;
     Overview overview;
     BusSignals busSignals;
     SignalPanel signalPanel;
@@ -88,11 +91,13 @@ struct Program {
     PortNumbers portNumbers {};
     SerialLink link;
     ListSaveJob saveJob;
+    OverviewLogs overviewLogs;
 
     // The DBC files were loaded from outside: every view of their signals follows.
     void signalFilesLoaded() { signalPanel.reload(); }
 
 private:
+    void connectLogs();
     void connectSignals();
 };
 

@@ -14,8 +14,8 @@ constexpr int kTickMs = 16;
 
 // One writer's step, as "what:text": record (news), show (a passing
 // state), idle, stop1/stop2 (a list stopped growing), grew1/grew2,
-// refused (a count of refused sends; empty: none any more), tick (the
-// panel's coalescing tick).
+// refused (a count of refused sends; empty: none any more), capture (the
+// capture stopped; empty: cleared), tick (the panel's coalescing tick).
 void step(NoticePanel &notices, FakeTickTimer &timer, const QString &step)
 {
     const QString what = step.section(':', 0, 0);
@@ -32,6 +32,8 @@ void step(NoticePanel &notices, FakeTickTimer &timer, const QString &step)
         notices.listGrewAgain(what.back().digitValue() - 1);
     else if (what == "refused")
         notices.sendsRefused(text);
+    else if (what == "capture")
+        notices.captureStopped(text);
     else if (what == "tick")
         timer.tick();
     else
@@ -82,6 +84,13 @@ void TstNoticePanel::panelAndTooltip_data()
     QTest::addRow("a list that grows again is no longer told of")
         << QStringList {"stop1:List1 stopped: a", "stop2:List2 stopped: b", "grew1"} << "idle; List2 stopped: b"
         << "List1 stopped: a\nList2 stopped: b";
+    QTest::addRow("a stopped capture stands beside the lists' stops until its clear")
+        << QStringList {"capture:The capture stopped at 9 frames: full", "stop1:List1 stopped: a", "record:" + saved}
+        << saved + "; List1 stopped: a; The capture stopped at 9 frames: full"
+        << "The capture stopped at 9 frames: full\nList1 stopped: a\n" + saved;
+    QTest::addRow("a cleared capture is no longer told of")
+        << QStringList {"capture:The capture stopped at 9 frames: full", "capture:", "record:The capture is cleared"}
+        << "The capture is cleared" << "The capture stopped at 9 frames: full\nThe capture is cleared";
     QTest::addRow("refused sends wait for the tick") << QStringList {"record:" + lost, "refused:Line busy: 1 send refused"}
                                                      << lost << lost;
     QTest::addRow("refused sends: the latest count at the tick, after the history")

@@ -265,7 +265,7 @@ void TstSaveFaults::fullStoreKeepsWhatItHolds()
     QVERIFY(rig.send(frameLines(kLines, 5), [&] { return shownFrames(rig) == int(kLines + 5); }));
     QVERIFY(rig.list1().count() > 0);
     QCOMPARE(rig.list2().count(), held);
-    QVERIFY2(rig.notice().endsWith(stopped), qPrintable(rig.notice()));
+    QVERIFY2(rig.notice().contains(stopped), qPrintable(rig.notice()));
     QTest::qWait(1000); // the next save gets a name of its own
     rig.click("cmdSave");
     QTRY_VERIFY(rig.notice().startsWith("Saved "));
@@ -275,7 +275,8 @@ void TstSaveFaults::fullStoreKeepsWhatItHolds()
 
     rig.click("Command2");
     QVERIFY(rig.send(frameLines(kLines + 5, 5), [&] { return rig.list2().count() == 5; }));
-    QCOMPARE(rig.notice(), statusNoticeText());
+    // The capture shares the folder and stays stopped until its own clear.
+    QVERIFY2(rig.notice().startsWith(statusNoticeText()) && !rig.notice().contains("List2"), qPrintable(rig.notice()));
     QCOMPARE(rig.list2().item(4), frameText(kLines + 9));
     QTRY_COMPARE(shownFrames(rig), int(kLines + 10));
 }

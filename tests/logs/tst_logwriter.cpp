@@ -1,4 +1,4 @@
-#include "capture.h"
+#include "tests/support/logframes.h"
 #include "logs/logwriter.h"
 
 #include <QTest>

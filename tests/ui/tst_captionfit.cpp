@@ -236,6 +236,8 @@ void TstCaptionFit::captions_data()
         addRow(*ui.Combo1->lineEdit(), ui.Combo1->itemText(i), ui.Combo1->objectName());
     const Overview &overview = m_program->overview;
     addRow(*overview.findChild<QLabel *>("OverviewTotals"), widestTotalsText());
+    addRow(*overview.findChild<QPushButton *>("OverviewRecord"), QStringLiteral("Stop Recording"));
+    addRow(*overview.findChild<QPushButton *>("OverviewReplayPause"), QStringLiteral("Resume"));
     addRow(*overview.findChild<QLabel *>("OverviewFilterProblem"),
            QString::fromStdString(IdFilter::read("100-XYZ").error()));
     addRow(*overview.findChild<QLabel *>("OverviewSignalSummary"),

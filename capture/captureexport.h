@@ -1,0 +1,58 @@
+#pragma once
+
+#include "capture/capturerecording.h"
+#include "capture/capturestore.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace orvessa {
+
+// Writes the frames of a capture into a log file of one format; `done`
+// counts the frames read so far, for another thread to show.
+Result<WrittenCounts> exportCapture(const CaptureSnapshot &capture, LogFormat format, const std::string &path,
+                                    std::atomic<uint64_t> &done);
+
+// How far an export has come.
+struct ExportProgress {
+    std::string path;
+    uint64_t read = 0;
+    uint64_t total = 0;
+};
+
+// Exports a capture snapshot on a thread of its own, one export at a time,
+// so that the window goes on receiving and drawing meanwhile. It hears how
+// far the export has come while it runs and how it ended.
+class CaptureExportJob : public QObject {
+public:
+    static constexpr std::chrono::milliseconds kProgressInterval{250};
+
+    explicit CaptureExportJob(std::chrono::milliseconds progressInterval = kProgressInterval);
+    // Lets a running export finish, so the file is whole.
+    ~CaptureExportJob() override;
+
+    std::function<void(const ExportProgress &)> progressed;
+    std::function<void(const ExportProgress &, const Result<WrittenCounts> &)> finished;
+
+    // False, with nothing done, while an export still runs.
+    bool start(CaptureSnapshot capture, LogFormat format, const std::string &path);
+    bool isRunning() const { return m_thread.joinable(); }
+    ExportProgress progress() const { return {m_path, m_read.load(), m_total}; }
+
+private:
+    void onDone(const Result<WrittenCounts> &written);
+
+    QTimer m_progressTimer;
+    std::thread m_thread;
+    std::string m_path;
+    uint64_t m_total = 0;
+    std::atomic<uint64_t> m_read{0};
+};
+
+} // namespace orvessa

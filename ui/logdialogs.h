@@ -1,0 +1,41 @@
+#pragma once
+
+#include "logs/logformat.h"
+#include "logs/replayschedule.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+namespace orvessa {
+
+// What the record dialog asks: the file, its format and where to cut it.
+struct RecordChoice {
+    std::string path;
+    LogFormat format = LogFormat::Candump;
+    uint64_t splitBytes = 0;
+};
+
+// What the replay dialog asks: the file, the speed, a loop, the sent frames.
+struct ReplayChoice {
+    std::string path;
+    ReplaySchedule::Options options;
+    bool withSent = false;
+};
+
+// The file dialog of an export: a file and one of the three log formats.
+std::optional<RecordChoice> askExportFile(QWidget *parent);
+std::optional<RecordChoice> askRecordFile(QWidget *parent);
+std::optional<ReplayChoice> askReplayFile(QWidget *parent);
+
+// The speeds offered, x0.1 to x10, and 0 for as fast as the line takes them.
+inline constexpr double kReplaySpeeds[] = {0.1, 0.25, 0.5, 1, 2, 5, 10, 0};
+
+} // namespace orvessa

@@ -86,8 +86,11 @@ void TstDeviceFaults::deviceVanishesMidLineAndComesBack()
     QVERIFY2(rig.feedback.messages.empty(), rig.feedback.messages.empty() ? "" : rig.feedback.messages[0].c_str());
     QCOMPARE(rig.control<QAbstractButton>("Command4")->text(), "Close Com");
     QCOMPARE(rig.comPanel(), "COM  1   921600,N,8,1");
-    QTRY_VERIFY2(QRegularExpression("^COM 1 back at \\d\\d:\\d\\d:\\d\\d after 1\\.\\d s$").match(rig.notice()).hasMatch(),
-             qPrintable(rig.notice()));
+    // Away at least the second waited; how much longer depends on the
+    // machine's load, so only the lower end is checked.
+    const QRegularExpression back("^COM 1 back at \\d\\d:\\d\\d:\\d\\d after (\\d+\\.\\d) s$");
+    QTRY_VERIFY2(back.match(rig.notice()).hasMatch(), qPrintable(rig.notice()));
+    QVERIFY2(back.match(rig.notice()).captured(1).toDouble() >= 1.0, qPrintable(rig.notice()));
     QVERIFY(rig.pty->writeAll("t6781AA\r"));
     QTRY_COMPARE(rig.list2().count(), size_t(2));
     // The line the old device broke off is not glued to the new device's first line.

@@ -92,6 +92,7 @@ int main(int argc, char *argv[])
     orvessa::Program program({system.comm, system.ports, system.clock, feedback, saveFolderFor(options),
                               orvessa::SpillSpace(orvessa::SpillSpace::userCacheFolder())});
     program.signalDatabase = std::move(signalDatabase);
+    program.signalFilesLoaded();
     running = &program;
     program.form1.show();
     if (!signalFiles.problems.isEmpty())

@@ -9,9 +9,13 @@
 // With --overview the bus overview is open too, at its default size and
 // plotting, and must have counted every frame. With --record the overview
 // records every frame into a candump log meanwhile, which must hold them all.
+// With --dbc as well, a DBC of a message of 20 signals for each of the 2048
+// identifiers the traffic uses is loaded, so every frame is decoded
+// (--dbc-messages N: for the first N only); --plot N draws N of those
+// signals live in the signal plot.
 //
-//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview] [--record] [--platform NAME]
-//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview] [--record] [--no-xvfb] [--platform NAME]
+//   e2e_bench [--frames N] [--no-memory] [--paint-costs] [--overview [--dbc [--plot N]]] [--record] [--platform NAME]
+//   e2e_bench --paced [--seconds S] [--paint-costs] [--overview [--dbc [--plot N]]] [--record] [--no-xvfb] [--platform NAME]
 #include "bench/benchsupport.h"
 #include "bench/eventcosts.h"
 #include "bench/feeder.h"
@@ -61,6 +65,9 @@ struct Options {
     bool paintCosts = false;
     bool xvfb = true;
     bool overview = false;
+    bool dbc = false;
+    uint32_t dbcMessages = kMaxStandardId + 1;
+    int plotted = 0;
     bool record = false;
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
 };
@@ -188,6 +195,12 @@ Options parse(int argc, char *argv[])
             options.xvfb = false;
         else if (std::strcmp(argv[i], "--overview") == 0)
             options.overview = true;
+        else if (std::strcmp(argv[i], "--dbc") == 0)
+            options.dbc = true;
+        else if (std::strcmp(argv[i], "--dbc-messages") == 0 && i + 1 < argc)
+            options.dbcMessages = uint32_t(std::strtoul(argv[++i], nullptr, 10));
+        else if (std::strcmp(argv[i], "--plot") == 0 && i + 1 < argc)
+            options.plotted = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--record") == 0)
             options.record = true;
         else if (std::strcmp(argv[i], "--platform") == 0 && i + 1 < argc)
@@ -200,6 +213,19 @@ Options parse(int argc, char *argv[])
         options.memory = false;
     }
     return options;
+}
+
+// A message of 20 signals of 3 bits for each of the first identifiers the traffic uses.
+std::string benchDbc(uint32_t messages)
+{
+    std::string text;
+    for (uint32_t id = 0; id < messages && id <= kMaxStandardId; ++id) {
+        text += "BO_ " + std::to_string(id) + " M" + std::to_string(id) + ": 8 ECU\n";
+        for (int k = 0; k < 20; ++k)
+            text += " SG_ S" + std::to_string(k) + " : " + std::to_string(3 * k) + "|3@1+ (0.5,0) [0|3] \"u"
+                    + std::to_string(k % 4) + "\" X\n";
+    }
+    return text;
 }
 
 void printPaintCosts(const bench::TimedApplication &app, double wallSeconds)
@@ -223,6 +249,10 @@ std::string cpuPercentUnderXvfb(const Options &options)
         arguments << "--paint-costs";
     if (options.overview)
         arguments << "--overview";
+    if (options.dbc)
+        arguments << "--dbc" << "--dbc-messages" << QString::number(options.dbcMessages);
+    if (options.plotted > 0)
+        arguments << "--plot" << QString::number(options.plotted);
     if (options.record)
         arguments << "--record";
     QProcess run;
@@ -273,6 +303,17 @@ int main(int argc, char *argv[])
     }
     if (options.overview) {
         program.overview.open();
+        if (options.dbc) {
+            program.signalDatabase.addBytes(benchDbc(options.dbcMessages), "bench.dbc");
+            program.signalFilesLoaded();
+            const std::vector<const DbcMessage *> messages = program.signalDatabase.messages();
+            for (int k = 0; k < options.plotted; ++k)
+                program.busSignals.pick(false, *messages[size_t(k / 20)], uint16_t(k % 20));
+            if (options.plotted > 0) {
+                program.signalPlot.rebuild();
+                program.signalPlot.open();
+            }
+        }
         bench::runEventsFor(100);
     }
     QTemporaryDir recordFolder;
@@ -344,6 +385,13 @@ int main(int argc, char *argv[])
         if (stats.totals().frames != received || stats.rowCount() != std::min<uint64_t>(received, 2048))
             wrong = "the overview counted " + std::to_string(stats.totals().frames) + " frames in "
                     + std::to_string(stats.rowCount()) + " rows";
+        uint64_t decoded = 0;
+        for (size_t e = 0; e < program.busSignals.entryCount(); ++e)
+            decoded += program.busSignals.entry(e).frames;
+        const uint64_t known = std::min<uint64_t>(options.dbcMessages, kMaxStandardId + 1);
+        const uint64_t expected = received / 2048 * known + std::min<uint64_t>(received % 2048, known);
+        if (wrong.empty() && options.dbc && decoded != expected)
+            wrong = "the signals decoded " + std::to_string(decoded) + " frames";
     }
     if (options.record && wrong.empty()) {
         program.overviewLogs.stopRecording();

@@ -25,7 +25,7 @@ bool BusRow::silent(int64_t nowNs) const
 {
     if (lastNs == kNever)
         return false;
-    const int64_t period = intervals.count() ? int64_t(intervals.meanNs()) : 0;
+    const int64_t period = cycleNs > 0 ? cycleNs : intervals.count() ? int64_t(intervals.meanNs()) : 0;
     return nowNs - lastNs > std::max<int64_t>(2 * period, kSecondNs);
 }
 
@@ -139,6 +139,9 @@ BusRow &BusStats::rowFor(const BusFrame &frame, bool sent)
     row.extended = frame.extended;
     row.remote = frame.remote;
     row.sent = sent;
+    if (!m_cycleNs.empty())
+        if (const auto cycle = m_cycleNs.find(frame.id | (frame.extended ? 0x80000000u : 0u)); cycle != m_cycleNs.end())
+            row.cycleNs = cycle->second;
     m_keys.push_back(key);
     if (m_rows.size() * 2 > m_slots.size())
         grow();
@@ -149,6 +152,15 @@ BusRow &BusStats::rowFor(const BusFrame &frame, bool sent)
                 break;
             }
     return row;
+}
+
+void BusStats::setCycleTimes(std::unordered_map<uint32_t, int64_t> cycleNs)
+{
+    m_cycleNs = std::move(cycleNs);
+    for (BusRow &row : m_rows) {
+        const auto cycle = m_cycleNs.find(row.id | (row.extended ? 0x80000000u : 0u));
+        row.cycleNs = cycle == m_cycleNs.end() ? 0 : cycle->second;
+    }
 }
 
 void BusStats::grow()

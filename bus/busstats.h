@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orvessa {
@@ -32,8 +33,11 @@ struct BusRow {
     uint32_t lastRun = 0;
     IntervalStats intervals;
     RateWindow rate;
+    // The period a DBC file gives the identifier's message; 0 where none does.
+    int64_t cycleNs = 0;
 
-    // Silent for more than twice its period, and at least a second.
+    // Silent for more than twice its period (the DBC's where it gives one),
+    // and at least a second.
     bool silent(int64_t nowNs) const;
 };
 
@@ -80,6 +84,9 @@ public:
     void lineReceived(std::string_view line, int64_t nowNs);
     void lineSent(std::string_view line, int64_t nowNs);
     void sendRefused() { ++m_totals.refused; }
+    // The periods DBC files give, by messageKey (identifier, bit 31 for an
+    // extended one); rows made before and after take them.
+    void setCycleTimes(std::unordered_map<uint32_t, int64_t> cycleNs);
 
     size_t rowCount() const { return m_rows.size(); }
     const BusRow &row(size_t index) const { return m_rows[index]; }
@@ -105,6 +112,7 @@ private:
     uint32_t m_run = 0;
     uint32_t m_pendingBytes = 0;
     uint64_t m_restarts = 0;
+    std::unordered_map<uint32_t, int64_t> m_cycleNs;
 };
 
 } // namespace orvessa

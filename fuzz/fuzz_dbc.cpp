@@ -3,6 +3,7 @@
 // Input: the bytes of a file.
 #include "dbc/dbcdatabase.h"
 #include "dbc/signalcodec.h"
+#include "dbc/signaldraft.h"
 #include "fuzz/fuzzsupport.h"
 
 #include <algorithm>
@@ -86,6 +87,30 @@ void checkDecoding(const DbcMessage &m)
     }
 }
 
+// A frame composed from typed values: the bytes have the message's length,
+// the signals in force are those a decoding of the bytes finds, and each
+// typed value's raw value is what the bytes hold.
+void checkDraft(const DbcMessage &m, std::string_view bytes)
+{
+    SignalDraft draft(m);
+    for (size_t i = 0; i < m.signalList.size(); ++i) {
+        const size_t at = bytes.empty() ? 0 : (i * 7) % bytes.size();
+        draft.setText(i, bytes.substr(at, 1 + i % 5));
+    }
+    FUZZ_CHECK(draft.bytes().size() == size_t(m.length), m.name + ": composed bytes of another length");
+    SignalDecoder decoder;
+    std::vector<SignalReading> readings;
+    decoder.decode(m, draft.bytes().data(), draft.bytes().size(), readings);
+    std::vector<uint8_t> inForce(m.signalList.size(), 0);
+    for (const SignalReading &r : readings)
+        inForce[r.signal] = 1;
+    for (size_t i = 0; i < m.signalList.size(); ++i)
+        FUZZ_CHECK(draft.inForce(i) == bool(inForce[i]), m.name + "." + m.signalList[i].name + " in force apart");
+    if (m.length <= 8 && draft.refusal().empty())
+        FUZZ_CHECK(draft.line().size() == 1 + (m.extended ? 8u : 3u) + 1 + 2 * size_t(m.length),
+                   m.name + ": a line of another length");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -101,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(db.find(m->id, m->extended) == m, "message " + m->name + " not found by its identifier");
         checkMessage(*m);
         checkDecoding(*m);
+        checkDraft(*m, bytes);
     }
     return 0;
 }

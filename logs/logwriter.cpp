@@ -82,6 +82,10 @@ std::string ascDateLine(int64_t timeUs)
 void LogWriter::startFile(std::string &out)
 {
     m_ascOrigin.reset();
+    if (m_rows) {
+        out.append(m_rows->header());
+        return;
+    }
     if (m_format == LogFormat::Csv) {
         out.append(kCsvHeader);
         out += "\r\n";
@@ -90,6 +94,8 @@ void LogWriter::startFile(std::string &out)
 
 void LogWriter::writeFrame(const FrameRecord &frame, std::string &out)
 {
+    if (m_rows)
+        return m_rows->append(frame, out);
     switch (m_format) {
     case LogFormat::Candump: writeCandump(frame, out); break;
     case LogFormat::Asc: writeAsc(frame, out); break;

@@ -10,6 +10,16 @@
 
 namespace orvessa {
 
+// The rows a frame gives in a format made elsewhere, as its decoded
+// signals: written in a file's place of the format's own.
+class FrameRows {
+public:
+    virtual ~FrameRows() = default;
+    // The file's first line, with its line end.
+    virtual std::string_view header() const = 0;
+    virtual void append(const FrameRecord &frame, std::string &out) = 0;
+};
+
 // Writes frames as the text of a log in one format, appending to a
 // buffer the caller writes out. The decimal point is always '.'.
 class LogWriter {
@@ -21,6 +31,8 @@ public:
     explicit LogWriter(LogFormat format) : m_format(format) {}
 
     LogFormat format() const { return m_format; }
+    // From now on files hold these rows instead of the format's; none to stop.
+    void setRows(FrameRows *rows) { m_rows = rows; }
 
     // Begins a file: the CSV header now, the ASC header with the first frame
     // (its date and the origin of its times are that frame's).
@@ -36,6 +48,7 @@ private:
     void writeCsv(const FrameRecord &frame, std::string &out);
 
     LogFormat m_format;
+    FrameRows *m_rows = nullptr;
     std::optional<int64_t> m_ascOrigin;
 };
 

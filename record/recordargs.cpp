@@ -65,7 +65,7 @@ RecordArgs readRecordArgs(const std::vector<std::string> &args)
             continue;
         }
         if (name != "--device" && name != "--settings" && name != "-o" && name != "--output" && name != "--format"
-            && name != "--seconds" && name != "--count" && name != "--split-mb")
+            && name != "--seconds" && name != "--count" && name != "--split-mb" && name != "--dbc")
             return fail("unknown argument: " + args[i]);
         if (!value) {
             if (i + 1 >= args.size())
@@ -86,10 +86,16 @@ RecordArgs readRecordArgs(const std::vector<std::string> &args)
                 return fail(name + " takes a file name");
             out.output = *value;
         } else if (name == "--format") {
-            const auto format = formatNamed(*value);
+            // The signals are CSV rows too, by the frames' messages.
+            out.signalRows = *value == "signals";
+            const auto format = out.signalRows ? std::optional<LogFormat>(LogFormat::Csv) : formatNamed(*value);
             if (!format)
-                return fail("--format takes candump, asc, csv or lines");
+                return fail("--format takes candump, asc, csv, lines or signals");
             out.format = *format;
+        } else if (name == "--dbc") {
+            if (value->empty())
+                return fail("--dbc takes a file name");
+            out.dbcFiles.push_back(*value);
         } else if (name == "--seconds") {
             const auto s = readNumber(*value);
             if (!s || *s <= 0 || *s > 1e9)
@@ -111,6 +117,10 @@ RecordArgs readRecordArgs(const std::vector<std::string> &args)
         return out;
     if (out.device.empty())
         return fail("--device is missing");
+    if (out.signalRows && out.dbcFiles.empty())
+        return fail("--format signals needs --dbc FILE to decode the frames with");
+    if (!out.signalRows && !out.dbcFiles.empty())
+        return fail("--dbc is for --format signals");
     if (out.splitBytes != 0 && out.output.empty())
         return fail("--split-mb needs -o FILE to name the parts after");
     return out;
@@ -118,7 +128,8 @@ RecordArgs readRecordArgs(const std::vector<std::string> &args)
 
 std::string recordUsage()
 {
-    return "usage: orvessa-record --device DEV [--settings TEXT] [-o FILE] [--format candump|asc|csv|lines]\n"
+    return "usage: orvessa-record --device DEV [--settings TEXT] [-o FILE]\n"
+           "                      [--format candump|asc|csv|lines|signals] [--dbc FILE]...\n"
            "                      [--seconds S] [--count N] [--split-mb N] [--no-wait]\n"
            "Records the frames an RS-232-to-CAN converter receives, without a window.\n"
            "  --device DEV      a device path, a link to one, or COMn for the n-th port\n"
@@ -127,7 +138,10 @@ std::string recordUsage()
            "  -o FILE           write to FILE (default: standard output)\n"
            "  --format F        candump (default): the candump -L log with R after each\n"
            "                    frame; asc; csv; lines: every line received, as a saved\n"
-           "                    List2 holds it, with its stamp\n"
+           "                    List2 holds it, with its stamp; signals: one CSV row\n"
+           "                    per signal in force per frame, decoded by the --dbc files\n"
+           "  --dbc FILE        a DBC file for --format signals (repeatable; a later\n"
+           "                    file's message wins for an identifier both describe)\n"
            "  --seconds S       stop after S seconds\n"
            "  --count N         stop after N frames (lines in the lines format)\n"
            "  --split-mb N      start a new file before one would pass N megabytes:\n"

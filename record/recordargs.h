@@ -16,6 +16,9 @@ struct RecordArgs {
     std::string settings = "921600,N,8,1"; // the main window's own default
     std::string output;             // empty: standard output
     LogFormat format = LogFormat::Candump;
+    // --format signals: the decoded signals of the DBC files, as CSV rows.
+    bool signalRows = false;
+    std::vector<std::string> dbcFiles; // --dbc FILE, repeatable, in the order given
     std::optional<double> seconds;
     std::optional<uint64_t> count;
     uint64_t splitBytes = 0;        // 0: one file

@@ -90,6 +90,27 @@ RecordSession::RecordSession(const RecordArgs &args)
 
 RecordSession::~RecordSession() = default;
 
+int RecordSession::loadSignalFiles()
+{
+    if (!m_args.signalRows)
+        return 0;
+    for (const std::string &path : m_args.dbcFiles) {
+        const DbcFileReport &report = m_database.addFile(path);
+        for (const DbcError &error : report.errors) {
+            m_report.say(error.text());
+            // A file that cannot be read at all is a mistake in the arguments.
+            if (error.line == 0 && report.messages == 0) {
+                std::fputs(recordUsage().c_str(), stderr);
+                return 2;
+            }
+        }
+        for (const std::string &replaced : report.replacements)
+            m_report.say(replaced);
+    }
+    m_writer.setRows(&m_signalRows);
+    return 0;
+}
+
 int RecordSession::run()
 {
     const int port = m_args.comPort.value_or(1);
@@ -100,6 +121,8 @@ int RecordSession::run()
     }
     m_comm.setRThreshold(1);
     m_comm.setInputMode(1);
+    if (const int loaded = loadSignalFiles(); loaded != 0)
+        return loaded;
     m_link.onCommand4Click(-1);
     if (!m_comm.isOpen())
         return 1; // the link has told why, with the window's advice
@@ -109,7 +132,8 @@ int RecordSession::run()
         m_link.onForm1Unload();
         return 1;
     }
-    m_report.say("recording " + m_args.device + " (" + m_comm.settings() + ") as " + std::string(formatName(m_args.format))
+    m_report.say("recording " + m_args.device + " (" + m_comm.settings() + ") as "
+                 + std::string(m_args.signalRows ? "signals" : formatName(m_args.format))
                  + " to " + (m_args.output.empty() ? std::string("standard output") : m_file.currentPath()));
     m_recorder.setOrigin(wallClockUs());
     m_tick.start();

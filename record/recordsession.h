@@ -9,6 +9,7 @@
 #include "receive/lineassembler.h"
 #include "record/framerecorder.h"
 #include "record/recordargs.h"
+#include "record/signalrows.h"
 #include "lists/liststore.h"
 #include "logs/recordfile.h"
 #include "serial/portdevices.h"
@@ -79,6 +80,8 @@ private:
         void setCaption(const std::string &) override {}
     };
 
+    // Reads the DBC files of --format signals; the exit code when one cannot be read.
+    int loadSignalFiles();
     void onLost(const std::string &reason);
     void onTick();
     void finish(int code);
@@ -90,6 +93,8 @@ private:
     SerialPortComm m_comm;
     SteadyCounterClock m_clock;
     ElapsedStamp m_stamp{m_clock, '.'};
+    DbcDatabase m_database;
+    SignalRows m_signalRows{m_database};
     LogWriter m_writer;
     RecordFile m_file;
     FrameRecorder m_recorder;

@@ -201,6 +201,8 @@ void Form1::closeEvent(QCloseEvent *event)
     // The send window cannot work without this window's port, so it goes too.
     if (m_form2.isLoaded())
         m_form2.unload();
+    for (QWidget *window : m_owned)
+        window->close();
     if (m_overview)
         m_overview->hide();
     m_link->onForm1Unload();

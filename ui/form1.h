@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QAbstractItemModel;
 
 namespace orvessa {
@@ -62,6 +64,8 @@ public:
     // Lets the bus overview see every line and send, and reach it by its
     // button cmdOverview and Ctrl+B.
     void attachOverview(Overview &overview);
+    // A further window of this one's: it closes when this one does.
+    void ownWindow(QWidget &window) { m_owned.push_back(&window); }
     // The DPI the layout's twips were converted with.
     double logicalDpi() const { return m_logicalDpi; }
 
@@ -116,6 +120,7 @@ private:
     ListStore &m_list2;
     Form2 &m_form2;
     Overview *m_overview = nullptr;
+    std::vector<QWidget *> m_owned;
     UserFeedback &m_feedback;
     PortDevices &m_ports;
     QString m_saveFolder;

@@ -2,6 +2,7 @@
 
 #include "ui/overviewtotals.h"
 
+#include "bus/bussignals.h"
 #include "bus/idfilter.h"
 #include "bus/lineload.h"
 #include "common/screentick.h"
@@ -98,6 +99,7 @@ Overview::Overview(CommControl &comm, CounterClock &clock, FrameCapture &capture
     layout->addLayout(m_logButtons);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter = splitter;
     m_grid = new QTableView(splitter);
     m_grid->setObjectName("OverviewGrid");
     m_grid->setModel(&m_model);
@@ -128,6 +130,7 @@ Overview::Overview(CommControl &comm, CounterClock &clock, FrameCapture &capture
                                : c >= OverviewModel::B0 && c < OverviewModel::Last ? QStringLiteral("B0")
                                : c == OverviewModel::Kind ? QStringLiteral("std RTR")
                                : c == OverviewModel::Count ? QStringLiteral("00000000")
+                               : c == OverviewModel::Message ? QStringLiteral("0000000000000000")
                                : c >= OverviewModel::Period && c <= OverviewModel::Jitter ? QStringLiteral("0000.000")
                                : m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         const QString title = m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -248,6 +251,8 @@ void Overview::portOpened()
 void Overview::reset()
 {
     m_stats.restart();
+    if (m_signals)
+        m_signals->restart();
     m_busRate.clear();
     m_rxLoad.clear();
     m_txLoad.clear();
@@ -262,6 +267,21 @@ void Overview::reset()
     }
 }
 
+void Overview::setSignals(BusSignals &decoded)
+{
+    m_signals = &decoded;
+    m_model.setDatabase(&decoded.database());
+    signalsReloaded();
+}
+
+void Overview::signalsReloaded()
+{
+    if (!m_signals)
+        return;
+    m_stats.setCycleTimes(m_signals->cycleTimes());
+    m_model.refresh(nowNs());
+}
+
 void Overview::bytesReceived(size_t count)
 {
     m_stats.bytesReceived(count);
@@ -269,14 +289,20 @@ void Overview::bytesReceived(size_t count)
 
 void Overview::lineReceived(std::string_view line, int64_t counterNow)
 {
-    m_stats.lineReceived(line, counterNs(counterNow));
+    const int64_t now = counterNs(counterNow);
+    m_stats.lineReceived(line, now);
     m_capture.lineReceived(line, counterNow);
+    if (m_signals)
+        m_signals->lineReceived(line, now);
 }
 
 void Overview::lineSent(std::string_view line)
 {
-    m_stats.lineSent(line, nowNs());
+    const int64_t now = nowNs();
+    m_stats.lineSent(line, now);
     m_capture.lineSent(line);
+    if (m_signals)
+        m_signals->lineSent(line, now);
 }
 
 void Overview::onOverviewResetClicked()

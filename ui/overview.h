@@ -18,10 +18,12 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace orvessa {
 
+class BusSignals;
 class PlotBase;
 
 // The bus overview window: a row per identifier with its rates, periods
@@ -57,6 +59,12 @@ public:
     OverviewModel &model() { return m_model; }
     // Where buttons added later go, after Reset.
     QHBoxLayout &buttonRow() { return *m_buttons; }
+    // The table above, the totals and plot below; panels added later go between.
+    QSplitter &panes() { return *m_splitter; }
+    // Decodes the signals of what the statistics count, from now on.
+    void setSignals(BusSignals &decoded);
+    // The loaded DBC files changed: names and periods follow.
+    void signalsReloaded();
     // A row of its own under the filter, for the log buttons.
     QHBoxLayout &logRow() { return *m_logButtons; }
     // Takes in what arrived since the last tick, at once.
@@ -96,8 +104,10 @@ private:
     QLabel *m_filterProblem = nullptr;
     QPushButton *m_reset = nullptr;
     QHBoxLayout *m_buttons = nullptr;
+    QSplitter *m_splitter = nullptr;
     QHBoxLayout *m_logButtons = nullptr;
     QTableView *m_grid = nullptr;
+    BusSignals *m_signals = nullptr;
     QLabel *m_totals = nullptr;
     PlotBase *m_plot = nullptr;
 

@@ -14,7 +14,7 @@ namespace {
 
 const char *const kHeaders[OverviewModel::ColumnCount] = {
     "Dir", "ID", "Kind", "DLC", "Count", "Rate/s", "Period ms", "Min ms", "Max ms", "Jitter ms",
-    "B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "Last s"};
+    "B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "Last s", "Message"};
 
 const QColor kChangedByte(255, 196, 0);
 const QColor kSilentRow(150, 150, 150);
@@ -223,8 +223,23 @@ void OverviewModel::applySort()
     };
     std::vector<std::pair<double, size_t>> keyed;
     keyed.reserve(m_order.size());
-    for (const size_t i : m_order)
-        keyed.emplace_back(key(m_stats.row(i)), i);
+    if (column == Message) {
+        // Names sort as text; a row without one comes first.
+        std::vector<std::pair<QString, size_t>> named;
+        named.reserve(m_order.size());
+        for (const size_t i : m_order)
+            named.emplace_back(messageName(m_stats.row(i)), i);
+        std::stable_sort(named.begin(), named.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        std::vector<double> rank(m_stats.rowCount(), 0.0);
+        for (size_t r = 0; r < named.size(); ++r)
+            rank[named[r].second] = r > 0 && named[r].first == named[r - 1].first ? rank[named[r - 1].second]
+                                                                                    : double(r);
+        for (const size_t i : m_order)
+            keyed.emplace_back(rank[i], i);
+    } else {
+        for (const size_t i : m_order)
+            keyed.emplace_back(key(m_stats.row(i)), i);
+    }
     if (m_sortOrder == Qt::AscendingOrder)
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     else
@@ -271,6 +286,7 @@ QVariant OverviewModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return column >= Count && column < B0 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                : column == Last             ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+               : column == Message          ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                             : QVariant(Qt::AlignCenter);
     case Qt::BackgroundRole: {
         const int level = backgroundLevel(row, column);
@@ -311,6 +327,7 @@ QString OverviewModel::text(const BusRow &row, int column) const
     case Max: return timed ? ms(double(row.intervals.maxNs())) : QString();
     case Jitter: return timed ? ms(row.intervals.stdDevNs()) : QString();
     case Last: return secondsSince(row.lastNs, m_nowNs);
+    case Message: return messageName(row);
     default: {
         const int b = column - B0;
         if (b < 0 || b >= row.size)
@@ -320,6 +337,14 @@ QString OverviewModel::text(const BusRow &row, int column) const
         return QString::fromLatin1(hex);
     }
     }
+}
+
+QString OverviewModel::messageName(const BusRow &row) const
+{
+    if (!m_database)
+        return {};
+    const DbcMessage *message = m_database->find(row.id, row.extended);
+    return message ? QString::fromStdString(message->name) : QString();
 }
 
 QString OverviewModel::idToolTip(const BusRow &row) const

@@ -2,6 +2,7 @@
 
 #include "bus/busstats.h"
 #include "bus/idfilter.h"
+#include "dbc/dbcdatabase.h"
 #include "receive/receiveoptions.h"
 
 #include <QAbstractTableModel>
@@ -18,7 +19,7 @@ namespace orvessa {
 class OverviewModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Dir, Id, Kind, Dlc, Count, Rate, Period, Min, Max, Jitter, B0, Last = B0 + 8, ColumnCount };
+    enum Column { Dir, Id, Kind, Dlc, Count, Rate, Period, Min, Max, Jitter, B0, Last = B0 + 8, Message, ColumnCount };
     // How long a changed byte stays marked, fading all the while in steps.
     static constexpr int64_t kFadeNs = 1'000'000'000;
     static constexpr int kFadeSteps = 4;
@@ -41,6 +42,8 @@ public:
     void setFilter(const IdFilter &filter);
     // The main window's filter, for the identifier cells' tooltips.
     void setGridFilter(const FilterSettings *filter) { m_gridFilter = filter; }
+    // The loaded DBC files, for the names of known identifiers.
+    void setDatabase(const DbcDatabase *database) { m_database = database; }
 
     // The statistics row of a table row; BusStats::rowCount() for "other identifiers".
     size_t statsRow(int row) const { return m_order[size_t(row)]; }
@@ -62,10 +65,12 @@ private:
     int backgroundLevel(const BusRow &row, int column) const;
     void announceChangedCells();
     QString idToolTip(const BusRow &row) const;
+    QString messageName(const BusRow &row) const;
 
     const BusStats &m_stats;
     IdFilter m_filter;
     const FilterSettings *m_gridFilter = nullptr;
+    const DbcDatabase *m_database = nullptr;
     std::vector<size_t> m_order;
     size_t m_seenRows = 0;
     uint64_t m_seenRestarts = 0;

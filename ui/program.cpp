@@ -19,6 +19,10 @@ Program::Program(const ProgramInputs &in)
       form2(in.comm, in.feedback, sendTimer, settleTimer),
       capture(in.clock, stamp, in.listSpace),
       overview(in.comm, in.clock, capture),
+      busSignals(signalDatabase),
+      signalPanel(overview, signalDatabase, busSignals, systemDecimalPoint()),
+      signalSend(in.comm, signalDatabase, signalSendTimer, signalSettleTimer),
+      signalPlot(busSignals),
       form1(Form1Parts{in.comm, stamp, ticker, gridModel, list1, list1, list2, list2, form2, in.feedback, in.ports,
                        in.saveFolder}),
       captions(form1.controls(), ticker),
@@ -36,6 +40,7 @@ Program::Program(const ProgramInputs &in)
     form2.setOwner(form1);
     form1.attach({receive, notices, link, saveJob, portNumbers});
     form1.attachOverview(overview);
+    connectSignals();
     connectLogs();
 }
 
@@ -47,6 +52,25 @@ void Program::connectLogs()
                      [this](const QString &text) { notices.record(text.toStdString()); });
     QObject::connect(&overviewLogs, &OverviewLogs::captureStop, &overviewLogs,
                      [this](const QString &why) { notices.captureStopped(why.toStdString()); });
+}
+
+void Program::connectSignals()
+{
+    overview.setSignals(busSignals);
+    signalSend.setOwner(form1);
+    signalSend.setSendWatcher(overview);
+    form1.ownWindow(signalSend);
+    QObject::connect(&signalPanel, &SignalPanel::sendRequested, &signalSend, &SignalSend::open);
+    QObject::connect(&signalPanel, &SignalPanel::reloaded, &signalSend, &SignalSend::reloadMessages);
+    signalPlot.setOwner(form1);
+    form1.ownWindow(signalPlot);
+    QObject::connect(&signalPanel, &SignalPanel::plotRequested, &signalPlot, &SignalPlot::open);
+    QObject::connect(&signalPanel, &SignalPanel::pickedChanged, &signalPlot, &SignalPlot::rebuild);
+    QObject::connect(&signalPanel, &SignalPanel::reloaded, &signalPlot, &SignalPlot::rebuild);
+    QObject::connect(&signalPanel, &SignalPanel::loadNotice, &form1,
+                     [this](const QString &notice) { notices.record(notice.toStdString()); });
+    QObject::connect(&signalSend, &SignalSend::sendNotice, &form1,
+                     [this](const QString &notice) { notices.sendsRefused(notice.toStdString()); });
 }
 
 char systemDecimalPoint()

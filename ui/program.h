@@ -20,6 +20,10 @@
 #include "ui/form1captions.h"
 #include "ui/form2.h"
 #include "ui/overview.h"
+#include "ui/signalpanel.h"
+#include "ui/signalsend.h"
+#include "ui/signalplot.h"
+#include "bus/bussignals.h"
 #include "ui/overviewlogs.h"
 
 namespace orvessa {
@@ -69,6 +73,12 @@ struct Program {
     Form2 form2;
     FrameCapture capture;
     Overview overview;
+    BusSignals busSignals;
+    SignalPanel signalPanel;
+    QtTickTimer signalSendTimer;
+    QtTickTimer signalSettleTimer;
+    SignalSend signalSend;
+    SignalPlot signalPlot;
     Form1 form1;
 
     Form1Captions captions;
@@ -83,8 +93,12 @@ struct Program {
     ListSaveJob saveJob;
     OverviewLogs overviewLogs;
 
+    // The DBC files were loaded from outside: every view of their signals follows.
+    void signalFilesLoaded() { signalPanel.reload(); }
+
 private:
     void connectLogs();
+    void connectSignals();
 };
 
 // The system's decimal separator as one byte, "." where it has none.

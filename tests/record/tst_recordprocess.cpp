@@ -24,6 +24,7 @@ private slots:
     void init();
     void recordsEachFormat_data();
     void recordsEachFormat();
+    void recordsDecodedSignals();
     void stopsOnSignalsWithEverythingWritten_data();
     void stopsOnSignalsWithEverythingWritten();
     void stopsAfterItsSeconds();
@@ -270,6 +271,46 @@ void TstRecordProcess::endsOnALossUnderNoWait()
     QVERIFY(record.readAllStandardError().contains("lost"));
 }
 
+void TstRecordProcess::recordsDecodedSignals()
+{
+    // Two files: the second one's 0x123 replaces the first one's.
+    QFile first(path("first.dbc"));
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    first.write("BO_ 291 Old: 2 ECU\n SG_ Gone : 0|16@1+ (1,0) [0|0] \"\" X\n");
+    first.close();
+    QFile second(path("second.dbc"));
+    QVERIFY(second.open(QIODevice::WriteOnly));
+    second.write("BO_ 291 Battery: 2 ECU\n SG_ Cells : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                 " SG_ Volts : 8|8@1+ (0.5,0) [0|0] \"V\" X\n"
+                 "BO_ 2566844672 Far: 3 ECU\n SG_ Word : 7|16@0- (1,0) [0|0] \"\" X\n");
+    second.close();
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QProcess record;
+    record.start(ORVESSA_RECORD_PATH, {"--device", QString::fromStdString(pty.slavePath()), "--settings",
+                                       "921600,N,8,1", "-o", path("out"), "--format", "signals", "--dbc",
+                                       path("first.dbc"), "--dbc", path("second.dbc"), "--count", "6"});
+    QVERIFY(record.waitForStarted());
+    QVERIFY(waitFor([&] { return QFile::exists(path("out")); }));
+    QVERIFY(pty.writeAll(kTraffic.toStdString()));
+    QVERIFY(finished(record));
+    QCOMPARE(record.exitCode(), 0);
+    QVERIFY(record.readAllStandardError().contains("Battery replaces Old"));
+    QByteArrayList rows = readAll(path("out")).split('\n');
+    QCOMPARE(rows.takeLast(), QByteArray());
+    QCOMPARE(rows.takeFirst(), QByteArray("time,dir,id,message,signal,value,unit\r"));
+    QByteArrayList untimed;
+    for (const QByteArray &row : rows) {
+        const qsizetype comma = row.indexOf(',');
+        QVERIFY2(comma > 0 && row.left(comma).contains('.'), row.constData());
+        untimed << row.mid(comma + 1);
+    }
+    // A remote frame gives no rows; a length digit 9 decodes its first 8 bytes.
+    QCOMPARE(untimed, (QByteArrayList{"Rx,0x123,Battery,Cells,17,\r", "Rx,0x123,Battery,Volts,17,V\r",
+                                      "Rx,0x18FEF100,Far,Word,-21555,\r", "Rx,0x123,Battery,Cells,1,\r",
+                                      "Rx,0x123,Battery,Volts,1,V\r"}));
+}
+
 void TstRecordProcess::failures_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -278,6 +319,13 @@ void TstRecordProcess::failures_data()
     QTest::addRow("no device") << QStringList{} << 2 << "--device is missing";
     QTest::addRow("unknown argument") << QStringList{"--device", "COM1", "--fast"} << 2 << "unknown argument";
     QTest::addRow("unknown format") << QStringList{"--device", "COM1", "--format", "pcap"} << 2 << "--format takes";
+    QTest::addRow("signals without a DBC file") << QStringList{"--device", "COM1", "--format", "signals"} << 2
+                                                << "needs --dbc";
+    QTest::addRow("a DBC file without signals") << QStringList{"--device", "COM1", "--dbc", "a.dbc"} << 2
+                                                << "--dbc is for --format signals";
+    QTest::addRow("a DBC file that cannot be read")
+        << QStringList{"--device", "/dev/null", "--format", "signals", "--dbc", "/nonexistent/a.dbc"} << 2
+        << "/nonexistent/a.dbc";
     QTest::addRow("count of 0") << QStringList{"--device", "COM1", "--count", "0"} << 2 << "--count takes";
     QTest::addRow("seconds no number") << QStringList{"--device", "COM1", "--seconds", "soon"} << 2 << "--seconds takes";
     QTest::addRow("COM17") << QStringList{"--device", "COM17"} << 2 << "from 1 to 16";

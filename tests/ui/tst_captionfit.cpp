@@ -5,6 +5,7 @@
 #include "ui/fonts.h"
 #include "bus/idfilter.h"
 #include "ui/overviewtotals.h"
+#include "ui/dbcfiles.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -192,6 +193,12 @@ void TstCaptionFit::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->form2));
     m_program->overview.open();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->overview));
+    m_program->signalSend.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_program->signalSend));
+    m_program->signalPlot.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_program->signalPlot));
+    m_program->signalPanel.files().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_program->signalPanel.files()));
     QCOMPARE(m_program->form1.logicalDpi(), expected);
 }
 
@@ -206,7 +213,8 @@ void TstCaptionFit::captions_data()
 {
     QTest::addColumn<const QWidget *>("widget");
     QTest::addColumn<QString>("text");
-    const QWidget *windows[] = {&m_program->form1, &m_program->form2, &m_program->overview};
+    const QWidget *windows[] = {&m_program->form1,      &m_program->form2,      &m_program->overview,
+                                &m_program->signalSend, &m_program->signalPlot, &m_program->signalPanel.files()};
     for (const QWidget *window : windows) {
         for (const QWidget *widget : window->findChildren<QWidget *>()) {
             const QString name = widget->objectName();
@@ -232,6 +240,10 @@ void TstCaptionFit::captions_data()
     addRow(*overview.findChild<QPushButton *>("OverviewReplayPause"), QStringLiteral("Resume"));
     addRow(*overview.findChild<QLabel *>("OverviewFilterProblem"),
            QString::fromStdString(IdFilter::read("100-XYZ").error()));
+    addRow(*overview.findChild<QLabel *>("OverviewSignalSummary"),
+           QStringLiteral("Signals: 1000 messages from 10 DBC files, with errors (\"DBC…\" lists them); "
+                          "double-click a row above to show its signals"));
+    addRow(*m_program->signalSend.findChild<QLabel *>("SignalSendCount"), QStringLiteral("1000000000"));
 }
 
 void TstCaptionFit::captions()
@@ -313,6 +325,11 @@ void TstCaptionFit::gridHeaders_data()
     for (int section = 0; section < overviewGrid->horizontalHeader()->count(); ++section) {
         const QString text = overviewGrid->model()->headerData(section, Qt::Horizontal).toString();
         QTest::addRow("OverviewGrid column %d \"%s\"", section, qPrintable(text)) << overviewGrid << section << text;
+    }
+    const auto *signalTable = m_program->signalSend.findChild<QTableView *>("SignalSendSignals");
+    for (int section = 0; section < signalTable->horizontalHeader()->count(); ++section) {
+        const QString text = signalTable->model()->headerData(section, Qt::Horizontal).toString();
+        QTest::addRow("SignalSendSignals column %d \"%s\"", section, qPrintable(text)) << signalTable << section << text;
     }
 }
 

@@ -64,16 +64,16 @@ void TstOverviewModel::texts_data()
     // Frames 10 ms apart.
     QTest::addRow("standard data") << QStringList{"t1A03112233", "t1A03112234"}
                                    << QStringList{"Rx", "1A0", "std", "3", "2", "2", "10.000", "10.000", "10.000",
-                                                  "0.000", "11", "22", "34", "", "", "", "", "", "0"};
+                                                  "0.000", "11", "22", "34", "", "", "", "", "", "0", "EngineData"};
     QTest::addRow("extended remote") << QStringList{"E18FEF1008"}
                                      << QStringList{"Rx", "18FEF100", "ext RTR", "8", "1", "1", "", "", "", "", "",
-                                                    "", "", "", "", "", "", "", "0"};
+                                                    "", "", "", "", "", "", "", "0", "Other"};
     QTest::addRow("dlc 9 shows 8 bytes") << QStringList{"t7FF90102030405060708"}
                                          << QStringList{"Rx", "7FF", "std", "9", "1", "1", "", "", "", "", "01",
-                                                        "02", "03", "04", "05", "06", "07", "08", "0"};
+                                                        "02", "03", "04", "05", "06", "07", "08", "0", ""};
     QTest::addRow("standard remote") << QStringList{"T0010"}
                                      << QStringList{"Rx", "001", "std RTR", "0", "1", "1", "", "", "", "", "", "", "",
-                                                    "", "", "", "", "", "0"};
+                                                    "", "", "", "", "", "0", ""};
 }
 
 void TstOverviewModel::texts()
@@ -82,6 +82,11 @@ void TstOverviewModel::texts()
     QFETCH(QStringList, cells);
     BusStats stats;
     OverviewModel model(stats);
+    // A known identifier shows its message's name; only a standard 1A0 is known.
+    DbcDatabase database;
+    database.addBytes("BO_ 416 EngineData: 8 ECU\n SG_ Speed : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                      "BO_ 2566844672 Other: 8 ECU\n", "test.dbc");
+    model.setDatabase(&database);
     int64_t t = 0;
     for (const QString &line : lines)
         stats.lineReceived(line.toStdString(), t += 10 * kMs);
@@ -95,7 +100,8 @@ void TstOverviewModel::texts()
     for (int c = 0; c < model.columnCount(); ++c)
         headers << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     QCOMPARE(headers, (QStringList{"Dir", "ID", "Kind", "DLC", "Count", "Rate/s", "Period ms", "Min ms", "Max ms",
-                                   "Jitter ms", "B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "Last s"}));
+                                   "Jitter ms", "B0", "B1", "B2", "B3", "B4", "B5", "B6", "B7", "Last s",
+                                   "Message"}));
 }
 
 void TstOverviewModel::changedByteFades_data()

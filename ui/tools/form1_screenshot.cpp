@@ -1,7 +1,8 @@
 // Renders the windows into PNG files: the main window as it stands after
 // start-up, with frames received on an in-memory port and with no identifier
 // filter ticked, the port list dropped down, the send window, and the
-// message box of a port that stands for no device.
+// message box of a port that stands for no device, the bus overview with
+// signals of a small DBC file, sending by signal and the signal plot.
 
 #include "serial/portadvice.h"
 #include "sim/traffic.h"
@@ -20,6 +21,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -56,6 +59,21 @@ std::string sampleTraffic()
     }
     return bytes;
 }
+
+// Messages of the demo bus, for the signal rows, the plot and sending by signal.
+const char kDemoDbc[] = "BO_ 193 EngineData: 8 ECU\n"
+                        " SG_ Counter : 0|8@1+ (1,0) [0|255] \"\" Dash\n"
+                        " SG_ EngineSpeed : 8|16@1+ (0.25,0) [0|8000] \"rpm\" Dash\n"
+                        " SG_ Throttle : 24|8@1+ (0.4,0) [0|100] \"%\" Dash\n"
+                        " SG_ CoolantTemp : 56|8@1+ (1,-40) [-40|150] \"degC\" Dash\n"
+                        "BO_ 416 WheelSpeeds: 4 ABS\n"
+                        " SG_ FrontLeft : 0|16@1+ (0.01,0) [0|300] \"km/h\" Dash\n"
+                        " SG_ FrontRight : 16|16@1+ (0.01,0) [0|300] \"km/h\" Dash\n"
+                        "BO_ 1001 GearBox: 2 TCU\n"
+                        " SG_ Gear : 0|8@1+ (1,0) [0|7] \"\" Dash\n"
+                        " SG_ Mode : 8|8@1+ (1,0) [0|3] \"\" Dash\n"
+                        "VAL_ 1001 Mode 0 \"Eco\" 1 \"Normal\" 2 \"Sport\" 3 \"Manual\" ;\n"
+                        "BA_ \"GenMsgCycleTime\" BO_ 1001 100;\n";
 
 } // namespace
 
@@ -116,6 +134,7 @@ int main(int argc, char *argv[])
     if (!save(*box, out.filePath("missing-device.png")))
         return 1;
     box->close();
+
     program.form2.unload();
 
     // The overview with the small bus running at its own pace for a few
@@ -123,6 +142,8 @@ int main(int argc, char *argv[])
     ui.Command4->click();
     ui.Command4->click();
     program.overview.open();
+    program.signalDatabase.addBytes(kDemoDbc, "demo.dbc");
+    program.signalFilesLoaded();
     orvessa::sim::BusTraffic bus;
     const double gapMs = 1000.0 / bus.nominalRate();
     QElapsedTimer running;
@@ -146,5 +167,36 @@ int main(int argc, char *argv[])
         QApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     program.overview.sampleNow();
-    return save(program.overview, out.filePath("overview.png")) ? 0 : 1;
+    program.signalPanel.refreshNow();
+    auto *signalRows = program.overview.findChild<QTreeView *>("OverviewSignals");
+    signalRows->expandAll();
+    if (!save(program.overview, out.filePath("overview.png")))
+        return 1;
+
+    // Sending by signal with values typed, one of them beyond its range.
+    program.signalSend.open();
+    auto *values = program.signalSend.findChild<QTableWidget *>("SignalSendSignals");
+    const char *typed[] = {"7", "2450.5", "37.2", "160"};
+    for (int row = 0; row < values->rowCount() && row < 4; ++row)
+        values->item(row, orvessa::SignalSend::Value)->setText(typed[row]);
+    if (!save(program.signalSend, out.filePath("signalsend.png")))
+        return 1;
+    program.signalSend.close();
+
+    // Two signals of different units plotted over a few seconds.
+    orvessa::SignalTreeModel &rows = program.signalPanel.model();
+    rows.togglePicked(rows.index(1, 0, rows.index(0, 0)));
+    rows.togglePicked(rows.index(0, 0, rows.index(1, 0)));
+    program.signalPlot.open();
+    running.restart();
+    sent = 0;
+    while (running.elapsed() < 3000) {
+        while (sent * gapMs < double(running.elapsed())) {
+            comm.feed(*bus.nextLine() + '\r');
+            sent += 1;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    program.signalPlot.redraw();
+    return save(program.signalPlot, out.filePath("signalplot.png")) ? 0 : 1;
 }

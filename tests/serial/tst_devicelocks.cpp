@@ -2,6 +2,7 @@
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/linkviews.h"
 
 #include <QCoreApplication>
@@ -36,31 +37,11 @@ bool asUnprivileged(const char *row) { return QByteArray(row).contains("unprivil
 // Runs work in a child process, as nobody when asked, and hands back the text it returns.
 std::string inChild(bool unprivileged, const std::function<std::string()> &work)
 {
-    int out[2];
-    if (::pipe(out) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        std::string text;
-        const passwd *nobody = ::getpwnam("nobody");
-        if (unprivileged
-            && (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0
-                || ::setuid(nobody->pw_uid) != 0))
-            text = "could not become nobody";
-        else
-            text = work();
-        (void)!::write(out[1], text.data(), text.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(n));
-    ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
-    return text;
+    return inChildProcess([&]() -> std::string {
+        if (unprivileged && !becomeNobody())
+            return "could not become nobody";
+        return work();
+    });
 }
 
 // As root in this process, or as nobody in a child; skipped where that cannot be.

@@ -1,6 +1,7 @@
 #include "serial/seriallink.h"
 #include "serial/serialportcomm.h"
 #include "sim/ptypair.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/linkviews.h"
 #include "tests/support/ptyrigs.h"
 #include "tests/support/recorders.h"
@@ -58,31 +59,6 @@ public:
 private:
     std::jthread m_thread;
 };
-
-// Runs work in a child process and hands back the text it returns.
-std::string inChildProcess(const std::function<std::string()> &work)
-{
-    int out[2];
-    if (::pipe(out) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(out[0]);
-        {
-            const std::string text = work();
-            (void)!::write(out[1], text.data(), text.size());
-        }
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, size_t(n));
-    ::close(out[0]);
-    ::waitpid(child, nullptr, 0);
-    return text;
-}
 
 } // namespace
 

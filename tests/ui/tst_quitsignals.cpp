@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +118,17 @@ QByteArray wireLine(int number)
     return QByteArray("#line ") + QByteArray::number(number).rightJustified(7, '0') + ' ' + QByteArray(100, 'x');
 }
 
+// Ends a program the test started, whatever way the test ends.
+auto killedAtTheEnd(QProcess &process)
+{
+    return qScopeGuard([&process] {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    });
+}
+
 } // namespace
 
 class TstQuitSignals : public QObject {
@@ -207,12 +219,7 @@ void TstQuitSignals::signalEndsAsExitDoes()
     start(orvessa, port);
     if (QTest::currentTestFailed())
         return;
-    auto stop = qScopeGuard([&orvessa] {
-        if (orvessa.state() != QProcess::NotRunning) {
-            orvessa.kill();
-            orvessa.waitForFinished();
-        }
-    });
+    auto stop = killedAtTheEnd(orvessa);
 
     // "Open Com" is clicked where the layout puts it, as a user would.
     const QString window = windowOf(orvessa);
@@ -243,12 +250,7 @@ void TstQuitSignals::signalEndsAsExitDoes()
     start(second, port);
     if (QTest::currentTestFailed())
         return;
-    auto stopSecond = qScopeGuard([&second] {
-        if (second.state() != QProcess::NotRunning) {
-            second.kill();
-            second.waitForFinished();
-        }
-    });
+    auto stopSecond = killedAtTheEnd(second);
     const QString secondWindow = windowOf(second);
     QVERIFY2(!secondWindow.isEmpty(), "no window of the second start");
     click(secondWindow, m_controls.Command4);
@@ -284,12 +286,7 @@ void TstQuitSignals::signalLetsARunningSaveFinish()
           {{"XDG_CACHE_HOME", own.filePath("cache")}});
     if (QTest::currentTestFailed())
         return;
-    auto stop = qScopeGuard([&orvessa] {
-        if (orvessa.state() != QProcess::NotRunning) {
-            orvessa.kill();
-            orvessa.waitForFinished();
-        }
-    });
+    auto stop = killedAtTheEnd(orvessa);
     const QString window = windowOf(orvessa);
     QVERIFY2(!window.isEmpty(), "no window of the program (xdotool is missing, or the program did not start)");
     click(window, m_controls.Check2);

@@ -6,6 +6,7 @@
 #include "fuzz/fuzzsupport.h"
 #include "logs/logreader.h"
 #include "logs/logwriter.h"
+#include "tests/support/logframes.h"
 
 #include <algorithm>
 
@@ -17,16 +18,6 @@ namespace {
 bool inRange(const FrameRecord &f)
 {
     return f.dlc <= kMaxDlc && f.id <= maxId(f.extended) && (!f.remote || f.data == std::array<uint8_t, 8>{});
-}
-
-std::string written(LogFormat format, const std::vector<FrameRecord> &frames)
-{
-    LogWriter writer(format);
-    std::string out;
-    writer.startFile(out);
-    for (const FrameRecord &frame : frames)
-        writer.writeFrame(frame, out);
-    return out;
 }
 
 // What the lines format keeps of a frame: no time, no direction.
@@ -59,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // lines without times.
     if (!content.frames.empty() && content.frames.size() <= 200) {
         for (const LogFormat format : {LogFormat::Candump, LogFormat::Csv, LogFormat::Asc, LogFormat::Lines}) {
-            const LogContent again = readLog(written(format, content.frames));
+            const LogContent again = readLog(testlogs::writtenLog(format, content.frames));
             FUZZ_CHECK(again.unreadableCount == 0 && again.frames.size() == content.frames.size(), printable(file));
             for (size_t i = 0; i < content.frames.size(); ++i) {
                 FrameRecord want = content.frames[i];

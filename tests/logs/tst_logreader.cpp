@@ -25,16 +25,6 @@ private slots:
 
 namespace {
 
-std::string written(LogFormat format, const std::vector<FrameRecord> &frames)
-{
-    LogWriter writer(format);
-    std::string out;
-    writer.startFile(out);
-    for (const FrameRecord &frame : frames)
-        writer.writeFrame(frame, out);
-    return out;
-}
-
 QString describe(const FrameRecord &f)
 {
     return QString::asprintf("%lld %s %X%s%s dlc %d %s", static_cast<long long>(f.timeUs),
@@ -83,7 +73,7 @@ void TstLogReader::readsWhatIsWritten()
     QFETCH(int, format);
     QFETCH(bool, relative);
     const std::vector<FrameRecord> frames = mixedCapture();
-    const LogContent content = readLog(written(LogFormat(format), frames));
+    const LogContent content = readLog(testlogs::writtenLog(LogFormat(format), frames));
     QVERIFY2(content.unreadableCount == 0, qPrintable(problems(content)));
     QCOMPARE(int(*content.format), format);
     QVERIFY(content.error.empty());

@@ -182,11 +182,7 @@ void TstLogTools::initTestCase()
 
 QString TstLogTools::write(LogFormat format, const std::vector<FrameRecord> &frames, const QString &name)
 {
-    LogWriter writer(format);
-    std::string out;
-    writer.startFile(out);
-    for (const FrameRecord &frame : frames)
-        writer.writeFrame(frame, out);
+    const std::string out = testlogs::writtenLog(format, frames);
     const QString path = m_dir.filePath(name + '.' + QString::fromLatin1(formatExtension(format).data(), 3));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(out.data(), qint64(out.size())) != qint64(out.size()))

@@ -1,10 +1,24 @@
 #pragma once
 
 #include "logs/framerecord.h"
+#include "logs/logwriter.h"
+
+#include <string>
 
 #include <vector>
 
 namespace orvessa::testlogs {
+
+// A whole log of the frames in one format, as a file would hold it.
+inline std::string writtenLog(LogFormat format, const std::vector<FrameRecord> &frames)
+{
+    LogWriter writer(format);
+    std::string out;
+    writer.startFile(out);
+    for (const FrameRecord &frame : frames)
+        writer.writeFrame(frame, out);
+    return out;
+}
 
 inline FrameRecord record(int64_t timeUs, Direction dir, uint32_t id, bool extended, bool remote, uint8_t dlc,
                           std::array<uint8_t, 8> data = {})

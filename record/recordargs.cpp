@@ -1,5 +1,6 @@
 #include "record/recordargs.h"
 
+#include "common/optionarg.h"
 #include "common/portnumbers.h"
 
 #include <charconv>
@@ -51,12 +52,7 @@ RecordArgs readRecordArgs(const std::vector<std::string> &args)
         return out;
     };
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        }
+        auto [name, value] = splitOptionArg(args[i]);
         if (name == "--help" || name == "-h" || name == "--no-wait") {
             if (value)
                 return fail(name + " takes no value");

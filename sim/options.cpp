@@ -1,5 +1,7 @@
 #include "sim/options.h"
 
+#include "common/optionarg.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -111,12 +113,7 @@ ParsedArgs parseArgs(const std::vector<std::string> &args)
     ParsedArgs parsed;
     bool modeGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        }
+        auto [name, value] = splitOptionArg(args[i]);
         if (name == "--help" || name == "--echo" || name == "--drop" || name == "--block" || name == "--with-sent"
             || name == "--loop") {
             if (value) {

@@ -51,7 +51,7 @@ std::optional<int64_t> readAscDate(std::string_view text)
 
 } // namespace
 
-void readAsc(std::string_view content, LogContent &out)
+void readAsc(std::string_view content, LogContent &out, ReadWatch *watch)
 {
     Collector collect(out);
     int64_t origin = 0;
@@ -129,7 +129,7 @@ void readAsc(std::string_view content, LogContent &out)
         previous = relative ? previous + *t : *t;
         frame.timeUs = origin + previous;
         out.frames.push_back(frame);
-    });
+    }, watch);
 }
 
 } // namespace orvessa::logread

@@ -51,7 +51,7 @@ std::optional<std::string> readCandumpFrame(std::string_view text, FrameRecord &
 
 } // namespace
 
-void readCandump(std::string_view content, LogContent &out)
+void readCandump(std::string_view content, LogContent &out, ReadWatch *watch)
 {
     Collector collect(out);
     forEachLine(content, [&](uint64_t number, std::string_view raw) {
@@ -84,7 +84,7 @@ void readCandump(std::string_view content, LogContent &out)
             }
         }
         out.frames.push_back(frame);
-    });
+    }, watch);
 }
 
 } // namespace orvessa::logread

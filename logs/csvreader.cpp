@@ -57,7 +57,7 @@ std::optional<bool> readFlag(std::string_view text)
 
 } // namespace
 
-void readCsv(std::string_view content, LogContent &out)
+void readCsv(std::string_view content, LogContent &out, ReadWatch *watch)
 {
     Collector collect(out);
     CsvFields f;
@@ -104,7 +104,7 @@ void readCsv(std::string_view content, LogContent &out)
             }
         }
         out.frames.push_back(frame);
-    });
+    }, watch);
 }
 
 } // namespace orvessa::logread

@@ -30,7 +30,7 @@ ListEntry splitStamp(std::string_view entry)
 
 } // namespace
 
-void readList(std::string_view content, ListOrder order, LogContent &out)
+void readList(std::string_view content, ListOrder order, LogContent &out, ReadWatch *watch)
 {
     const std::vector<std::string_view> lines = splitListLines(content);
     std::vector<ListEntry> entries;
@@ -56,6 +56,9 @@ void readList(std::string_view content, ListOrder order, LogContent &out)
     std::optional<int64_t> previous;
     const size_t count = entries.size();
     for (size_t k = 0; k < count; ++k) {
+        // The lines were cut already; what is left is counted in lines.
+        if ((k & 0xFFF) == 0 && calledOff(watch, size_t(double(content.size()) * double(k) / double(count))))
+            return;
         const size_t i = out.readBottomUp ? count - 1 - k : k;
         const ListEntry &entry = entries[i];
         if (entry.stamp) {

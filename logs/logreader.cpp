@@ -30,7 +30,7 @@ std::optional<LogFormat> detectFormat(std::string_view content)
     return std::nullopt;
 }
 
-LogContent readLog(std::string_view content, ListOrder order)
+LogContent readLog(std::string_view content, ListOrder order, ReadWatch *watch)
 {
     LogContent out;
     if (startsWith(content, "\xEF\xBB\xBF"))
@@ -41,10 +41,15 @@ LogContent readLog(std::string_view content, ListOrder order)
         return out;
     }
     switch (*out.format) {
-    case LogFormat::Candump: readCandump(content, out); break;
-    case LogFormat::Asc: readAsc(content, out); break;
-    case LogFormat::Csv: readCsv(content, out); break;
-    case LogFormat::Lines: readList(content, order, out); break;
+    case LogFormat::Candump: readCandump(content, out, watch); break;
+    case LogFormat::Asc: readAsc(content, out, watch); break;
+    case LogFormat::Csv: readCsv(content, out, watch); break;
+    case LogFormat::Lines: readList(content, order, out, watch); break;
+    }
+    if (calledOff(watch, content.size())) {
+        out.frames = {};
+        out.error = std::string(kReadCalledOff);
+        return out;
     }
     if (out.frames.empty())
         out.error = out.unreadableCount > 0 ? "none of its lines could be read as a frame" : "it holds no frames";

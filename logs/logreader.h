@@ -3,6 +3,7 @@
 #include "logs/framerecord.h"
 #include "logs/logformat.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,13 +42,25 @@ struct LogContent {
     std::string error;
 };
 
+// Lets a reading on another thread tell how far it has come and be called
+// off: a long log takes seconds to read.
+struct ReadWatch {
+    std::atomic<uint64_t> bytesRead{0};
+    std::atomic<bool> cancelled{false};
+};
+
+// The error of a reading that was called off.
+inline constexpr std::string_view kReadCalledOff = "the reading was called off";
+
 // The format a file's first line shows, or nothing for plain text.
 std::optional<LogFormat> detectFormat(std::string_view content);
 
 // Reads a candump log (the direction after each frame optional, received
 // when missing), an ASC trace, a CSV of frames as this program writes them,
 // or a saved List2 file. Lines that cannot be read are skipped and named.
-LogContent readLog(std::string_view content, ListOrder order = ListOrder::ByStamps);
+// With a watch, the bytes read so far are told there now and then, and a
+// reading called off there ends with no frames and kReadCalledOff.
+LogContent readLog(std::string_view content, ListOrder order = ListOrder::ByStamps, ReadWatch *watch = nullptr);
 
 // The entries of a saved list, or of any text cut into lines at CR LF, CR
 // or LF: a line in double quotes is an entry of a saved list when its

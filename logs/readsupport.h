@@ -81,12 +81,24 @@ inline std::optional<uint32_t> readDecimal(std::string_view text)
     return uint32_t(value);
 }
 
-// Lines cut at LF, CR LF or CR, each with its number.
+// Whether a reading was called off; tells the watch how far it came.
+inline bool calledOff(ReadWatch *watch, size_t bytesRead)
+{
+    if (!watch)
+        return false;
+    watch->bytesRead.store(bytesRead, std::memory_order_relaxed);
+    return watch->cancelled.load(std::memory_order_relaxed);
+}
+
+// Lines cut at LF, CR LF or CR, each with its number; with a watch, looked
+// at every few thousand lines, the lines end early once it is called off.
 template <typename OnLine>
-void forEachLine(std::string_view content, OnLine &&onLine)
+void forEachLine(std::string_view content, OnLine &&onLine, ReadWatch *watch = nullptr)
 {
     uint64_t number = 0;
     for (size_t at = 0; at < content.size();) {
+        if ((number & 0xFFF) == 0 && calledOff(watch, at))
+            return;
         const size_t end = std::min(content.find_first_of("\r\n", at), content.size());
         onLine(++number, content.substr(at, end - at));
         at = end;
@@ -121,9 +133,9 @@ inline bool checkId(FrameRecord &frame, uint32_t id, bool extended)
 }
 
 // The readers of the formats, each appending to out.
-void readCandump(std::string_view content, LogContent &out);
-void readAsc(std::string_view content, LogContent &out);
-void readCsv(std::string_view content, LogContent &out);
-void readList(std::string_view content, ListOrder order, LogContent &out);
+void readCandump(std::string_view content, LogContent &out, ReadWatch *watch);
+void readAsc(std::string_view content, LogContent &out, ReadWatch *watch);
+void readCsv(std::string_view content, LogContent &out, ReadWatch *watch);
+void readList(std::string_view content, ListOrder order, LogContent &out, ReadWatch *watch);
 
 } // namespace orvessa::logread

@@ -4,7 +4,6 @@
 #include "logs/logreader.h"
 #include "ui/overview.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -91,6 +90,8 @@ void OverviewLogs::connectControls()
     connect(&m_recordTimer, &QTimer::timeout, this, &OverviewLogs::onRecordTick);
     connect(&m_replayNoticeTimer, &QTimer::timeout, this, &OverviewLogs::onReplayProgressed);
     connect(&m_replay, &ReplayEngine::ended, this, &OverviewLogs::onReplayEnded);
+    m_reading.progressed = [this](const LogReadProgress &read) { onReadProgressed(read); };
+    m_reading.finished = [this](const Status &opened, LogContent &log) { onReadFinished(opened, log); };
 
     CaptureStore &store = m_capture.store();
     store.onStoppedGrowing = [this, &store](const std::string &why) {
@@ -194,27 +195,56 @@ void OverviewLogs::onOverviewReplayClicked()
 
 void OverviewLogs::startReplay(const ReplayChoice &choice)
 {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(choice.path)));
-    m_replayName = fileName(choice.path);
+    const QString name = fileName(choice.path);
     if (!m_comm.isOpen()) {
-        emit news(QStringLiteral("Cannot replay %1: the port is closed; open it first").arg(m_replayName));
+        emit news(QStringLiteral("Cannot replay %1: the port is closed; open it first").arg(name));
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        emit news(QStringLiteral("Cannot replay %1: %2").arg(m_replayName, file.errorString()));
+    if (m_reading.isRunning()) {
+        emit news(QStringLiteral("Cannot replay %1: %2 is still being read; Stop calls that off").arg(name, m_replayName));
         return;
     }
-    const QByteArray content = file.readAll();
-    const LogContent log = readLog(std::string_view(content.constData(), size_t(content.size())));
+    m_replayName = name;
+    m_readChoice = choice;
+    m_reading.start(choice.path);
+    showReplayButtons();
+    onReadProgressed(m_reading.progress());
+}
+
+void OverviewLogs::onReadProgressed(const LogReadProgress &read)
+{
+    const double megabytes = double(read.total) / 1e6;
+    const int percent = read.total > 0 ? int(std::min<uint64_t>(100, read.bytesRead * 100 / read.total)) : 0;
+    emit progress(QStringLiteral("Reading %1 for a replay: %2 % of %3 MB")
+                      .arg(m_replayName)
+                      .arg(percent)
+                      .arg(megabytes, 0, 'f', megabytes < 10 ? 1 : 0));
+}
+
+void OverviewLogs::onReadFinished(const Status &opened, LogContent &log)
+{
+    showReplayButtons();
+    if (!opened.ok()) {
+        emit news(QStringLiteral("Cannot replay %1: %2").arg(m_replayName, QString::fromStdString(opened.error())));
+        return;
+    }
+    if (log.error == kReadCalledOff) {
+        emit news(QStringLiteral("Replay stopped: %1 was not read to its end").arg(m_replayName));
+        return;
+    }
     if (!log.error.empty() || log.frames.empty()) {
         emit news(QStringLiteral("Nothing to replay in %1: %2")
                         .arg(m_replayName, QString::fromStdString(log.error.empty() ? "it holds no frame" : log.error))
                     + unreadableText(log));
         return;
     }
-    ReplaySchedule::Options options = choice.options;
+    if (!m_comm.isOpen()) {
+        emit news(QStringLiteral("Cannot replay %1: the port closed while the file was read").arg(m_replayName));
+        return;
+    }
+    ReplaySchedule::Options options = m_readChoice.options;
     options.timed = log.timed;
-    m_replay.start(log.frames, options, choice.withSent);
+    m_replay.start(std::move(log.frames), options, m_readChoice.withSent);
     if (!m_replay.running())
         return;
     QString read = QStringLiteral("Replaying %1: %2 frames").arg(m_replayName).arg(m_replay.total());
@@ -237,7 +267,10 @@ void OverviewLogs::onOverviewReplayPauseClicked()
 
 void OverviewLogs::onOverviewReplayStopClicked()
 {
-    m_replay.stop();
+    if (m_reading.isRunning())
+        m_reading.cancel();
+    else
+        m_replay.stop();
 }
 
 void OverviewLogs::onReplayProgressed()
@@ -265,7 +298,8 @@ void OverviewLogs::showReplayButtons()
 {
     const bool running = m_replay.running();
     m_replayPause->setEnabled(running);
-    m_replayStop->setEnabled(running);
+    // A file still being read for a replay can be called off too.
+    m_replayStop->setEnabled(running || m_reading.isRunning());
     m_replayPause->setText(m_replay.paused() ? QStringLiteral("Resume") : QStringLiteral("Pause"));
 }
 

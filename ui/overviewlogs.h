@@ -3,6 +3,7 @@
 #include "capture/captureexport.h"
 #include "capture/capturerecording.h"
 #include "capture/framecapture.h"
+#include "transmit/logreadjob.h"
 #include "transmit/replayengine.h"
 #include "ui/logdialogs.h"
 
@@ -38,6 +39,7 @@ public:
     const CaptureRecording *recordingFile() const { return m_recording.get(); }
     CaptureExportJob &exportJob() { return m_export; }
     ReplayEngine &replay() { return m_replay; }
+    LogReadJob &replayReading() { return m_reading; }
     // Waits until the recording has written out what it took, then tells its size.
     void recordTick()
     {
@@ -64,6 +66,8 @@ private:
     void onOverviewReplayStopClicked();
     void onRecordTick();
     void endRecording(const QString &finalNotice);
+    void onReadProgressed(const LogReadProgress &read);
+    void onReadFinished(const Status &opened, LogContent &log);
     void onReplayProgressed();
     void onReplayEnded(ReplayEngine::End why);
     void showReplayButtons();
@@ -75,6 +79,9 @@ private:
     std::unique_ptr<CaptureRecording> m_recording;
     QTimer m_recordTimer;
     ReplayEngine m_replay;
+    // The file being read for a replay, and how it is to be replayed.
+    LogReadJob m_reading;
+    ReplayChoice m_readChoice;
     QString m_replayName;
     QTimer m_replayNoticeTimer;
 

@@ -15,6 +15,8 @@ private slots:
     void initTestCase();
     void readsWhatIsWritten_data();
     void readsWhatIsWritten();
+    void watchFollowsAndCallsOff_data();
+    void watchFollowsAndCallsOff();
     void lines_data();
     void lines();
     void listFiles_data();
@@ -81,6 +83,29 @@ void TstLogReader::readsWhatIsWritten()
              describeAll(frames, relative ? frames.front().timeUs : 0));
     if (relative) // the date line keeps the first time to the millisecond
         QCOMPARE(content.frames.front().timeUs / 1000, frames.front().timeUs / 1000);
+}
+
+void TstLogReader::watchFollowsAndCallsOff_data()
+{
+    QTest::addColumn<int>("format");
+    for (const LogFormat format : {LogFormat::Candump, LogFormat::Asc, LogFormat::Csv, LogFormat::Lines})
+        QTest::addRow("%s", std::string(formatName(format)).c_str()) << int(format);
+}
+
+// A reading left alone tells it has read every byte; one called off ends
+// with no frames at all rather than the first part of the file.
+void TstLogReader::watchFollowsAndCallsOff()
+{
+    QFETCH(int, format);
+    const std::string text = testlogs::writtenLog(LogFormat(format), mixedCapture());
+    ReadWatch watch;
+    const LogContent whole = readLog(text, ListOrder::ByStamps, &watch);
+    QVERIFY(!whole.frames.empty());
+    QCOMPARE(watch.bytesRead.load(), uint64_t(text.size()));
+    watch.cancelled = true;
+    const LogContent calledOff = readLog(text, ListOrder::ByStamps, &watch);
+    QVERIFY(calledOff.frames.empty());
+    QCOMPARE(calledOff.error, std::string(kReadCalledOff));
 }
 
 void TstLogReader::lines_data()

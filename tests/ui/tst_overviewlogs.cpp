@@ -20,6 +20,7 @@ private slots:
     void programEndLeavesTheRecordingWhole();
     void replayPlaysTheReceivedFramesOntoTheWire();
     void replayOfAFileWithoutFramesSaysSo();
+    void replayReadsALongFileWithoutHoldingTheWindow();
 
 private:
     static OverviewLogs &logs(ProgramRig &rig) { return rig.program().overviewLogs; }
@@ -227,7 +228,10 @@ void TstOverviewLogs::replayPlaysTheReceivedFramesOntoTheWire()
     ReplayChoice choice{path.toStdString(), {}, false};
     choice.options.speed = 10;
     logs(rig).startReplay(choice);
-    QVERIFY2(rig.notice().contains("1 unreadable line skipped (line 3"), qPrintable(rig.notice()));
+    // The file is read on a thread; by the time the window looks again the
+    // three frames may have gone, so the kept notices are looked at.
+    QTRY_VERIFY2(rig.noticeToolTip().contains("Replaying in.log: 3 frames; 1 unreadable line skipped (line 3"),
+                 qPrintable(rig.noticeToolTip()));
     const std::string wanted = "t12321122\re18FEF1003AABBCC\rT4560\r";
     QCOMPARE(rig.readWire(wanted.size()), wanted);
     // How many were late depends on the machine's load; that they are told does not.
@@ -251,9 +255,46 @@ void TstOverviewLogs::replayOfAFileWithoutFramesSaysSo()
     file.write("(1767123456.000000) can0 XYZ#11\n(garbage\n");
     file.close();
     logs(rig).startReplay({path.toStdString(), {}, false});
-    QVERIFY2(rig.notice().startsWith("Nothing to replay in junk.log"), qPrintable(rig.notice()));
+    QTRY_VERIFY2(rig.notice().startsWith("Nothing to replay in junk.log"), qPrintable(rig.notice()));
     QVERIFY2(rig.notice().contains("line 1, 2"), qPrintable(rig.notice()));
     QVERIFY(!logs(rig).replay().running());
+}
+
+// A log of half a million frames is read on a thread of its own: the
+// window's notice tells how far the reading has come, Stop calls it off
+// with nothing sent, and a second replay meanwhile is refused.
+void TstOverviewLogs::replayReadsALongFileWithoutHoldingTheWindow()
+{
+    ProgramRig rig;
+    rig.click("Command4");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.log");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray text;
+    for (int i = 0; i < 500'000; ++i)
+        text += QString::asprintf("(1767123456.%06d) can0 %03X#1122334455667788\n", i % 1'000'000, i & 0x7FF).toLatin1();
+    file.write(text);
+    file.close();
+    logs(rig).startReplay({path.toStdString(), {}, false});
+    QVERIFY2(rig.notice().startsWith("Reading long.log for a replay: "), qPrintable(rig.notice()));
+    QVERIFY(logs(rig).replayReading().isRunning());
+    logs(rig).startReplay({path.toStdString(), {}, false});
+    QVERIFY2(rig.notice().startsWith("Cannot replay long.log: long.log is still being read"), qPrintable(rig.notice()));
+    QPushButton *stop = rig.program().overview.findChild<QPushButton *>("OverviewReplayStop");
+    QVERIFY(stop->isEnabled());
+    stop->click();
+    QTRY_VERIFY2(rig.notice().startsWith("Replay stopped: long.log was not read to its end"), qPrintable(rig.notice()));
+    QVERIFY(!logs(rig).replay().running());
+    QVERIFY(!stop->isEnabled());
+    QCOMPARE(rig.program().overview.stats().totals().sentFrames, uint64_t(0));
+
+    // Read to its end, the same file replays as fast as the line takes it.
+    ReplayChoice whole{path.toStdString(), {}, false};
+    whole.options.speed = 0;
+    logs(rig).startReplay(whole);
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.notice().startsWith("Replaying long.log: 500000 frames"), qPrintable(rig.notice()), 20000);
+    logs(rig).replay().stop();
 }
 
 QTEST_MAIN(TstOverviewLogs)

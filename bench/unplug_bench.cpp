@@ -58,19 +58,7 @@ std::string numberedLines(size_t bytes)
 // hangUpAfter of them.
 void flood(sim::PtyPair &pty, const std::string &bytes, size_t hangUpAfter, std::atomic<size_t> &written)
 {
-    std::string_view rest(bytes.data(), std::min(bytes.size(), hangUpAfter));
-    while (!rest.empty()) {
-        const long n = pty.writeSome(rest.substr(0, 4096));
-        if (n < 0)
-            break;
-        if (n == 0) {
-            pollfd p {pty.masterFd(), POLLOUT, 0};
-            ::poll(&p, 1, 20);
-            continue;
-        }
-        rest.remove_prefix(size_t(n));
-        written += size_t(n);
-    }
+    pty.writeBurst(std::string_view(bytes).substr(0, hangUpAfter), &written);
     pty.closeMaster();
 }
 

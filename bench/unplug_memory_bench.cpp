@@ -87,17 +87,7 @@ int main(int argc, char *argv[])
         }
         const size_t hangUpAfter = 100'000 + random() % 1'500'000;
         std::thread writer([&] {
-            std::string_view rest(flood.data(), hangUpAfter);
-            while (!rest.empty()) {
-                const long n = rig.pty->writeSome(rest.substr(0, 4096));
-                if (n < 0)
-                    break;
-                if (n == 0) {
-                    pollfd p {rig.pty->masterFd(), POLLOUT, 0};
-                    ::poll(&p, 1, 20);
-                }
-                rest.remove_prefix(size_t(std::max(n, 0L)));
-            }
+            rig.pty->writeBurst(std::string_view(flood).substr(0, hangUpAfter));
             rig.pty->closeMaster();
         });
         const bool lost = runUntil([&] { return !comm.isOpen(); });

@@ -61,6 +61,24 @@ bool PtyPair::writeAll(std::string_view bytes)
     return true;
 }
 
+bool PtyPair::writeBurst(std::string_view bytes, std::atomic<size_t> *written, std::stop_token stop)
+{
+    while (!bytes.empty() && !stop.stop_requested()) {
+        const long n = writeSome(bytes.substr(0, 4096));
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            pollfd p {m_master, POLLOUT, 0};
+            ::poll(&p, 1, 20);
+            continue;
+        }
+        bytes.remove_prefix(size_t(n));
+        if (written)
+            *written += size_t(n);
+    }
+    return bytes.empty();
+}
+
 long PtyPair::writeSome(std::string_view bytes)
 {
     if (m_master < 0)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,11 @@ public:
 
     // Writes every byte, waiting while the terminal's buffer is full.
     bool writeAll(std::string_view bytes);
+    // Writes a burst in pieces of at most 4 KB as fast as the terminal takes
+    // them, adding each piece to *written (when given) as it goes, so
+    // another thread can tell how far the burst has come; ends early when a
+    // write fails or a stop is requested. True when every byte was written.
+    bool writeBurst(std::string_view bytes, std::atomic<size_t> *written = nullptr, std::stop_token stop = {});
     // One write without waiting: the number of bytes taken, 0 when the
     // terminal's buffer is full, -1 on an error.
     long writeSome(std::string_view bytes);

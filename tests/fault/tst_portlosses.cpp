@@ -66,19 +66,7 @@ class BurstWriter {
 public:
     BurstWriter(sim::PtyPair &pty, std::string burst, bool unplugAfter)
         : m_burst(std::move(burst)), m_thread([this, &pty, unplugAfter](std::stop_token stop) {
-              std::string_view rest(m_burst);
-              while (!rest.empty() && !stop.stop_requested()) {
-                  const long n = pty.writeSome(rest.substr(0, 4096));
-                  if (n < 0)
-                      break;
-                  if (n == 0) {
-                      pollfd p {pty.masterFd(), POLLOUT, 0};
-                      ::poll(&p, 1, 20);
-                      continue;
-                  }
-                  rest.remove_prefix(size_t(n));
-                  m_written += size_t(n);
-              }
+              pty.writeBurst(m_burst, &m_written, stop);
               if (unplugAfter)
                   pty.closeMaster();
               m_done = true;

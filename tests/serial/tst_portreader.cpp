@@ -136,17 +136,7 @@ void TestPortReader::hangUpInAFloodLeavesNoHole()
         PortReader reader(rig.fd, 256 * 1024, rig.counter());
         const size_t hangUpAfter = 100'000 + size_t(cycle) * 4099 % 400'000;
         std::thread writer([&] {
-            std::string_view rest(sent.data(), hangUpAfter);
-            while (!rest.empty()) {
-                const long n = rig.pty.writeSome(rest.substr(0, 4096));
-                if (n < 0)
-                    break;
-                if (n == 0) {
-                    pollfd p {rig.pty.masterFd(), POLLOUT, 0};
-                    ::poll(&p, 1, 20);
-                }
-                rest.remove_prefix(size_t(std::max(n, 0L)));
-            }
+            rig.pty.writeBurst(std::string_view(sent).substr(0, hangUpAfter));
             rig.pty.closeMaster();
         });
         std::string received;

@@ -45,14 +45,14 @@ public:
             if (group.id != frame.id || group.extended != frame.extended || group.sent != frame.sent)
                 continue;
             Cached &cached = m_cached[g];
-            const IndexedSignal &first = m_index.m_signals[group.signals.front()];
+            const IndexedSignal &first = m_index.m_signals[group.members.front()];
             // A frame that repeats the one before decodes to the same values.
             if (cached.size != frame.size || cached.data != frame.data) {
                 m_decoder.decode(first.message, frame.data.data(), std::min<size_t>(frame.size, 8), cached.readings);
                 cached.size = frame.size;
                 cached.data = frame.data;
             }
-            for (const size_t s : group.signals)
+            for (const size_t s : group.members)
                 for (const SignalReading &r : cached.readings)
                     if (r.signal == m_index.m_signals[s].signal && r.present && !std::isnan(r.value))
                         sink(s, r.value);
@@ -91,7 +91,7 @@ Result<std::shared_ptr<const SignalIndex>> SignalIndex::build(IndexSource source
         });
         if (same == x.m_groups.end())
             same = x.m_groups.insert(x.m_groups.end(), Group{sig.sent, sig.message.id, sig.message.extended, {}});
-        same->signals.push_back(s);
+        same->members.push_back(s);
     }
     const uint64_t count = x.m_source.count;
     const auto finish = [&] {

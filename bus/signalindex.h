@@ -120,7 +120,7 @@ private:
         bool sent = false;
         uint32_t id = 0;
         bool extended = false;
-        std::vector<size_t> signals; // indexes into m_signals
+        std::vector<size_t> members; // indexes into m_signals
     };
     class Reader;
 

@@ -171,7 +171,7 @@ size_t SignalIndex::sliceOf(int64_t timeUs) const
 int64_t SignalIndex::timeOf(double seconds) const
 {
     // Far beyond any capture, but safe from overflow.
-    const double us = std::clamp(seconds * 1e6, -1e17, 1e17);
+    const double us = std::isfinite(seconds) ? std::clamp(seconds * 1e6, -1e17, 1e17) : 0.0;
     return m_firstUs + int64_t(std::llround(us));
 }
 
@@ -210,8 +210,11 @@ Result<std::vector<IndexLine>> SignalIndex::lines(double fromSeconds, double toS
     const size_t b = sliceOf(toUs);
     std::vector<double> low(columns), high(columns);
 
-    if (double(m_sliceUs) <= spanUs / double(columns)) {
-        // A column spans a slice or more: the slices alone, each in the column of its middle.
+    // A column spans a slice or more: the slices alone, each in the column of
+    // its middle. So too when the range holds too many frames to read in a
+    // redraw, which only a span with long quiet gaps, and so wide slices
+    // where the frames are, comes to: a coarser picture, but a quick one.
+    if (double(m_sliceUs) <= spanUs / double(columns) || m_sliceFirst[b + 1] - m_sliceFirst[a] > kMostFramesRead) {
         for (size_t s = 0; s < m_signals.size(); ++s) {
             std::fill(low.begin(), low.end(), kInf);
             std::fill(high.begin(), high.end(), -kInf);

@@ -74,6 +74,8 @@ public:
     static constexpr size_t kMaxSlices = size_t(1) << 20;
     // ...and all signals' slices together at most about this many bytes.
     static constexpr size_t kSliceBudgetBytes = size_t(64) << 20;
+    // A redraw decodes at most this many frames again.
+    static constexpr uint64_t kMostFramesRead = uint64_t(1) << 19;
 
     // Reads every frame of the source once and decodes the signals' messages
     // (a multiplexed signal only where in force, a signal past the frame's
@@ -99,8 +101,9 @@ public:
     int64_t buildMs() const { return m_buildMs; }
 
     // Each signal's line over [fromSeconds, toSeconds] for `columns` pixel
-    // columns: from the slices while a column is wider than a slice, else
-    // from the frames of the range, read and decoded again.
+    // columns: from the slices while a column is wider than a slice (or the
+    // range holds more than kMostFramesRead frames), else from the frames
+    // of the range, read and decoded again.
     Result<std::vector<IndexLine>> lines(double fromSeconds, double toSeconds, size_t columns) const;
     // Each signal's latest value at or before the time; nullopt where it had none yet.
     Result<std::vector<std::optional<double>>> valuesAt(double seconds) const;

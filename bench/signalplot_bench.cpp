@@ -7,8 +7,10 @@
 // a capture on disk (a temporary spill folder), each carrying the plotted
 // signal, the signal index built by "Whole Capture" (its build time
 // printed), then zooms from the whole capture down to a few milliseconds.
+// --quiet-days N puts N quiet days between the capture's two halves, so
+// its slices are wide where the frames are.
 //
-//   signalplot_bench [--capture] [--points N] [--zooms N]
+//   signalplot_bench [--capture [--quiet-days N]] [--points N] [--zooms N]
 #include "bus/bussignals.h"
 #include "capture/capturestore.h"
 #include "ui/plotbase.h"
@@ -48,7 +50,7 @@ void makeWide(SignalPlot &plot)
     }
 }
 
-int captureMode(BusSignals &decoded, size_t points, int zooms)
+int captureMode(BusSignals &decoded, size_t points, int zooms, int quietDays)
 {
     QTemporaryDir folder;
     CaptureStore store{SpillSpace(folder.path())};
@@ -63,7 +65,7 @@ int captureMode(BusSignals &decoded, size_t points, int zooms)
         c.frame.data[0] = uint8_t(unsigned(r) & 0xFF);
         c.frame.data[1] = uint8_t((unsigned(r) >> 8) & 0xFF);
         // A frame a millisecond.
-        c.frame.timeUs = startUs + int64_t(i) * 1000;
+        c.frame.timeUs = startUs + int64_t(i) * 1000 + (i >= points / 2 ? int64_t(quietDays) * 86'400'000'000 : 0);
         store.add(c);
     }
     std::printf("capture: %llu frames written in %.0f ms\n", static_cast<unsigned long long>(store.count()),
@@ -77,8 +79,13 @@ int captureMode(BusSignals &decoded, size_t points, int zooms)
     while (!plot.captureIndex())
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     const SignalIndex &index = *plot.captureIndex();
-    // Again, with the values' axis labels now drawn.
+    // Again, with the values' axis labels now drawn, and kept so: labels of
+    // other widths as the zooms go would change the columns drawn.
     makeWide(plot);
+    QCPAxisRect &area = *plot.plot().axisRect();
+    const QMargins margins = area.margins();
+    area.setAutoMargins(QCP::msNone);
+    area.setMargins(margins);
     std::printf("%s (%zu slices of %lld us)\n", qPrintable(notice), index.sliceCount(),
                 static_cast<long long>(index.sliceUs()));
     const double whole = index.seconds();
@@ -88,7 +95,9 @@ int captureMode(BusSignals &decoded, size_t points, int zooms)
     for (int z = 0; z < zooms; ++z) {
         // From the whole capture down to a few milliseconds, at several places.
         const double span = whole * std::pow(deepest / whole, double(z) / std::max(1, zooms - 1));
-        const double from = (whole - span) * double(z % 7) / 6.0;
+        // With quiet days, at places among the first half's frames.
+        const double room = quietDays > 0 ? std::max(0.0, double(points / 2) / 1000.0 - span) : whole - span;
+        const double from = room * double(z % 7) / 6.0;
         timer.start();
         plot.zoomTo(from, from + span);
         plot.plot().replot(QCustomPlot::rpImmediateRefresh);
@@ -109,6 +118,7 @@ int main(int argc, char *argv[])
     size_t points = 10'000'000;
     int zooms = 40;
     bool capture = false;
+    int quietDays = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--points") == 0 && i + 1 < argc)
             points = std::strtoull(argv[++i], nullptr, 10);
@@ -116,6 +126,8 @@ int main(int argc, char *argv[])
             zooms = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--capture") == 0)
             capture = true;
+        else if (std::strcmp(argv[i], "--quiet-days") == 0 && i + 1 < argc)
+            quietDays = std::atoi(argv[++i]);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -124,7 +136,7 @@ int main(int argc, char *argv[])
     BusSignals decoded(database);
     decoded.pick(false, *database.find(256, false), 0);
     if (capture)
-        return captureMode(decoded, points, zooms);
+        return captureMode(decoded, points, zooms, quietDays);
     QElapsedTimer build;
     build.start();
     char line[16];

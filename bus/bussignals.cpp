@@ -191,7 +191,7 @@ ColumnEnvelope traceEnvelope(const SignalTrace &trace, int64_t fromNs, int64_t t
 
 std::string tracesCsv(const std::vector<SignalTrace> &traces, int64_t originNs)
 {
-    std::string out = "seconds,dir,id,message,signal,value,unit\r\n";
+    std::string out = kSignalCsvHeader;
     std::vector<size_t> next(traces.size(), 0);
     for (;;) {
         size_t pick = traces.size();
@@ -203,20 +203,26 @@ std::string tracesCsv(const std::vector<SignalTrace> &traces, int64_t originNs)
             return out;
         const SignalTrace &trace = traces[pick];
         const size_t i = next[pick]++;
-        const int64_t us = (trace.tNs[i] - originNs) / 1000;
-        appendSeconds(out, us);
-        out += trace.sent ? ",Tx," : ",Rx,";
-        out += messageIdText(trace.message->id);
-        out += ',';
-        appendCsvField(out, trace.message->name);
-        out += ',';
-        appendCsvField(out, trace.dbcSignal().name);
-        out += ',';
-        out += physicalText(trace.values[i], '.');
-        out += ',';
-        appendCsvField(out, trace.dbcSignal().unit);
-        out += "\r\n";
+        appendSignalCsvRow(out, (trace.tNs[i] - originNs) / 1000, trace.sent, *trace.message, trace.dbcSignal(),
+                           trace.values[i]);
     }
+}
+
+void appendSignalCsvRow(std::string &out, int64_t us, bool sent, const DbcMessage &message, const DbcSignal &signal,
+                        double value)
+{
+    appendSeconds(out, us);
+    out += sent ? ",Tx," : ",Rx,";
+    out += messageIdText(message.id);
+    out += ',';
+    appendCsvField(out, message.name);
+    out += ',';
+    appendCsvField(out, signal.name);
+    out += ',';
+    out += physicalText(value, '.');
+    out += ',';
+    appendCsvField(out, signal.unit);
+    out += "\r\n";
 }
 
 void BusSignals::pick(bool sent, const DbcMessage &message, uint16_t signal)

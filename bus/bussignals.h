@@ -40,9 +40,14 @@ struct SignalTrace {
 // of [fromNs, toNs]; from and to of the result are those times.
 ColumnEnvelope traceEnvelope(const SignalTrace &trace, int64_t fromNs, int64_t toNs, size_t columns);
 
-// The traces' points as CSV in time order under the header
-// "seconds,dir,id,message,signal,value,unit", seconds counted from originNs.
+// The traces' points as CSV in time order under kSignalCsvHeader, seconds
+// counted from originNs.
 std::string tracesCsv(const std::vector<SignalTrace> &traces, int64_t originNs);
+
+inline constexpr char kSignalCsvHeader[] = "seconds,dir,id,message,signal,value,unit\r\n";
+// One row of that CSV: a signal's value `us` microseconds after the origin.
+void appendSignalCsvRow(std::string &out, int64_t us, bool sent, const DbcMessage &message, const DbcSignal &signal,
+                        double value);
 
 // The signals of the frames the overview counts, for the messages the
 // loaded DBC files describe: per direction and message the latest signals

@@ -48,6 +48,15 @@ Status CaptureSnapshot::forEach(const std::function<bool(const CapturedFrame &)>
     });
 }
 
+Status CaptureSnapshot::forEachFrom(uint64_t first, const std::function<bool(const CapturedFrame &)> &take) const
+{
+    return m_items.forEachFrom(first, [&take](std::string_view item) {
+        if (item.size() != CaptureStore::kRecordBytes)
+            return true;
+        return take(unpack(item.data()));
+    });
+}
+
 void CaptureStore::add(const CapturedFrame &frame)
 {
     if (m_stopped)

@@ -27,6 +27,9 @@ public:
     uint64_t count() const { return m_items.count(); }
     // Hands the frames to `take` oldest first; false from it stops the reading.
     Status forEach(const std::function<bool(const CapturedFrame &)> &take) const;
+    // The same from frame `first` on (0 is the oldest); the records are of
+    // one size, so only the blocks from the one holding it are read.
+    Status forEachFrom(uint64_t first, const std::function<bool(const CapturedFrame &)> &take) const;
 
 private:
     ArenaSnapshot m_items;

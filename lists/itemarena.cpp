@@ -59,6 +59,32 @@ Status ArenaSnapshot::forEach(bool reverse, const ListSnapshot::Take &take) cons
     return read;
 }
 
+Status ArenaSnapshot::forEachFrom(uint64_t first, const ListSnapshot::Take &take) const
+{
+    std::unique_ptr<PageBuffer> buffer;
+    const auto visit = [&](const char *data, const ArenaBlock &block) {
+        for (uint32_t n = first > block.firstItem ? uint32_t(first - block.firstItem) : 0; n < block.items; ++n)
+            if (!take(itemIn(data, block.bytes, n)))
+                return false;
+        return true;
+    };
+    const auto after = std::upper_bound(written.begin(), written.end(), first,
+                                        [](uint64_t item, const ArenaBlock &block) { return item < block.firstItem; });
+    for (auto at = after == written.begin() ? after : after - 1; at != written.end(); ++at) {
+        if (at->firstItem + at->items <= first)
+            continue;
+        if (!buffer || buffer->size() < at->bytes)
+            buffer = std::make_unique<PageBuffer>(at->bytes);
+        if (Status read = file->read(at->offset, buffer->data(), at->bytes); !read.ok())
+            return read;
+        if (!visit(buffer->data(), *at))
+            return {};
+    }
+    if (tailBlock.items > 0)
+        visit(tail->data(), tailBlock);
+    return {};
+}
+
 ItemArena::ItemArena(SpillSpace space) : m_space(std::move(space)) {}
 
 Status ItemArena::makeRoom(size_t size)

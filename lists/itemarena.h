@@ -31,6 +31,9 @@ struct ArenaSnapshot {
     uint64_t count() const { return tailBlock.firstItem + tailBlock.items; }
     // Hands the items to `take` in the order appended, or the reverse.
     Status forEach(bool reverse, const ListSnapshot::Take &take) const;
+    // Hands the items from item `first` on to `take` in the order appended;
+    // only the blocks from the one holding it are read.
+    Status forEachFrom(uint64_t first, const ListSnapshot::Take &take) const;
 };
 
 // An append-only sequence of byte strings, packed into blocks that go to a

@@ -67,6 +67,9 @@ void Program::connectSignals()
     QObject::connect(&signalPanel, &SignalPanel::plotRequested, &signalPlot, &SignalPlot::open);
     QObject::connect(&signalPanel, &SignalPanel::pickedChanged, &signalPlot, &SignalPlot::rebuild);
     QObject::connect(&signalPanel, &SignalPanel::reloaded, &signalPlot, &SignalPlot::rebuild);
+    signalPlot.setCapture(capture.store());
+    QObject::connect(&signalPlot, &SignalPlot::indexNotice, &form1,
+                     [this](const QString &notice) { notices.record(notice.toStdString()); });
     QObject::connect(&signalPanel, &SignalPanel::loadNotice, &form1,
                      [this](const QString &notice) { notices.record(notice.toStdString()); });
     QObject::connect(&signalSend, &SignalSend::sendNotice, &form1,

@@ -49,6 +49,7 @@ SignalPlot::SignalPlot(const BusSignals &decoded) : QWidget(nullptr), m_signals(
     m_png->setObjectName("SignalPlotPng");
     for (QPushButton *b : {m_pause, m_whole, m_csv, m_png})
         buttons->addWidget(b);
+    setUpCapture(*buttons);
     buttons->addStretch(1);
     layout->addLayout(buttons);
     m_plot = new PlotBase(this);
@@ -189,6 +190,8 @@ void SignalPlot::onUserRange()
 
 void SignalPlot::redraw()
 {
+    if (m_captureMode)
+        return redrawCapture();
     const auto &traces = m_signals.traces();
     if (int(traces.size()) != m_plot->graphCount())
         return rebuild();
@@ -259,6 +262,8 @@ void SignalPlot::redraw()
 
 QString SignalPlot::readingsAt(double seconds) const
 {
+    if (m_captureMode)
+        return captureReadingsAt(seconds);
     const int64_t t = m_signals.originNs() + int64_t(std::llround(seconds * 1e9));
     QStringList parts;
     parts << QStringLiteral("%1 s").arg(seconds, 0, 'f', 3);
@@ -294,6 +299,11 @@ void SignalPlot::onSignalPlotPauseClicked()
 
 void SignalPlot::onSignalPlotWholeClicked()
 {
+    if (m_captureMode) {
+        if (m_index)
+            zoomTo(0.0, std::max(1e-3, m_index->seconds()));
+        return;
+    }
     int64_t newest = m_signals.originNs();
     for (const SignalTrace &trace : m_signals.traces())
         if (!trace.tNs.empty())
@@ -303,6 +313,8 @@ void SignalPlot::onSignalPlotWholeClicked()
 
 bool SignalPlot::exportCsv(const QString &path) const
 {
+    if (m_captureMode)
+        return exportCaptureCsv(path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

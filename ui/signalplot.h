@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/bussignals.h"
+#include "bus/signalindex.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -10,12 +11,14 @@
 
 class QCPAxis;
 class QCPItemStraightLine;
+class QHBoxLayout;
 class QLabel;
 class QMouseEvent;
 class QPushButton;
 
 namespace orvessa {
 
+class CaptureStore;
 class PlotBase;
 
 // The signals picked in the overview drawn over time, live: one value axis
@@ -23,10 +26,16 @@ class PlotBase;
 // cursor that reads out every signal's value at a time. Each signal is
 // drawn as the least and greatest value of every pixel column from its
 // trace's block index, so millions of points redraw quickly.
+//
+// "Whole Capture" draws the same signals over every frame the capture kept
+// since start-up instead, from an index of each signal's extremes per time
+// slice that a thread builds once; the button then reads "Live" and goes
+// back. Its seconds count from the capture's first frame.
 class SignalPlot final : public QWidget {
     Q_OBJECT
 public:
     explicit SignalPlot(const BusSignals &decoded);
+    ~SignalPlot() override;
 
     void setOwner(QWidget &owner) { m_owner = &owner; }
     void open();
@@ -48,9 +57,20 @@ public:
     bool exportCsv(const QString &path) const;
     bool exportPng(const QString &path);
 
+    // The capture "Whole Capture" draws; without one the button is off.
+    void setCapture(const CaptureStore &store);
+    bool showingCapture() const { return m_captureMode; }
+    // The index drawn, once built.
+    const SignalIndex *captureIndex() const { return m_index.get(); }
+
+signals:
+    // News for the Notice panel: the index built, and in how long, or why not.
+    void indexNotice(const QString &text);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void connectControls();
@@ -60,6 +80,15 @@ private:
     void onSignalPlotPngClicked();
     void onPlotMouseMove(QMouseEvent *event);
     void onUserRange();
+    void setUpCapture(QHBoxLayout &buttons);
+    void onSignalPlotCaptureClicked();
+    void onIndexBuilt(uint64_t build, const Result<std::shared_ptr<const SignalIndex>> &built);
+    void onCaptureTick();
+    void startIndexBuild();
+    void showLive();
+    void redrawCapture();
+    QString captureReadingsAt(double seconds) const;
+    bool exportCaptureCsv(const QString &path) const;
 
     const BusSignals &m_signals;
     QWidget *m_owner = nullptr;
@@ -80,6 +109,20 @@ private:
     std::vector<size_t> m_drawnPoints;
     std::pair<double, double> m_drawnRange;
     QSize m_drawnSize;
+
+    // The whole capture's mode: the index of the picked signals, the
+    // signals it was started for, and what its last picture showed.
+    QPushButton *m_wholeCapture = nullptr;
+    const CaptureStore *m_captureStore = nullptr;
+    bool m_captureMode = false;
+    SignalIndexJob m_indexJob;
+    uint64_t m_indexBuild = 0;
+    std::shared_ptr<const SignalIndex> m_index;
+    std::vector<std::string> m_indexKeys;
+    QTimer m_captureTick;
+    const SignalIndex *m_captureDrawn = nullptr;
+    std::pair<double, double> m_captureRange;
+    QSize m_captureSize;
 };
 
 } // namespace orvessa

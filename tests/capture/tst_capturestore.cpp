@@ -64,6 +64,18 @@ void TstCaptureStore::framesComeBackInOrderOverBlocks()
     for (size_t i = 0; i < in.size(); ++i) {
         QVERIFY2(out[i].frame == in[i].frame && out[i].verdict == in[i].verdict, qPrintable(QString::number(i)));
     }
+    // Read from any record on: the first of a block, one inside it, one in
+    // the block being filled, the last, and one past the end.
+    for (const uint64_t first : {uint64_t(0), uint64_t(17), uint64_t(18), uint64_t(1234), uint64_t(2999), uint64_t(3000)}) {
+        std::vector<CapturedFrame> tail;
+        QVERIFY(taken.forEachFrom(first, [&](const CapturedFrame &f) {
+                          tail.push_back(f);
+                          return tail.size() < 40;
+                      }).ok());
+        QCOMPARE(tail.size(), std::min<size_t>(40, in.size() - first));
+        for (size_t i = 0; i < tail.size(); ++i)
+            QVERIFY2(tail[i].frame == in[first + i].frame, qPrintable(QString("%1+%2").arg(first).arg(i)));
+    }
 }
 
 void TstCaptureStore::fullSpaceStopsAndOnlyClearResumes_data()

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -61,6 +62,7 @@ private slots:
     void sendBySignalOverThePty();
     void periodicSendingByItsOwnTimer();
     void plotReadsValuesAtATimeAndExports();
+    void plotDrawsTheWholeCapture();
 };
 
 void TstSignals::signalRows_data()
@@ -373,6 +375,59 @@ void TstSignals::plotReadsValuesAtATimeAndExports()
                                        "2.000000,Rx,0x200,Plain,Temp,4,degC\r\n"));
     QVERIFY(plot.exportPng(dir.filePath("s.png")));
     QVERIFY(QImage(dir.filePath("s.png")).width() > 0);
+}
+
+// In the whole program: frames captured from the wire, then "Whole Capture"
+// builds the index on its thread, tells the Notice panel how long that
+// took, draws every point the capture holds, reads it at the cursor and
+// exports it; "Live" goes back.
+void TstSignals::plotDrawsTheWholeCapture()
+{
+    ProgramRig rig;
+    Program &program = rig.program();
+    program.signalDatabase.addBytes(kDbc, "test.dbc");
+    program.signalFilesLoaded();
+    program.busSignals.pick(false, *program.signalDatabase.find(512, false), 0);
+    rig.click("Command4");
+    std::string wire;
+    for (int i = 0; i < 200; ++i)
+        wire += QString::asprintf("t2002%02X00\rt1004013200%02X\r", i, i % 4).toStdString();
+    QVERIFY(rig.send(wire, [&] { return program.capture.store().count() == 400; }));
+    SignalPlot &plot = program.signalPlot;
+    plot.open();
+    auto *button = plot.findChild<QPushButton *>("SignalPlotCapture");
+    QCOMPARE(button->text(), "Whole Capture");
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(plot.captureIndex(), kWait);
+    QCOMPARE(button->text(), "Live");
+    QVERIFY(!plot.findChild<QPushButton *>("SignalPlotPause")->isEnabled());
+    QVERIFY2(QRegularExpression("^Signal index: 1 signal over 400 frames built in \\d+ ms")
+                 .match(rig.notice())
+                 .hasMatch(),
+             qPrintable(rig.notice()));
+    QVERIFY(rig.noticeToolTip().contains("Signal index: 1 signal over 400 frames"));
+    // The span is short: every point is drawn as it was.
+    QCPGraphDataContainer &drawn = *plot.plot().graph(0)->data();
+    QCOMPARE(drawn.size(), 200);
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(drawn.at(i)->value, double(i - 40));
+    QCOMPARE(drawn.at(0)->key, 0.0);
+    const double last = plot.captureIndex()->seconds();
+    QCOMPARE(plot.readingsAt(last), QString("%1 s   Plain.Temp 159 degC").arg(last, 0, 'f', 3));
+    QTemporaryDir dir;
+    QVERIFY(plot.exportCsv(dir.filePath("c.csv")));
+    QFile csv(dir.filePath("c.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = csv.readAll().split('\n');
+    QCOMPARE(rows.size(), 202);
+    QCOMPARE(rows[0], "seconds,dir,id,message,signal,value,unit\r");
+    QCOMPARE(rows[1], "0.000000,Rx,0x200,Plain,Temp,-40,degC\r");
+    QVERIFY(rows[200].endsWith(",Rx,0x200,Plain,Temp,159,degC\r"));
+    button->click();
+    QCOMPARE(button->text(), "Whole Capture");
+    QVERIFY(!plot.showingCapture());
+    QVERIFY(!plot.paused());
+    QVERIFY(plot.findChild<QPushButton *>("SignalPlotPause")->isEnabled());
 }
 
 QTEST_MAIN(TstSignals)

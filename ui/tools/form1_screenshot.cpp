@@ -198,5 +198,15 @@ int main(int argc, char *argv[])
         QApplication::processEvents(QEventLoop::AllEvents, 2);
     }
     program.signalPlot.redraw();
-    return save(program.signalPlot, out.filePath("signalplot.png")) ? 0 : 1;
+    if (!save(program.signalPlot, out.filePath("signalplot.png")))
+        return 1;
+
+    // The same signals over the whole capture, from start-up on.
+    program.signalPlot.findChild<QPushButton *>("SignalPlotCapture")->click();
+    QElapsedTimer building;
+    building.start();
+    while (!program.signalPlot.captureIndex() && building.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    return save(program.signalPlot, out.filePath("signalplot-capture.png")) ? 0 : 1;
 }

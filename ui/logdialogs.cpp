@@ -20,6 +20,8 @@ namespace {
 const QString kFormatFilters[] = {QStringLiteral("candump log (*.log)"), QStringLiteral("ASC trace (*.asc)"),
                                   QStringLiteral("CSV (*.csv)")};
 constexpr LogFormat kFormats[] = {LogFormat::Candump, LogFormat::Asc, LogFormat::Csv};
+// Only the export offers it; the window's recordings keep to the frame formats.
+const QString kSignalsFilter = QStringLiteral("Signals CSV (*.csv)");
 
 QString filters()
 {
@@ -33,6 +35,10 @@ RecordChoice choiceOf(QString path, const QString &filter)
     for (int i = 0; i < 3; ++i)
         if (filter == kFormatFilters[i])
             choice.format = kFormats[i];
+    if (filter == kSignalsFilter) {
+        choice.format = LogFormat::Csv;
+        choice.decoded = true;
+    }
     if (QFileInfo(path).suffix().isEmpty())
         path += '.' + QString::fromLatin1(formatExtension(choice.format).data(), int(formatExtension(choice.format).size()));
     choice.path = QFile::encodeName(path).toStdString();
@@ -45,7 +51,7 @@ std::optional<RecordChoice> askExportFile(QWidget *parent)
 {
     QString filter = kFormatFilters[0];
     const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export the capture"), QString(),
-                                                      filters(), &filter);
+                                                      filters() + ";;" + kSignalsFilter, &filter);
     if (path.isEmpty())
         return std::nullopt;
     return choiceOf(path, filter);

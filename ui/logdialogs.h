@@ -17,10 +17,12 @@ class QSpinBox;
 namespace orvessa {
 
 // What the record dialog asks: the file, its format and where to cut it.
+// An export may ask for the frames' decoded signals instead, as CSV.
 struct RecordChoice {
     std::string path;
     LogFormat format = LogFormat::Candump;
     uint64_t splitBytes = 0;
+    bool decoded = false;
 };
 
 // What the replay dialog asks: the file, the speed, a loop, the sent frames.
@@ -30,7 +32,8 @@ struct ReplayChoice {
     bool withSent = false;
 };
 
-// The file dialog of an export: a file and one of the three log formats.
+// The file dialog of an export: a file and one of the three log formats,
+// or the signals CSV.
 std::optional<RecordChoice> askExportFile(QWidget *parent);
 std::optional<RecordChoice> askRecordFile(QWidget *parent);
 std::optional<ReplayChoice> askReplayFile(QWidget *parent);

@@ -8,9 +8,10 @@ std::optional<std::string> signalExportRefusal(const DbcDatabase &database)
 {
     if (database.messageCount() > 0)
         return std::nullopt;
+    // The Notice panel may show only the first words: the cause and the outcome go there.
     if (database.files().empty())
-        return "No DBC file loaded: no signals to decode, nothing is exported; load one with DBC… first";
-    return "No message in the DBC files loaded: no signals to decode, nothing is exported";
+        return "No DBC file loaded: nothing exported; there are no signals to decode, load one with DBC… first";
+    return "No DBC message loaded: nothing exported; the DBC files loaded describe none";
 }
 
 Result<WrittenCounts> exportCapture(const CaptureSnapshot &capture, LogFormat format, const std::string &path,

@@ -181,7 +181,7 @@ void TstCaptureExport::refusalSaysWhyAndMakesNoFile_data()
     QTest::addRow("unwritable folder") << "gone/out.log" << false << QByteArray() << "gone";
     QTest::addRow("signals, no DBC file") << "out.csv" << true << QByteArray() << "No DBC file loaded:";
     QTest::addRow("signals, a DBC file of no message")
-        << "out.csv" << true << QByteArray("VERSION \"1\"\n") << "No message in the DBC files loaded:";
+        << "out.csv" << true << QByteArray("VERSION \"1\"\n") << "No DBC message loaded:";
 }
 
 void TstCaptureExport::refusalSaysWhyAndMakesNoFile()

@@ -177,7 +177,7 @@ void TstOverviewLogs::signalsExportDecodesByTheFilesOfItsStart()
     const RecordChoice choice{path.toStdString(), LogFormat::Csv, 0, true};
 
     logs(rig).startExport(choice);
-    QVERIFY2(rig.notice().startsWith("No DBC file loaded: no signals to decode, nothing is exported"),
+    QVERIFY2(rig.notice().startsWith("No DBC file loaded: nothing exported"),
              qPrintable(rig.notice()));
     QVERIFY(!QFile::exists(path));
 

@@ -41,4 +41,29 @@ std::optional<ReplayChoice> askReplayFile(QWidget *parent);
 // The speeds offered, x0.1 to x10, and 0 for as fast as the line takes them.
 inline constexpr double kReplaySpeeds[] = {0.1, 0.25, 0.5, 1, 2, 5, 10, 0};
 
+// What Record… asks after the file: the size to cut it at.
+class RecordSplitDialog final : public QDialog {
+public:
+    explicit RecordSplitDialog(QWidget *parent);
+    // 0: one file.
+    uint64_t splitBytes() const;
+
+private:
+    QSpinBox *m_size = nullptr;
+};
+
+// What Replay… asks after the file: the speed, the pace of a list without
+// stamps, the loop, and whether the frames once sent go out too.
+class ReplayOptionsDialog final : public QDialog {
+public:
+    explicit ReplayOptionsDialog(QWidget *parent);
+    ReplayChoice choice(const std::string &path) const;
+
+private:
+    QComboBox *m_speed = nullptr;
+    QSpinBox *m_rate = nullptr;
+    QCheckBox *m_loop = nullptr;
+    QCheckBox *m_sent = nullptr;
+};
+
 } // namespace orvessa

@@ -1,6 +1,6 @@
 #include "capture/captureexport.h"
 #include "capture/capturenotices.h"
-#include "dbc/signalcsv.h"
+#include "capture/signalrows.h"
 #include "tests/support/logframes.h"
 
 #include <QFile>
@@ -59,19 +59,6 @@ std::vector<CapturedFrame> sample()
     return frames;
 }
 
-// The frame as the signal writer takes it, field by field.
-SignalFrame signalFrame(const FrameRecord &f)
-{
-    SignalFrame s;
-    s.timeUs = f.timeUs;
-    s.sent = f.dir == Direction::Tx;
-    s.id = f.id;
-    s.extended = f.extended;
-    s.remote = f.remote;
-    s.dlc = f.dlc;
-    s.data = f.data;
-    return s;
-}
 
 QByteArray fileText(const QString &path)
 {
@@ -101,23 +88,17 @@ void TstCaptureExport::exportIsTheWritersLog()
     const std::vector<CapturedFrame> frames = sample();
     DbcDatabase database;
     QVERIFY(database.addBytes(kSampleDbc, "sample.dbc").errors.empty());
-    // The signals as the recorder's writer makes them, straight from the frames.
-    SignalCsvWriter signalWriter(database);
-    uint64_t rows = 0;
+    // The signals as orvessa-record writes them: its writer, given the rows of its signals format.
+    SignalRows rows(database);
     std::string expected;
     LogWriter writer{LogFormat(format)};
     if (decoded)
-        expected = SignalCsvWriter::kHeader;
-    else
-        writer.startFile(expected);
+        writer.setRows(&rows);
+    writer.startFile(expected);
     for (int round = 0; round < 50; ++round)
         for (const CapturedFrame &c : frames) {
             store.add(c);
-            if (c.verdict == LineVerdict::ShortData)
-                continue;
-            if (decoded)
-                rows += signalWriter.appendRows(signalFrame(c.frame), expected);
-            else
+            if (c.verdict != LineVerdict::ShortData)
                 writer.writeFrame(c.frame, expected);
         }
     const QString path = dir.filePath("out");
@@ -126,14 +107,18 @@ void TstCaptureExport::exportIsTheWritersLog()
                                                         decoded ? &database : nullptr);
     QVERIFY2(written.ok(), written.ok() ? "" : written.error().c_str());
     QCOMPARE(written.value().frames, uint64_t(50 * (frames.size() - 1)));
-    QCOMPARE(written.value().signalRows, rows);
+    QCOMPARE(written.value().signalRows, rows.rows());
     QCOMPARE(written.value().nineCut, uint64_t(50));
     QCOMPARE(written.value().shortData, uint64_t(50));
     QCOMPARE(done.load(), uint64_t(50 * frames.size()));
     QCOMPARE(fileText(path), QByteArray::fromStdString(expected));
     if (decoded) {
-        // The multiplexor and the one signal it selects; none beside it for a value without one.
+        // The header, a scaled and a signed signal; the multiplexor and the
+        // one signal it selects, none beside it for a value that selects none.
         const QByteArray text = fileText(path);
+        QVERIFY(text.startsWith("time,dir,id,message,signal,value,unit\r\n"
+                                "1767123456.123456,Rx,0x123,Plain,Word,2177.25,rpm\r\n"
+                                "1767123456.123456,Rx,0x123,Plain,Low,51,\r\n"));
         QVERIFY(text.endsWith("1767127056.300000,Rx,0x1E6,Muxed,Sel,1,\r\n"
                               "1767127056.300000,Rx,0x1E6,Muxed,A,8,V\r\n"
                               "1767127056.300000,Tx,0x1E6,Muxed,Sel,2,\r\n"

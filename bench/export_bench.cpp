@@ -1,8 +1,13 @@
 // Exports a capture of 10 M frames from the whole program, offscreen, in
-// each of the three formats, while a timer ticks every millisecond on the
-// window's thread: the frames a second written and the longest the event
-// loop waited meanwhile. The capture lies in the user's cache folder as the
+// each of the three formats and as decoded signals, while a timer ticks
+// every millisecond on the window's thread: the frames a second written and
+// the longest the event loop waited meanwhile. The signals are decoded by a
+// DBC of a message for every standard identifier, four signals each, one in
+// ten multiplexed; starting that export copies it on the window's thread,
+// which is timed too. The capture lies in the user's cache folder as the
 // program's does; the exports go to the temporary folder and are removed.
+// The last line: the slowest of the three frame formats, the longest wait
+// of all four exports once started, then the signals' own rate.
 //
 //   export_bench [--frames N]
 #include "bench/benchsupport.h"
@@ -23,6 +28,33 @@
 #include <cstring>
 
 using namespace orvessa;
+
+namespace {
+
+// Four signals of 16 bits over the 8 bytes for each standard identifier,
+// scaled, signed, Motorola; every tenth message switches two of them by a
+// multiplexor instead.
+std::string benchDbc()
+{
+    std::string text;
+    for (uint32_t id = 0; id <= 0x7FF; ++id) {
+        text += "BO_ " + std::to_string(id) + " M" + std::to_string(id) + ": 8 E\n";
+        if (id % 10 == 9) {
+            text += " SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" E\n"
+                    " SG_ A m0 : 8|16@1+ (0.1,0) [0|0] \"km/h\" E\n"
+                    " SG_ B m1 : 8|16@1- (1,-40) [0|0] \"degC\" E\n"
+                    " SG_ C : 32|32@1+ (1,0) [0|0] \"\" E\n";
+            continue;
+        }
+        text += " SG_ S0 : 0|16@1+ (0.1,0) [0|0] \"km/h\" E\n"
+                " SG_ S1 : 16|16@1- (1,-40) [0|0] \"degC\" E\n"
+                " SG_ S2 : 39|16@0+ (1,0) [0|0] \"\" E\n"
+                " SG_ S3 : 48|16@1+ (0.01,0) [0|0] \"V\" E\n";
+    }
+    return text;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -64,12 +96,21 @@ int main(int argc, char *argv[])
     std::printf("capture: %llu frames in %.1f s\n", static_cast<unsigned long long>(frames),
                 double(filling.nsecsElapsed()) / 1e9);
 
+    program.signalDatabase.addBytes(benchDbc(), "bench.dbc");
+
     QTemporaryDir out;
     double slowest = 1e30;
+    double signalsRate = 0;
     double longestWaitMs = 0;
     bool right = true;
-    for (const LogFormat format : {LogFormat::Candump, LogFormat::Asc, LogFormat::Csv}) {
-        const QString path = out.filePath(QStringLiteral("export.") + formatExtension(format).data());
+    struct Export {
+        const char *name;
+        LogFormat format;
+        bool decoded;
+    };
+    for (const Export &e : {Export{"candump", LogFormat::Candump, false}, Export{"asc", LogFormat::Asc, false},
+                            Export{"csv", LogFormat::Csv, false}, Export{"signals", LogFormat::Csv, true}}) {
+        const QString path = out.filePath(QStringLiteral("%1.%2").arg(e.name, formatExtension(e.format).data()));
         QEventLoop loop;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
@@ -90,7 +131,9 @@ int main(int argc, char *argv[])
         };
         QElapsedTimer timer;
         timer.start();
-        program.overviewLogs.startExport({path.toStdString(), format, 0});
+        program.overviewLogs.startExport({path.toStdString(), e.format, 0, e.decoded});
+        // What the window's thread spent starting it: the capture's snapshot, the DBC's copy.
+        const double startMs = double(timer.nsecsElapsed()) / 1e6;
         sinceTick.start();
         tick.start();
         loop.exec();
@@ -99,13 +142,19 @@ int main(int argc, char *argv[])
         const bool ok = ended && ended->ok() && ended->value().frames == frames;
         right = right && ok;
         const double rate = double(frames) / seconds;
-        slowest = std::min(slowest, rate);
+        if (e.decoded)
+            signalsRate = rate;
+        else
+            slowest = std::min(slowest, rate);
         longestWaitMs = std::max(longestWaitMs, longest - 1);
-        std::printf("%-8s %.0f frames/s, %.1f MB, longest wait of the window %.1f ms%s\n",
-                    formatName(format).data(), rate, double(QFileInfo(path).size()) / 1e6, longest - 1,
-                    ok ? "" : " FAILED");
+        std::printf("%-8s %.0f frames/s, %.1f MB, longest wait of the window %.1f ms, start %.1f ms", e.name, rate,
+                    double(QFileInfo(path).size()) / 1e6, longest - 1, startMs);
+        if (e.decoded && ok)
+            std::printf(", %llu rows", static_cast<unsigned long long>(ended->value().signalRows));
+        std::printf("%s\n", ok ? "" : " FAILED");
         QFile::remove(path);
     }
-    std::printf("export-frames/s: %.0f (slowest format) longest-wait-ms: %.1f\n", slowest, longestWaitMs);
+    std::printf("export-frames/s: %.0f (slowest format) longest-wait-ms: %.1f signals-frames/s: %.0f\n", slowest,
+                longestWaitMs, signalsRate);
     return right ? 0 : 1;
 }

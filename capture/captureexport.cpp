@@ -1,11 +1,32 @@
 #include "capture/captureexport.h"
 
+#include "capture/signalrows.h"
+
 namespace orvessa {
 
-Result<WrittenCounts> exportCapture(const CaptureSnapshot &capture, LogFormat format, const std::string &path,
-                                    std::atomic<uint64_t> &done)
+std::optional<std::string> signalExportRefusal(const DbcDatabase &database)
 {
+    if (database.messageCount() > 0)
+        return std::nullopt;
+    // The Notice panel may show only the first words: the cause and the outcome go there.
+    if (database.files().empty())
+        return "No DBC file loaded: nothing exported; there are no signals to decode, load one with DBC… first";
+    return "No DBC message loaded: nothing exported; the DBC files loaded describe none";
+}
+
+Result<WrittenCounts> exportCapture(const CaptureSnapshot &capture, LogFormat format, const std::string &path,
+                                    std::atomic<uint64_t> &done, const DbcDatabase *signalDatabase)
+{
+    std::optional<SignalRows> rows;
+    if (signalDatabase) {
+        // An empty file would look like a capture without signals.
+        if (const auto refused = signalExportRefusal(*signalDatabase))
+            return Failure{*refused};
+        rows.emplace(*signalDatabase);
+    }
     LogWriter writer(format);
+    if (rows)
+        writer.setRows(&*rows);
     RecordFile file(path, 0, writer);
     if (const Status opened = file.open(); !opened.ok())
         return Failure{opened.error()};
@@ -29,6 +50,8 @@ Result<WrittenCounts> exportCapture(const CaptureSnapshot &capture, LogFormat fo
         return Failure{"reading the capture back failed: " + readAll.error()};
     if (!closed.ok())
         return Failure{closed.error()};
+    if (rows)
+        counts.signalRows = rows->rows();
     return counts;
 }
 
@@ -48,15 +71,20 @@ CaptureExportJob::~CaptureExportJob()
         m_thread.join();
 }
 
-bool CaptureExportJob::start(CaptureSnapshot capture, LogFormat format, const std::string &path)
+bool CaptureExportJob::start(CaptureSnapshot capture, LogFormat format, const std::string &path,
+                             std::optional<DbcDatabase> signalDatabase)
 {
     if (isRunning())
         return false;
     m_path = path;
     m_total = capture.count();
     m_read = 0;
-    m_thread = std::thread([this, format, path, capture = std::move(capture)]() mutable {
-        const Result<WrittenCounts> written = exportCapture(capture, format, path, m_read);
+    m_decoded = signalDatabase.has_value();
+    // The thread owns its database: the window's may take another file meanwhile.
+    m_thread = std::thread([this, format, path, capture = std::move(capture),
+                            database = std::move(signalDatabase)]() mutable {
+        const Result<WrittenCounts> written
+            = exportCapture(capture, format, path, m_read, database ? &*database : nullptr);
         // Let go of the blocks here, so a cleared capture's file goes at once.
         capture = CaptureSnapshot();
         QMetaObject::invokeMethod(this, [this, written] { onDone(written); }, Qt::QueuedConnection);

@@ -64,6 +64,13 @@ QString stillExportingNotice(const ExportProgress &progress)
 QString exportedNotice(const ExportProgress &progress, const WrittenCounts &counts)
 {
     const QFileInfo file(QString::fromStdString(progress.path));
+    if (progress.decoded) {
+        const QString rows = counts.signalRows == 1 ? QStringLiteral("1 signal row")
+                                                    : QStringLiteral("%1 signal rows").arg(counts.signalRows);
+        return QStringLiteral("Exported %1 of %2 to %3 in %4%5")
+            .arg(rows, framesText(counts.frames), file.fileName(), QDir::toNativeSeparators(file.path()),
+                 leftOutText(counts));
+    }
     return QStringLiteral("Exported %1 to %2 in %3%4")
         .arg(framesText(counts.frames), file.fileName(), QDir::toNativeSeparators(file.path()), leftOutText(counts));
 }

@@ -21,6 +21,7 @@ struct WrittenCounts {
     uint64_t frames = 0;
     uint64_t nineCut = 0;   // length digit 9, written with DLC 8 and the first 8 bytes
     uint64_t shortData = 0; // data shorter than the length said: not written
+    uint64_t signalRows = 0; // in the signals format: the rows the frames gave
 };
 
 // Writes one captured frame into `file`, or counts it as left out.

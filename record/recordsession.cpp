@@ -77,6 +77,8 @@ RecordSession::RecordSession(const RecordArgs &args)
       m_link(m_comm, m_portNumbers, m_stamp, [this] { m_assembler.clearLine(); }, m_noCaption, m_noCaption,
              m_report, m_report, m_watch)
 {
+    // The advice on a port that does not open speaks of --device, not of the window's --port.
+    m_ports.setNaming(PortNaming::Recorder);
     m_comm.onComm = [this] { m_assembler.onComm(m_comm); };
     // Lost as the window loses it, unless told to end then.
     m_comm.onLost = [this](const std::string &reason) { onLost(reason); };

@@ -9,7 +9,7 @@
 #include "receive/lineassembler.h"
 #include "record/framerecorder.h"
 #include "record/recordargs.h"
-#include "record/signalrows.h"
+#include "capture/signalrows.h"
 #include "lists/liststore.h"
 #include "logs/recordfile.h"
 #include "serial/portdevices.h"

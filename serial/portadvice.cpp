@@ -78,19 +78,28 @@ std::string refusalAdvice(const DeviceRefusal &refusal)
     return busyAdvice({});
 }
 
-std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, std::string>> &present)
+std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, std::string>> &present,
+                          PortNaming naming)
 {
+    const bool recorder = naming == PortNaming::Recorder;
     std::string text = what;
     if (present.empty()) {
-        text += " No serial device is present: plug the converter in and open again";
+        text += recorder ? " No serial device is present: plug the converter in and record again"
+                         : " No serial device is present: plug the converter in and open again";
     } else {
         text += " Serial devices present:";
         for (const auto &[entry, description] : present)
             text += "\n    " + (entry ? "COM " + std::to_string(entry) : std::string("no entry")) + ": " + description;
-        text += "\nChoose the entry of the converter";
+        text += recorder ? "\nName the converter by its port or its device" : "\nChoose the entry of the converter";
+    }
+    // The commands on lines of their own, where their blanks cannot run into the sentence.
+    if (recorder) {
+        // No list to choose from and no --port: --device takes a port or a device.
+        if (present.empty())
+            return text + ", or name its device with\n\n    orvessa-record --device DEVICE";
+        return text + ":\n\n    orvessa-record --device COMn\n    orvessa-record --device DEVICE";
     }
     const std::string n = std::to_string(port);
-    // The command on a line of its own, where its blanks cannot run into the sentence.
     return text + ", or name the device for COM " + n + " with\n\n    orvessa --port " + n
         + "=DEVICE\n\nor the variable ORVESSA_COM" + n + ".";
 }
@@ -106,10 +115,10 @@ std::string openFailureText(const FailedOpening &opening, OpenProblem problem, c
     switch (problem) {
     case OpenProblem::Missing: {
         const std::string source = opening.ports.overrideSource(opening.port);
-        return text
-            + missingAdvice(opening.port,
-                            source.empty() ? "The device is not there." : "The device " + source + " names is not there.",
-                            opening.ports.presentDescriptions());
+        const std::string what = source.empty()             ? "The device is not there."
+                                 : source == "--device" ? "The device given to --device is not there."
+                                                        : "The device " + source + " names is not there.";
+        return text + missingAdvice(opening.port, what, opening.ports.presentDescriptions(), opening.ports.naming());
     }
     case OpenProblem::Denied:
         // A device locked by another program, one opened for exclusive use
@@ -126,7 +135,9 @@ std::string openFailureText(const FailedOpening &opening, OpenProblem problem, c
 std::string notASerialPortText(const FailedOpening &opening, const std::string &what)
 {
     return "Cannot open " + portLabel(opening) + ": " + opening.devicePath + " is not a serial port (" + what
-        + ").\n" + missingAdvice(opening.port, "It cannot be the converter.", opening.ports.presentDescriptions());
+        + ").\n"
+        + missingAdvice(opening.port, "It cannot be the converter.", opening.ports.presentDescriptions(),
+                        opening.ports.naming());
 }
 
 std::string noDeviceText(int port, const SerialDevice *gone, const PortDevices &ports)
@@ -135,7 +146,7 @@ std::string noDeviceText(int port, const SerialDevice *gone, const PortDevices &
         + missingAdvice(port,
                         gone ? "its device " + describeDevice(*gone) + " is unplugged."
                              : std::string("it stands for no device."),
-                        ports.presentDescriptions());
+                        ports.presentDescriptions(), ports.naming());
 }
 
 } // namespace orvessa

@@ -24,8 +24,10 @@ std::string refusalAdvice(const DeviceRefusal &refusal);
 
 // The port stands for no device present. what says why ("COM 3 stands for
 // no device."); then the devices present, each described, and their ports
-// (0: none), as PortDevices::presentDescriptions gives them.
-std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, std::string>> &present);
+// (0: none), as PortDevices::presentDescriptions gives them; then how to
+// name the converter with the options of the program that asks.
+std::string missingAdvice(int port, const std::string &what, const std::vector<std::pair<int, std::string>> &present,
+                          PortNaming naming = PortNaming::Window);
 
 // A port whose opening failed: its number, the device it stood for, and
 // the port list the advice names the present devices from.

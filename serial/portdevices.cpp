@@ -134,7 +134,7 @@ std::optional<PortDevices::Named> PortDevices::named(int port) const
     if (const auto typed = m_typed.find(port); typed != m_typed.end())
         return Named{typed->second, "typing it in"};
     if (const auto option = m_overrides.find(port); option != m_overrides.end() && !option->second.empty())
-        return Named{option->second, "--port " + std::to_string(port)};
+        return Named{option->second, m_naming == PortNaming::Recorder ? "--device" : "--port " + std::to_string(port)};
     const std::string variable = "ORVESSA_COM" + std::to_string(port);
     if (std::string chosen = m_environment(variable); !chosen.empty())
         return Named{std::move(chosen), variable};

@@ -42,6 +42,11 @@ std::string systemDevicesStamp();
 // Devices named for ports explicitly, by port number (the --port option).
 using PortOverrides = std::map<int, std::string>;
 
+// The program whose command line named the devices, so that what is said of
+// them speaks of its own option: the window's --port N=DEVICE, or the
+// recorder's --device DEVICE, which names port 1.
+enum class PortNaming : uint8_t { Window, Recorder };
+
 // Which device each of the ports 1 to 16 stands for. A device named for a
 // port wins: first the command line's, then the environment variable
 // ORVESSA_COM<n>. The other ports stand for the devices present, converters
@@ -61,6 +66,10 @@ public:
     explicit PortDevices(PortOverrides overrides = {}, Listing listing = {},
                          Environment environment = systemEnvironment);
 
+    // Whose options the overrides came from; the window's until told.
+    void setNaming(PortNaming naming) { m_naming = naming; }
+    PortNaming naming() const { return m_naming; }
+
     // Names path for port from now on, over every other name for it, as a
     // path typed into the port list does.
     void nameDevice(int port, const std::string &path);
@@ -79,7 +88,8 @@ public:
     bool isPresent(int port) const;
     // Whether a device is there for port now: one found, or one named that exists.
     bool hasDevice(int port) const;
-    // Where an explicit name for port comes from ("--port 1", "ORVESSA_COM1"); empty when none.
+    // Where an explicit name for port comes from ("--port 1", "--device",
+    // "ORVESSA_COM1"); empty when none.
     std::string overrideSource(int port) const;
 
     // The tooltip of the port's list entry.
@@ -106,6 +116,7 @@ private:
     const Slot &slot(int port) const { return m_slots[size_t(port - 1)]; }
 
     PortOverrides m_overrides;
+    PortNaming m_naming = PortNaming::Window;
     PortOverrides m_typed;
     Listing m_listing;
     Environment m_environment;

@@ -20,6 +20,8 @@ namespace {
 const QString kFormatFilters[] = {QStringLiteral("candump log (*.log)"), QStringLiteral("ASC trace (*.asc)"),
                                   QStringLiteral("CSV (*.csv)")};
 constexpr LogFormat kFormats[] = {LogFormat::Candump, LogFormat::Asc, LogFormat::Csv};
+// Only the export offers it; the window's recordings keep to the frame formats.
+const QString kSignalsFilter = QStringLiteral("Signals CSV (*.csv)");
 
 QString filters()
 {
@@ -33,6 +35,10 @@ RecordChoice choiceOf(QString path, const QString &filter)
     for (int i = 0; i < 3; ++i)
         if (filter == kFormatFilters[i])
             choice.format = kFormats[i];
+    if (filter == kSignalsFilter) {
+        choice.format = LogFormat::Csv;
+        choice.decoded = true;
+    }
     if (QFileInfo(path).suffix().isEmpty())
         path += '.' + QString::fromLatin1(formatExtension(choice.format).data(), int(formatExtension(choice.format).size()));
     choice.path = QFile::encodeName(path).toStdString();
@@ -45,7 +51,7 @@ std::optional<RecordChoice> askExportFile(QWidget *parent)
 {
     QString filter = kFormatFilters[0];
     const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export the capture"), QString(),
-                                                      filters(), &filter);
+                                                      filters() + ";;" + kSignalsFilter, &filter);
     if (path.isEmpty())
         return std::nullopt;
     return choiceOf(path, filter);
@@ -59,24 +65,10 @@ std::optional<RecordChoice> askRecordFile(QWidget *parent)
     if (path.isEmpty())
         return std::nullopt;
     RecordChoice choice = choiceOf(path, filter);
-
-    QDialog split(parent);
-    split.setObjectName("OverviewRecordSplit");
-    split.setWindowTitle(QStringLiteral("Record"));
-    auto *form = new QFormLayout(&split);
-    auto *size = new QSpinBox(&split);
-    size->setObjectName("OverviewRecordSplitMB");
-    size->setRange(0, 1'000'000);
-    size->setSpecialValueText(QStringLiteral("no parts"));
-    size->setSuffix(QStringLiteral(" MB"));
-    form->addRow(QStringLiteral("Cut into parts of at most:"), size);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &split);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &split, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &split, &QDialog::reject);
+    RecordSplitDialog split(parent);
     if (split.exec() != QDialog::Accepted)
         return std::nullopt;
-    choice.splitBytes = uint64_t(size->value()) * 1'000'000;
+    choice.splitBytes = split.splitBytes();
     return choice;
 }
 
@@ -87,41 +79,71 @@ std::optional<ReplayChoice> askReplayFile(QWidget *parent)
         QStringLiteral("Logs (*.log *.asc *.csv *.txt);;All files (*)"));
     if (path.isEmpty())
         return std::nullopt;
-
-    QDialog ask(parent);
-    ask.setObjectName("OverviewReplayOptions");
-    ask.setWindowTitle(QStringLiteral("Replay"));
-    auto *form = new QFormLayout(&ask);
-    auto *speed = new QComboBox(&ask);
-    speed->setObjectName("OverviewReplaySpeed");
-    for (const double s : kReplaySpeeds)
-        speed->addItem(s == 0 ? QStringLiteral("as fast as the line takes them") : QStringLiteral("x%1").arg(s));
-    speed->setCurrentIndex(3);
-    form->addRow(QStringLiteral("Speed:"), speed);
-    auto *rate = new QSpinBox(&ask);
-    rate->setObjectName("OverviewReplayRate");
-    rate->setRange(1, 100'000);
-    rate->setValue(100);
-    rate->setSuffix(QStringLiteral(" frames/s"));
-    form->addRow(QStringLiteral("A list without stamps at:"), rate);
-    auto *loop = new QCheckBox(QStringLiteral("Over and over until stopped"), &ask);
-    loop->setObjectName("OverviewReplayLoop");
-    form->addRow(loop);
-    auto *sent = new QCheckBox(QStringLiteral("The frames sent, too"), &ask);
-    sent->setObjectName("OverviewReplayWithSent");
-    form->addRow(sent);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+    ReplayOptionsDialog ask(parent);
     if (ask.exec() != QDialog::Accepted)
         return std::nullopt;
+    return ask.choice(QFile::encodeName(path).toStdString());
+}
+
+RecordSplitDialog::RecordSplitDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("OverviewRecordSplit");
+    setWindowTitle(QStringLiteral("Record"));
+    auto *form = new QFormLayout(this);
+    m_size = new QSpinBox(this);
+    m_size->setObjectName("OverviewRecordSplitMB");
+    m_size->setRange(0, 1'000'000);
+    m_size->setSpecialValueText(QStringLiteral("no parts"));
+    m_size->setSuffix(QStringLiteral(" MB"));
+    form->addRow(QStringLiteral("Cut into parts of at most:"), m_size);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+uint64_t RecordSplitDialog::splitBytes() const
+{
+    return uint64_t(m_size->value()) * 1'000'000;
+}
+
+ReplayOptionsDialog::ReplayOptionsDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("OverviewReplayOptions");
+    setWindowTitle(QStringLiteral("Replay"));
+    auto *form = new QFormLayout(this);
+    m_speed = new QComboBox(this);
+    m_speed->setObjectName("OverviewReplaySpeed");
+    for (const double s : kReplaySpeeds)
+        m_speed->addItem(s == 0 ? QStringLiteral("as fast as the line takes them") : QStringLiteral("x%1").arg(s));
+    m_speed->setCurrentIndex(3);
+    form->addRow(QStringLiteral("Speed:"), m_speed);
+    m_rate = new QSpinBox(this);
+    m_rate->setObjectName("OverviewReplayRate");
+    m_rate->setRange(1, 100'000);
+    m_rate->setValue(100);
+    m_rate->setSuffix(QStringLiteral(" frames/s"));
+    form->addRow(QStringLiteral("A list without stamps at:"), m_rate);
+    m_loop = new QCheckBox(QStringLiteral("Over and over until stopped"), this);
+    m_loop->setObjectName("OverviewReplayLoop");
+    form->addRow(m_loop);
+    m_sent = new QCheckBox(QStringLiteral("The frames sent, too"), this);
+    m_sent->setObjectName("OverviewReplayWithSent");
+    form->addRow(m_sent);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+ReplayChoice ReplayOptionsDialog::choice(const std::string &path) const
+{
     ReplayChoice choice;
-    choice.path = QFile::encodeName(path).toStdString();
-    choice.options.speed = kReplaySpeeds[std::max(0, speed->currentIndex())];
-    choice.options.loop = loop->isChecked();
-    choice.options.untimedSpacingUs = 1'000'000 / rate->value();
-    choice.withSent = sent->isChecked();
+    choice.path = path;
+    choice.options.speed = kReplaySpeeds[std::max(0, m_speed->currentIndex())];
+    choice.options.loop = m_loop->isChecked();
+    choice.options.untimedSpacingUs = 1'000'000 / m_rate->value();
+    choice.withSent = m_sent->isChecked();
     return choice;
 }
 

@@ -39,8 +39,9 @@ QString unreadableText(const LogContent &log)
 
 } // namespace
 
-OverviewLogs::OverviewLogs(Overview &overview, FrameCapture &capture, CommControl &comm, CounterClock &clock)
-    : m_overview(overview), m_capture(capture), m_comm(comm), m_replay(comm, clock)
+OverviewLogs::OverviewLogs(Overview &overview, FrameCapture &capture, CommControl &comm, CounterClock &clock,
+                           const DbcDatabase &signalDatabase)
+    : m_overview(overview), m_capture(capture), m_comm(comm), m_signalDatabase(signalDatabase), m_replay(comm, clock)
 {
     // Replayed frames are the program's sends: the overview and the capture count them as Tx.
     m_replay.setWatcher(&overview);
@@ -122,7 +123,17 @@ void OverviewLogs::onOverviewExportClicked()
 
 void OverviewLogs::startExport(const RecordChoice &choice)
 {
-    if (!m_export.start(m_capture.store().snapshot(), choice.format, choice.path))
+    std::optional<DbcDatabase> decodeBy;
+    if (choice.decoded) {
+        if (const auto refused = signalExportRefusal(m_signalDatabase)) {
+            emit news(QString::fromStdString(*refused));
+            return;
+        }
+        // A copy, as the files stand now: the DBC window may load another
+        // while the export runs, and the thread must not read a changing one.
+        decodeBy = m_signalDatabase;
+    }
+    if (!m_export.start(m_capture.store().snapshot(), choice.format, choice.path, std::move(decodeBy)))
         emit progress(stillExportingNotice(m_export.progress()));
     else
         emit progress(exportingNotice(m_export.progress()));

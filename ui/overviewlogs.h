@@ -25,7 +25,9 @@ class Overview;
 class OverviewLogs : public QObject {
     Q_OBJECT
 public:
-    OverviewLogs(Overview &overview, FrameCapture &capture, CommControl &comm, CounterClock &clock);
+    // The export of signals decodes by the DBC files loaded into signalDatabase at its start.
+    OverviewLogs(Overview &overview, FrameCapture &capture, CommControl &comm, CounterClock &clock,
+                 const DbcDatabase &signalDatabase);
     // A recording ends flushed and closed, a running export is finished.
     ~OverviewLogs() override;
 
@@ -75,6 +77,7 @@ private:
     Overview &m_overview;
     FrameCapture &m_capture;
     CommControl &m_comm;
+    const DbcDatabase &m_signalDatabase;
     CaptureExportJob m_export;
     std::unique_ptr<CaptureRecording> m_recording;
     QTimer m_recordTimer;

@@ -35,7 +35,7 @@ Program::Program(const ProgramInputs &in)
                overview.lineBroken();
            },
            captions.command4, captions.command3, captions.comPanel, in.feedback, watch),
-      overviewLogs(overview, capture, in.comm, in.clock)
+      overviewLogs(overview, capture, in.comm, in.clock, signalDatabase)
 {
     form2.setOwner(form1);
     form1.attach({receive, notices, link, saveJob, portNumbers});

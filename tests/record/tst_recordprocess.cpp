@@ -331,8 +331,10 @@ void TstRecordProcess::failures_data()
     QTest::addRow("COM17") << QStringList{"--device", "COM17"} << 2 << "from 1 to 16";
     QTest::addRow("split without a file") << QStringList{"--device", "COM1", "--split-mb", "5"} << 2 << "needs -o";
     QTest::addRow("value missing") << QStringList{"--device"} << 2 << "needs a value";
-    QTest::addRow("device not there, with the window's advice")
-        << QStringList{"--device", "/nonexistent/ttyUSB9"} << 1 << "Cannot open COM 1 (/nonexistent/ttyUSB9)";
+    QTest::addRow("device not there, with the recorder's advice")
+        << QStringList{"--device", "/nonexistent/ttyUSB9"} << 1
+        << "Cannot open COM 1 (/nonexistent/ttyUSB9): No such file or directory.\n"
+           "The device given to --device is not there.";
     QTest::addRow("no serial device") << QStringList{"--device", "/dev/null"} << 1 << "/dev/null";
 }
 
@@ -410,6 +412,8 @@ void TstRecordProcess::failures()
     QCOMPARE(record.exitCode(), exitCode);
     const QByteArray err = record.readAllStandardError();
     QVERIFY2(err.contains(said.toUtf8()), err.constData());
+    // The window's option is no option of the recorder's: no advice names it.
+    QVERIFY2(!err.contains("--port"), err.constData());
     if (exitCode == 2)
         QVERIFY(err.contains("usage:"));
 }

@@ -132,28 +132,42 @@ void TstPortAdvice::refusal()
 void TstPortAdvice::missing_data()
 {
     QTest::addColumn<Present>("present");
+    QTest::addColumn<bool>("recorder");
     QTest::addColumn<QString>("text");
+    const Present some{{1, "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)"},
+                       {2, "/dev/pts/7 (named by --port 2)"},
+                       {0, "/dev/ttyS4 (UART)"}};
+    const QString listed = "it stands for no device. Serial devices present:\n"
+                           "    COM 1: /dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)\n"
+                           "    COM 2: /dev/pts/7 (named by --port 2)\n"
+                           "    no entry: /dev/ttyS4 (UART)\n";
     QTest::addRow("nothing present")
-        << Present {}
+        << Present {} << false
         << "it stands for no device. No serial device is present: plug the converter in and open again, or name the "
            "device for COM 3 with\n\n    orvessa --port 3=DEVICE\n\nor the variable ORVESSA_COM3.";
     QTest::addRow("devices present, one beyond the ports, one named")
-        << Present {{1, "/dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)"},
-                    {2, "/dev/pts/7 (named by --port 2)"},
-                    {0, "/dev/ttyS4 (UART)"}}
-        << "it stands for no device. Serial devices present:\n"
-           "    COM 1: /dev/ttyUSB0 (FT232R USB UART by FTDI, serial number A1)\n"
-           "    COM 2: /dev/pts/7 (named by --port 2)\n"
-           "    no entry: /dev/ttyS4 (UART)\n"
-           "Choose the entry of the converter, or name the device for COM 3 with\n\n    orvessa --port 3=DEVICE\n\n"
-           "or the variable ORVESSA_COM3.";
+        << some << false
+        << listed + "Choose the entry of the converter, or name the device for COM 3 with\n\n    orvessa --port 3=DEVICE\n\n"
+                    "or the variable ORVESSA_COM3.";
+    // The recorder has no port list and no --port: its --device takes a port or a device.
+    QTest::addRow("recorder, nothing present")
+        << Present {} << true
+        << "it stands for no device. No serial device is present: plug the converter in and record again, or name its "
+           "device with\n\n    orvessa-record --device DEVICE";
+    QTest::addRow("recorder, devices present")
+        << some << true
+        << listed + "Name the converter by its port or its device:\n\n    orvessa-record --device COMn\n"
+                    "    orvessa-record --device DEVICE";
 }
 
 void TstPortAdvice::missing()
 {
     QFETCH(Present, present);
+    QFETCH(bool, recorder);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(missingAdvice(3, "it stands for no device.", present)), text);
+    QCOMPARE(QString::fromStdString(missingAdvice(3, "it stands for no device.", present,
+                                                  recorder ? PortNaming::Recorder : PortNaming::Window)),
+             text);
 }
 
 QTEST_GUILESS_MAIN(TstPortAdvice)

@@ -5,7 +5,9 @@
 #include "ui/fonts.h"
 #include "bus/idfilter.h"
 #include "ui/overviewtotals.h"
+#include "capture/captureexport.h"
 #include "ui/dbcfiles.h"
+#include "ui/logdialogs.h"
 #include "ui/program.h"
 #include "ui/statusbar.h"
 
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QRawFont>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStyleOption>
 #include <QTableView>
 #include <QTest>
@@ -96,8 +99,19 @@ TextRoom lineEditRoom(const QLineEdit &edit)
     return {rect, int(edit.alignment())};
 }
 
+TextRoom comboRoom(const QComboBox &combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    option.frame = combo.hasFrame();
+    return {combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo)};
+}
+
 TextRoom roomOf(const QWidget &widget)
 {
+    if (auto *combo = qobject_cast<const QComboBox *>(&widget); combo && !combo->isEditable())
+        return comboRoom(*combo);
     if (auto *button = qobject_cast<const QAbstractButton *>(&widget))
         return buttonRoom(*button);
     if (auto *box = qobject_cast<const QGroupBox *>(&widget))
@@ -178,6 +192,9 @@ private:
     SteadyCounterClock m_clock;
     RecordingFeedback m_feedback;
     std::unique_ptr<Program> m_program;
+    // Record… and Replay… ask these after the file; the overview owns them.
+    RecordSplitDialog *m_recordSplit = nullptr;
+    ReplayOptionsDialog *m_replayOptions = nullptr;
 };
 
 void TstCaptionFit::initTestCase()
@@ -199,6 +216,12 @@ void TstCaptionFit::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->signalPlot));
     m_program->signalPanel.files().show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_program->signalPanel.files()));
+    m_recordSplit = new RecordSplitDialog(&m_program->overview);
+    m_replayOptions = new ReplayOptionsDialog(&m_program->overview);
+    for (QDialog *dialog : {static_cast<QDialog *>(m_recordSplit), static_cast<QDialog *>(m_replayOptions)}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    }
     QCOMPARE(m_program->form1.logicalDpi(), expected);
 }
 
@@ -244,6 +267,26 @@ void TstCaptionFit::captions_data()
            QStringLiteral("Signals: 1000 messages from 10 DBC files, with errors (\"DBC…\" lists them); "
                           "double-click a row above to show its signals"));
     addRow(*m_program->signalSend.findChild<QLabel *>("SignalSendCount"), QStringLiteral("1000000000"));
+    // The log dialogs' form labels and buttons have no names of their own:
+    // a label goes by the control it stands for, a button by its text.
+    for (const QDialog *dialog : {static_cast<QDialog *>(m_recordSplit), static_cast<QDialog *>(m_replayOptions)}) {
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->objectName().isEmpty() && label->buddy())
+                addRow(*label, label->text(), label->buddy()->objectName() + "Label");
+        for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->objectName().isEmpty())
+                addRow(*button, button->text(), QStringLiteral("button"));
+        // What their spin boxes and lists show: the special text, the largest value, every item.
+        for (const QSpinBox *spin : dialog->findChildren<QSpinBox *>()) {
+            const QLineEdit &edit = *spin->findChild<QLineEdit *>();
+            addRow(edit, spin->prefix() + QString::number(spin->maximum()) + spin->suffix(), spin->objectName());
+            if (!spin->specialValueText().isEmpty())
+                addRow(edit, spin->specialValueText(), spin->objectName());
+        }
+        for (const QComboBox *combo : dialog->findChildren<QComboBox *>())
+            for (int i = 0; i < combo->count(); ++i)
+                addRow(*combo, combo->itemText(i), combo->objectName());
+    }
 }
 
 void TstCaptionFit::captions()
@@ -284,6 +327,12 @@ void TstCaptionFit::panelTexts_data()
     row(kNoticePanelKey, "COM 16 kept while open: close it to name /dev/ttyUSB0 for it", {"COM 16 kept while open"});
     row(kNoticePanelKey, "COM 16 kept: an empty name names no device", {"COM 16 kept"});
     row(kNoticePanelKey, "Line busy: 123 456 sends refused", {"Line busy: 123 456 sends refused"});
+    DbcDatabase noMessage;
+    noMessage.addBytes("VERSION \"\"\n", "empty.dbc");
+    for (const DbcDatabase &database : {DbcDatabase(), noMessage}) {
+        const QString refused = QString::fromStdString(*signalExportRefusal(database));
+        row(kNoticePanelKey, refused, {refused.section(QLatin1String(": "), 0, 0), "nothing exported"});
+    }
     CopiedRows cut;
     cut.copied = kCopyRowLimit;
     cut.selected = 3'000'000;

@@ -15,6 +15,7 @@ private slots:
     void captureKeepsEveryFrameUntilItsOwnClear();
     void fullSpaceStopsTheCaptureUntilItsClear();
     void exportWritesTheCapture();
+    void signalsExportDecodesByTheFilesOfItsStart();
     void recordingOnAFullDiskSaysSo();
     void recordingWritesFramesAsTheyArrive();
     void programEndLeavesTheRecordingWhole();
@@ -153,6 +154,58 @@ void TstOverviewLogs::exportWritesTheCapture()
     QCOMPARE(log.frames[1999].id, uint32_t(1999 & 0x7FF));
     QCOMPARE(log.frames[2000].dlc, uint8_t(8));
     QCOMPARE(log.frames[2000].data[7], uint8_t(0x88));
+}
+
+// Export... in the signals format: with no DBC file it says so and makes no
+// file; with one, the rows are those of the files loaded when it started,
+// though another file replaces the message while it runs.
+void TstOverviewLogs::signalsExportDecodesByTheFilesOfItsStart()
+{
+    ProgramRig rig;
+    rig.click("Command4");
+    // A multiplexor selecting A, then B, then neither; a frame of no message; a remote frame.
+    QVERIFY(rig.send("t1E620110\rt1E6202FF\rt1E62037F\rt1001AA\rT1E62\r", [&] { return store(rig).count() == 5; }));
+    // Enough more that the export still runs when the other file comes.
+    constexpr int kMore = 100'000;
+    CapturedFrame more;
+    more.frame.id = 0x1E6;
+    more.frame.dlc = 2;
+    more.frame.data = {1, 0x10};
+    for (int i = 0; i < kMore; ++i)
+        store(rig).add(more);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("signals.csv");
+    const RecordChoice choice{path.toStdString(), LogFormat::Csv, 0, true};
+
+    logs(rig).startExport(choice);
+    QVERIFY2(rig.notice().startsWith("No DBC file loaded: nothing exported"),
+             qPrintable(rig.notice()));
+    QVERIFY(!QFile::exists(path));
+
+    DbcDatabase &database = rig.program().signalDatabase;
+    database.addBytes("BO_ 486 Muxed: 2 E\n SG_ Sel M : 0|8@1+ (1,0) [0|0] \"\" E\n"
+                      " SG_ A m1 : 8|8@1+ (0.5,0) [0|0] \"V\" E\n SG_ B m2 : 8|8@1- (1,0) [0|0] \"A\" E\n",
+                      "first.dbc");
+    logs(rig).startExport(choice);
+    QVERIFY(logs(rig).exportJob().isRunning());
+    database.addBytes("BO_ 486 Later: 2 E\n SG_ Whole : 0|16@1+ (1,0) [0|0] \"\" E\n", "later.dbc");
+    QTRY_VERIFY_WITH_TIMEOUT(rig.notice().startsWith("Exported"), kWait);
+    QVERIFY2(rig.notice().startsWith(QString("Exported %1 signal rows of %2 frames to signals.csv")
+                                         .arg(5 + 2 * kMore)
+                                         .arg(5 + kMore)),
+             qPrintable(rig.notice()));
+
+    const QByteArray text = fileText(path);
+    QVERIFY(!text.contains("Later"));
+    QByteArrayList rows = text.split('\n');
+    QCOMPARE(rows.takeLast(), QByteArray());
+    QCOMPARE(rows.size(), 1 + 5 + 2 * kMore);
+    QCOMPARE(rows.first(), QByteArray("time,dir,id,message,signal,value,unit\r"));
+    QByteArrayList untimed;
+    for (int i = 1; i <= 5; ++i)
+        untimed << rows[i].mid(rows[i].indexOf(',') + 1);
+    QCOMPARE(untimed, (QByteArrayList{"Rx,0x1E6,Muxed,Sel,1,\r", "Rx,0x1E6,Muxed,A,8,V\r", "Rx,0x1E6,Muxed,Sel,2,\r",
+                                      "Rx,0x1E6,Muxed,B,-1,A\r", "Rx,0x1E6,Muxed,Sel,3,\r"}));
 }
 
 // Frames arrive while the recording runs; its file holds every one of

@@ -1,4 +1,4 @@
-#include "record/signalrows.h"
+#include "capture/signalrows.h"
 
 namespace orvessa {
 
@@ -12,7 +12,7 @@ void SignalRows::append(const FrameRecord &frame, std::string &out)
     signal.remote = frame.remote;
     signal.dlc = frame.dlc;
     signal.data = frame.data;
-    m_writer.appendRows(signal, out);
+    m_rows += m_writer.appendRows(signal, out);
 }
 
 } // namespace orvessa

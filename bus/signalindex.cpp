@@ -1,6 +1,7 @@
 #include "bus/signalindex.h"
 
 #include "bus/bussignals.h"
+#include "common/numbers.h"
 #include "dbc/signalcodec.h"
 
 #include <algorithm>
@@ -17,14 +18,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr uint64_t kCheckEvery = 4096;
 // A CSV is handed over in pieces of about this size.
 constexpr size_t kCsvPiece = size_t(1) << 20;
-
-std::string grouped(uint64_t n)
-{
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, 1, ',');
-    return digits;
-}
 
 } // namespace
 
@@ -339,9 +332,11 @@ Result<std::vector<std::optional<double>>> SignalIndex::valuesAt(double seconds)
     return out;
 }
 
-Status SignalIndex::writeCsv(const std::function<bool(std::string_view)> &write) const
+Status SignalIndex::writeCsv(const std::function<bool(std::string_view)> &write,
+                             std::atomic<uint64_t> *rowsWritten) const
 {
     std::string out = kSignalCsvHeader;
+    uint64_t rows = 0;
     bool written = true;
     Status read;
     if (sliceCount() > 0)
@@ -350,15 +345,20 @@ Status SignalIndex::writeCsv(const std::function<bool(std::string_view)> &write)
                 return;
             const IndexedSignal &sig = m_signals[s];
             appendSignalCsvRow(out, t - m_firstUs, sig.sent, sig.message, sig.dbcSignal(), value);
+            ++rows;
             if (out.size() >= kCsvPiece) {
                 written = write(out);
                 out.clear();
+                if (rowsWritten)
+                    rowsWritten->store(rows, std::memory_order_relaxed);
             }
         });
     if (!read.ok())
         return read;
     if (!written || !write(out))
         return Failure{std::string("the file could not be written")};
+    if (rowsWritten)
+        rowsWritten->store(rows, std::memory_order_relaxed);
     return {};
 }
 
@@ -366,33 +366,25 @@ std::string signalIndexNotice(const SignalIndex &index)
 {
     const size_t n = index.indexed().size();
     return "Signal index: " + std::to_string(n) + (n == 1 ? " signal" : " signals") + " over "
-           + grouped(index.frames()) + (index.frames() == 1 ? " frame" : " frames") + " built in "
+           + groupedDigits(index.frames()) + (index.frames() == 1 ? " frame" : " frames") + " built in "
            + std::to_string(index.buildMs()) + " ms";
 }
 
 uint64_t SignalIndexJob::start(IndexSource source, std::vector<IndexedSignal> wanted)
 {
     stop();
-    m_stop = false;
-    m_finished = false;
     m_framesRead = 0;
     m_framesTotal = source.count;
     const uint64_t build = ++m_builds;
-    m_thread = std::thread([this, build, source = std::move(source), wanted = std::move(wanted)]() mutable {
-        const Result<std::shared_ptr<const SignalIndex>> built =
-            SignalIndex::build(std::move(source), std::move(wanted), &m_stop, &m_framesRead);
-        m_finished = true;
-        if (!m_stop && onBuilt)
-            onBuilt(build, built);
+    m_worker.start([this, build, source = std::move(source),
+                    wanted = std::move(wanted)](const std::atomic<bool> &stopped) mutable -> WorkerThread::Tell {
+        Result<std::shared_ptr<const SignalIndex>> built =
+            SignalIndex::build(std::move(source), std::move(wanted), &stopped, &m_framesRead);
+        if (stopped || !onBuilt)
+            return {};
+        return [this, build, built = std::move(built)] { onBuilt(build, built); };
     });
     return build;
-}
-
-void SignalIndexJob::stop()
-{
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 } // namespace orvessa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "common/workerthread.h"
 #include "dbc/dbcmodel.h"
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace orvessa {
@@ -109,8 +109,10 @@ public:
     Result<std::vector<std::optional<double>>> valuesAt(double seconds) const;
     // Every point of the signals in time order, as CSV under the header of
     // a live plot's export, seconds from the capture's first frame; handed
-    // to `write` in pieces, false from it stops the writing.
-    Status writeCsv(const std::function<bool(std::string_view)> &write) const;
+    // to `write` in pieces, false from it stops the writing; `rowsWritten`
+    // counts the rows handed over, for another thread to show.
+    Status writeCsv(const std::function<bool(std::string_view)> &write,
+                    std::atomic<uint64_t> *rowsWritten = nullptr) const;
 
 private:
     struct Series {
@@ -161,8 +163,8 @@ public:
 
     // Returns the build's number, which its onBuilt carries.
     uint64_t start(IndexSource source, std::vector<IndexedSignal> wanted);
-    void stop();
-    bool running() const { return m_thread.joinable() && !m_finished; }
+    void stop() { m_worker.stop(); }
+    bool running() const { return m_worker.running(); }
     // How far the build running or last run got: frames read of frames.
     uint64_t framesRead() const { return m_framesRead; }
     uint64_t framesTotal() const { return m_framesTotal; }
@@ -172,12 +174,11 @@ public:
     std::function<void(uint64_t build, const Result<std::shared_ptr<const SignalIndex>> &built)> onBuilt;
 
 private:
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_finished{false};
     std::atomic<uint64_t> m_framesRead{0};
     uint64_t m_framesTotal = 0;
     uint64_t m_builds = 0;
+    // Last, so its thread ends before the counters it writes go.
+    WorkerThread m_worker;
 };
 
 } // namespace orvessa

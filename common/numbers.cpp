@@ -131,4 +131,12 @@ std::optional<int64_t> strictWholeNumber(std::string_view text)
     return int64_t(rounded);
 }
 
+std::string groupedDigits(uint64_t n)
+{
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
 } // namespace orvessa

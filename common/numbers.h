@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvessa {
@@ -17,5 +18,8 @@ std::optional<double> strictReading(std::string_view text);
 // Strict reading rounded to a whole number, halves to the even one.
 // Fails where the strict reading fails or the value is out of range.
 std::optional<int64_t> strictWholeNumber(std::string_view text);
+
+// A count with a comma between each three digits: "10,000,000".
+std::string groupedDigits(uint64_t n);
 
 } // namespace orvessa

@@ -189,25 +189,6 @@ ColumnEnvelope traceEnvelope(const SignalTrace &trace, int64_t fromNs, int64_t t
     return e;
 }
 
-std::string tracesCsv(const std::vector<SignalTrace> &traces, int64_t originNs)
-{
-    std::string out = kSignalCsvHeader;
-    std::vector<size_t> next(traces.size(), 0);
-    for (;;) {
-        size_t pick = traces.size();
-        for (size_t k = 0; k < traces.size(); ++k)
-            if (next[k] < traces[k].tNs.size()
-                && (pick == traces.size() || traces[k].tNs[next[k]] < traces[pick].tNs[next[pick]]))
-                pick = k;
-        if (pick == traces.size())
-            return out;
-        const SignalTrace &trace = traces[pick];
-        const size_t i = next[pick]++;
-        appendSignalCsvRow(out, (trace.tNs[i] - originNs) / 1000, trace.sent, *trace.message, trace.dbcSignal(),
-                           trace.values[i]);
-    }
-}
-
 void appendSignalCsvRow(std::string &out, int64_t us, bool sent, const DbcMessage &message, const DbcSignal &signal,
                         double value)
 {

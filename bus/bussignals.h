@@ -40,10 +40,7 @@ struct SignalTrace {
 // of [fromNs, toNs]; from and to of the result are those times.
 ColumnEnvelope traceEnvelope(const SignalTrace &trace, int64_t fromNs, int64_t toNs, size_t columns);
 
-// The traces' points as CSV in time order under kSignalCsvHeader, seconds
-// counted from originNs.
-std::string tracesCsv(const std::vector<SignalTrace> &traces, int64_t originNs);
-
+// The header of a plot's CSV (see writeTracesCsv in bus/signalcsv.h).
 inline constexpr char kSignalCsvHeader[] = "seconds,dir,id,message,signal,value,unit\r\n";
 // One row of that CSV: a signal's value `us` microseconds after the origin.
 void appendSignalCsvRow(std::string &out, int64_t us, bool sent, const DbcMessage &message, const DbcSignal &signal,

@@ -70,6 +70,12 @@ void Program::connectSignals()
     signalPlot.setCapture(capture.store());
     QObject::connect(&signalPlot, &SignalPlot::indexNotice, &form1,
                      [this](const QString &notice) { notices.record(notice.toStdString()); });
+    QObject::connect(&signalPlot, &SignalPlot::csvNotice, &form1, [this](const QString &notice, bool news) {
+        if (news)
+            notices.record(notice.toStdString());
+        else
+            notices.show(notice.toStdString());
+    });
     QObject::connect(&signalPanel, &SignalPanel::loadNotice, &form1,
                      [this](const QString &notice) { notices.record(notice.toStdString()); });
     QObject::connect(&signalSend, &SignalSend::sendNotice, &form1,

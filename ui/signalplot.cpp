@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -19,6 +20,8 @@ namespace {
 
 // Five pictures a second: live to the eye, and cheap at the line rate.
 constexpr int kRedrawMs = 200;
+// How often a CSV export running tells how far it is.
+constexpr int kCsvProgressMs = 250;
 const QColor kColours[] = {QColor(0, 70, 200),  QColor(200, 0, 0),    QColor(0, 140, 0),  QColor(150, 0, 150),
                            QColor(230, 120, 0), QColor(0, 150, 150), QColor(120, 80, 0), QColor(90, 90, 200)};
 
@@ -81,11 +84,22 @@ void SignalPlot::connectControls()
     connect(m_pause, &QPushButton::clicked, this, &SignalPlot::onSignalPlotPauseClicked);
     connect(m_whole, &QPushButton::clicked, this, &SignalPlot::onSignalPlotWholeClicked);
     connect(m_csv, &QPushButton::clicked, this, &SignalPlot::onSignalPlotCsvClicked);
+    connectCsvExport();
     connect(m_png, &QPushButton::clicked, this, &SignalPlot::onSignalPlotPngClicked);
     connect(m_plot, &QCustomPlot::mouseMove, this, &SignalPlot::onPlotMouseMove);
     connect(m_plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &SignalPlot::onUserRange);
     m_tick.setInterval(kRedrawMs);
     connect(&m_tick, &QTimer::timeout, this, &SignalPlot::redraw);
+}
+
+void SignalPlot::connectCsvExport()
+{
+    m_csvTick.setInterval(kCsvProgressMs);
+    connect(&m_csvTick, &QTimer::timeout, this,
+            [this] { emit csvNotice(QString::fromStdString(signalCsvProgressNotice(m_csvJob.progress())), false); });
+    m_csvJob.onWritten = [this](const SignalCsvProgress &done, const Status &written) {
+        QMetaObject::invokeMethod(this, [this, done, written] { onCsvWritten(done, written); }, Qt::QueuedConnection);
+    };
 }
 
 void SignalPlot::open()
@@ -311,15 +325,27 @@ void SignalPlot::onSignalPlotWholeClicked()
     zoomTo(0.0, std::max(1e-3, double(newest - m_signals.originNs()) / 1e9));
 }
 
-bool SignalPlot::exportCsv(const QString &path) const
+bool SignalPlot::exportCsv(const QString &path)
 {
+    if (m_csvJob.running()) {
+        emit csvNotice(QString::fromStdString(signalCsvRefusal(m_csvJob.progress())), true);
+        return false;
+    }
     if (m_captureMode)
         return exportCaptureCsv(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const std::string text = tracesCsv(m_signals.traces(), m_signals.originNs());
-    return file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.flush();
+    // The traces go on growing and drop their older half when full while
+    // the file is written, so the thread writes a copy of their points.
+    m_csvJob.start(QFile::encodeName(path).toStdString(), copyTraces(m_signals.traces()), m_signals.originNs());
+    m_csvTick.start();
+    return true;
+}
+
+void SignalPlot::onCsvWritten(const SignalCsvProgress &done, const Status &written)
+{
+    m_csvTick.stop();
+    SignalCsvProgress shown = done;
+    shown.path = QFile::decodeName(QByteArray::fromStdString(done.path)).toStdString();
+    emit csvNotice(QString::fromStdString(signalCsvEndNotice(shown, written)), true);
 }
 
 bool SignalPlot::exportPng(const QString &path)
@@ -329,9 +355,14 @@ bool SignalPlot::exportPng(const QString &path)
 
 void SignalPlot::onSignalPlotCsvClicked()
 {
+    // Refused before asking for a file: only one export runs at a time.
+    if (m_csvJob.running()) {
+        emit csvNotice(QString::fromStdString(signalCsvRefusal(m_csvJob.progress())), true);
+        return;
+    }
     const QString path = QFileDialog::getSaveFileName(this, "Export the series", "signals.csv", "CSV (*.csv)");
-    if (!path.isEmpty() && !exportCsv(path))
-        m_cursorText->setText(QStringLiteral("%1 could not be written").arg(path));
+    if (!path.isEmpty())
+        exportCsv(path);
 }
 
 void SignalPlot::onSignalPlotPngClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bus/bussignals.h"
+#include "bus/signalcsv.h"
 #include "bus/signalindex.h"
 
 #include <QTimer>
@@ -53,8 +54,13 @@ public:
     // Each signal's value at a time, as the cursor reads it: "Speed 12.5 km/h".
     QString readingsAt(double seconds) const;
     PlotBase &plot() { return *m_plot; }
-    // The series as CSV, and the picture as PNG; false when the file cannot be written.
-    bool exportCsv(const QString &path) const;
+    // Starts writing the series as CSV on a thread of its own: every point
+    // the traces hold now, or in "Whole Capture" every point of the capture.
+    // False, saying why in csvNotice, while an export still runs (or before
+    // the capture's index is built). Its progress and end come as csvNotice.
+    bool exportCsv(const QString &path);
+    bool csvExportRunning() const { return m_csvJob.running(); }
+    // The picture as PNG; false when the file cannot be written.
     bool exportPng(const QString &path);
 
     // The capture "Whole Capture" draws; without one the button is off.
@@ -66,6 +72,9 @@ public:
 signals:
     // News for the Notice panel: the index built, and in how long, or why not.
     void indexNotice(const QString &text);
+    // News of the CSV export for the Notice panel: how far it is (news
+    // false), or how it ended or why a second one was refused (news true).
+    void csvNotice(const QString &text, bool news);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -77,6 +86,8 @@ private:
     void onSignalPlotPauseClicked();
     void onSignalPlotWholeClicked();
     void onSignalPlotCsvClicked();
+    void connectCsvExport();
+    void onCsvWritten(const SignalCsvProgress &done, const Status &written);
     void onSignalPlotPngClicked();
     void onPlotMouseMove(QMouseEvent *event);
     void onUserRange();
@@ -88,7 +99,7 @@ private:
     void showLive();
     void redrawCapture();
     QString captureReadingsAt(double seconds) const;
-    bool exportCaptureCsv(const QString &path) const;
+    bool exportCaptureCsv(const QString &path);
 
     const BusSignals &m_signals;
     QWidget *m_owner = nullptr;
@@ -123,6 +134,10 @@ private:
     const SignalIndex *m_captureDrawn = nullptr;
     std::pair<double, double> m_captureRange;
     QSize m_captureSize;
+
+    // The CSV export running, if any, and the tick that tells how far it is.
+    SignalCsvJob m_csvJob;
+    QTimer m_csvTick;
 };
 
 } // namespace orvessa

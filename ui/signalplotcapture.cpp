@@ -44,6 +44,8 @@ std::vector<std::string> indexKeys(const std::vector<SignalTrace> &traces)
 
 SignalPlot::~SignalPlot()
 {
+    // A CSV export running is let finish, so its file is whole.
+    m_csvJob.finish();
     // Its thread may still post its end to this window.
     m_indexJob.stop();
 }
@@ -227,17 +229,19 @@ QString SignalPlot::captureReadingsAt(double seconds) const
     return parts.join(QStringLiteral("   "));
 }
 
-bool SignalPlot::exportCaptureCsv(const QString &path) const
+bool SignalPlot::exportCaptureCsv(const QString &path)
 {
-    if (!m_index)
+    if (!m_index) {
+        emit csvNotice(QStringLiteral("CSV export: the whole capture's index is still being built; export again when "
+                                      "it is drawn"),
+                       true);
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const Status written = m_index->writeCsv([&file](std::string_view piece) {
-        return file.write(piece.data(), qint64(piece.size())) == qint64(piece.size());
-    });
-    return written.ok() && file.flush();
+    }
+    // The index holds the capture as it was read, so the thread reads the
+    // same frames whatever the capture takes or the window shows meanwhile.
+    m_csvJob.start(QFile::encodeName(path).toStdString(), m_index);
+    m_csvTick.start();
+    return true;
 }
 
 void SignalPlot::closeEvent(QCloseEvent *event)

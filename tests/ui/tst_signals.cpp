@@ -14,12 +14,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace orvessa;
 
@@ -47,6 +54,41 @@ QStringList childTexts(const SignalTreeModel &model, const QModelIndex &top, int
     return texts;
 }
 
+// What the plot told the Notice panel as news of its CSV export.
+QStringList csvNews(const QSignalSpy &notices)
+{
+    QStringList news;
+    for (const QList<QVariant> &notice : notices)
+        if (notice[1].toBool())
+            news << notice[0].toString();
+    return news;
+}
+
+// A plot's Temp trace of `points` frames a millisecond apart, and the CSV
+// its export must write, row for row.
+QByteArray traceTemp(BusSignals &decoded, int points)
+{
+    decoded.pick(false, *decoded.database().find(512, false), 0);
+    QByteArray csv = "seconds,dir,id,message,signal,value,unit\r\n";
+    for (int i = 0; i < points; ++i) {
+        decoded.lineReceived(QString::asprintf("t2002%02X00", i % 256).toStdString(), (1000 + i) * kMs);
+        csv += QString::asprintf("%d.%06d,Rx,0x200,Plain,Temp,%d,degC\r\n", i / 1000, i % 1000 * 1000,
+                                 i % 256 - 40)
+                   .toUtf8();
+    }
+    return csv;
+}
+
+// A pipe holds the export's thread at the file's opening until something
+// reads it: whatever the test does meanwhile happens while it runs.
+QString makePipe(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("pipe.csv");
+    if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("no pipe");
+    return path;
+}
+
 } // namespace
 
 class TstSignals : public QObject {
@@ -63,6 +105,10 @@ private slots:
     void periodicSendingByItsOwnTimer();
     void plotReadsValuesAtATimeAndExports();
     void plotDrawsTheWholeCapture();
+    void plotCsvIsWrittenOnItsOwnThread();
+    void plotEndingLetsItsCsvExportFinish();
+    void plotCsvFailureSaysWhy_data();
+    void plotCsvFailureSaysWhy();
 };
 
 void TstSignals::signalRows_data()
@@ -365,7 +411,9 @@ void TstSignals::plotReadsValuesAtATimeAndExports()
     QVERIFY(plot.paused());
     QCOMPARE(plot.shownFrom(), 0.4);
     QTemporaryDir dir;
+    QSignalSpy notices(&plot, &SignalPlot::csvNotice);
     QVERIFY(plot.exportCsv(dir.filePath("s.csv")));
+    QTRY_COMPARE(csvNews(notices), QStringList{"CSV export: 4 points written to " + dir.filePath("s.csv")});
     QFile csv(dir.filePath("s.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QCOMPARE(csv.readAll(), QByteArray("seconds,dir,id,message,signal,value,unit\r\n"
@@ -416,6 +464,7 @@ void TstSignals::plotDrawsTheWholeCapture()
     QCOMPARE(plot.readingsAt(last), QString("%1 s   Plain.Temp 159 degC").arg(last, 0, 'f', 3));
     QTemporaryDir dir;
     QVERIFY(plot.exportCsv(dir.filePath("c.csv")));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notice(), "CSV export: 200 points written to " + dir.filePath("c.csv"), kWait);
     QFile csv(dir.filePath("c.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = csv.readAll().split('\n');
@@ -428,6 +477,84 @@ void TstSignals::plotDrawsTheWholeCapture()
     QVERIFY(!plot.showingCapture());
     QVERIFY(!plot.paused());
     QVERIFY(plot.findChild<QPushButton *>("SignalPlotPause")->isEnabled());
+}
+
+// The export's thread writes the points the trace held at the click: the
+// click returns while the thread waits at the file, the trace goes on
+// growing, a second export is refused and says so.
+void TstSignals::plotCsvIsWrittenOnItsOwnThread()
+{
+    DbcDatabase database;
+    database.addBytes(kDbc, "test.dbc");
+    BusSignals decoded(database);
+    const QByteArray expected = traceTemp(decoded, 30000);
+    SignalPlot plot(decoded);
+    QSignalSpy notices(&plot, &SignalPlot::csvNotice);
+    QTemporaryDir dir;
+    const QString pipe = makePipe(dir);
+    QVERIFY(plot.exportCsv(pipe));
+    QVERIFY(plot.csvExportRunning());
+    decoded.lineReceived("t2002FF00", 40000 * kMs);
+    QVERIFY(!plot.exportCsv(dir.filePath("second.csv")));
+    QCOMPARE(csvNews(notices), QStringList{"CSV export still running to pipe.csv: 0 % (0 of 30,000 points); "
+                                           "export again when it is done"});
+    QFile reader(pipe);
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+    QCOMPARE(reader.readAll(), expected);
+    QTRY_COMPARE(csvNews(notices).size(), 2);
+    QCOMPARE(csvNews(notices)[1], "CSV export: 30,000 points written to " + pipe);
+    QVERIFY(!plot.csvExportRunning());
+    QVERIFY(!QFile::exists(dir.filePath("second.csv")));
+}
+
+// The plot ends, as with the program, while its export still runs: the end
+// waits for the export, so the file is whole.
+void TstSignals::plotEndingLetsItsCsvExportFinish()
+{
+    DbcDatabase database;
+    database.addBytes(kDbc, "test.dbc");
+    BusSignals decoded(database);
+    const QByteArray expected = traceTemp(decoded, 30000);
+    auto plot = std::make_unique<SignalPlot>(decoded);
+    QTemporaryDir dir;
+    const QString pipe = makePipe(dir);
+    QVERIFY(plot->exportCsv(pipe));
+    QByteArray piped;
+    std::thread reader([&] {
+        std::ifstream in(QFile::encodeName(pipe).toStdString(), std::ios::binary);
+        piped = QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+    });
+    plot.reset();
+    reader.join();
+    QCOMPARE(piped, expected);
+}
+
+void TstSignals::plotCsvFailureSaysWhy_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("folder missing") << "missing/s.csv"
+                                    << "No such file or directory";
+    QTest::newRow("device full") << "/dev/full"
+                                 << "No space left on device";
+}
+
+void TstSignals::plotCsvFailureSaysWhy()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, why);
+    if (path.startsWith('/') && !QFile::exists(path))
+        QSKIP("no such device here");
+    DbcDatabase database;
+    database.addBytes(kDbc, "test.dbc");
+    BusSignals decoded(database);
+    traceTemp(decoded, 4);
+    SignalPlot plot(decoded);
+    QSignalSpy notices(&plot, &SignalPlot::csvNotice);
+    QTemporaryDir dir;
+    const QString file = path.startsWith('/') ? path : dir.filePath(path);
+    QVERIFY(plot.exportCsv(file));
+    QTRY_COMPARE(csvNews(notices), QStringList{"CSV export to " + file + " failed: " + why});
 }
 
 QTEST_MAIN(TstSignals)

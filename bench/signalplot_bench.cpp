@@ -10,7 +10,12 @@
 // --quiet-days N puts N quiet days between the capture's two halves, so
 // its slices are wide where the frames are.
 //
-//   signalplot_bench [--capture [--quiet-days N]] [--points N] [--zooms N]
+// With --csv, instead of the zooms, "Export CSV…" of every point (of the
+// live trace, or with --capture of the whole capture) into a temporary
+// file: the longest the window's thread stood still meanwhile, the click
+// itself included, as a timer ticking every millisecond sees it.
+//
+//   signalplot_bench [--capture [--quiet-days N]] [--points N] [--zooms N] [--csv]
 #include "bus/bussignals.h"
 #include "capture/capturestore.h"
 #include "ui/plotbase.h"
@@ -18,8 +23,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +58,43 @@ void makeWide(SignalPlot &plot)
     }
 }
 
-int captureMode(BusSignals &decoded, size_t points, int zooms, int quietDays)
+// Exports the plot's CSV and prints the longest pause of the window's thread.
+int csvPauses(SignalPlot &plot, size_t points)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("signals.csv");
+    QEventLoop loop;
+    QString end;
+    QObject::connect(&plot, &SignalPlot::csvNotice, &loop, [&](const QString &text, bool news) {
+        if (news) {
+            end = text;
+            loop.quit();
+        }
+    });
+    QElapsedTimer since;
+    double longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+        since.start();
+    });
+    QElapsedTimer whole;
+    whole.start();
+    plot.exportCsv(path);
+    const double clickMs = double(whole.nsecsElapsed()) / 1e6;
+    since.start();
+    tick.start();
+    loop.exec();
+    const double writtenMs = double(whole.nsecsElapsed()) / 1e6;
+    std::printf("%s (%.0f MB)\n", qPrintable(end), double(QFileInfo(path).size()) / 1e6);
+    std::printf("csv-points: %zu written-ms: %.0f click-ms: %.1f longest-pause-ms: %.1f\n", points, writtenMs,
+                clickMs, std::max(clickMs, longest));
+    return 0;
+}
+
+int captureMode(BusSignals &decoded, size_t points, int zooms, int quietDays, bool csv)
 {
     QTemporaryDir folder;
     CaptureStore store{SpillSpace(folder.path())};
@@ -88,6 +132,8 @@ int captureMode(BusSignals &decoded, size_t points, int zooms, int quietDays)
     area.setMargins(margins);
     std::printf("%s (%zu slices of %lld us)\n", qPrintable(notice), index.sliceCount(),
                 static_cast<long long>(index.sliceUs()));
+    if (csv)
+        return csvPauses(plot, points);
     const double whole = index.seconds();
     const double deepest = 0.002;
     double longest = 0, total = 0;
@@ -119,6 +165,7 @@ int main(int argc, char *argv[])
     int zooms = 40;
     bool capture = false;
     int quietDays = 0;
+    bool csv = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--points") == 0 && i + 1 < argc)
             points = std::strtoull(argv[++i], nullptr, 10);
@@ -128,6 +175,8 @@ int main(int argc, char *argv[])
             capture = true;
         else if (std::strcmp(argv[i], "--quiet-days") == 0 && i + 1 < argc)
             quietDays = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--csv") == 0)
+            csv = true;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -136,7 +185,7 @@ int main(int argc, char *argv[])
     BusSignals decoded(database);
     decoded.pick(false, *database.find(256, false), 0);
     if (capture)
-        return captureMode(decoded, points, zooms, quietDays);
+        return captureMode(decoded, points, zooms, quietDays, csv);
     QElapsedTimer build;
     build.start();
     char line[16];
@@ -160,6 +209,8 @@ int main(int argc, char *argv[])
         QApplication::processEvents();
         plot.plot().replot(QCustomPlot::rpImmediateRefresh);
     }
+    if (csv)
+        return csvPauses(plot, points);
     const double whole = double(points) / 1000.0;
     double longest = 0, total = 0;
     QElapsedTimer timer;

@@ -328,7 +328,7 @@ void SignalPlot::onSignalPlotWholeClicked()
 bool SignalPlot::exportCsv(const QString &path)
 {
     if (m_csvJob.running()) {
-        emit csvNotice(QString::fromStdString(signalCsvRefusal(m_csvJob.progress())), true);
+        emit csvNotice(QString::fromStdString(signalCsvRefusal(m_csvJob.progress())), false);
         return false;
     }
     if (m_captureMode)
@@ -342,10 +342,10 @@ bool SignalPlot::exportCsv(const QString &path)
 
 void SignalPlot::onCsvWritten(const SignalCsvProgress &done, const Status &written)
 {
-    m_csvTick.stop();
-    SignalCsvProgress shown = done;
-    shown.path = QFile::decodeName(QByteArray::fromStdString(done.path)).toStdString();
-    emit csvNotice(QString::fromStdString(signalCsvEndNotice(shown, written)), true);
+    // Another export may have started since this one's thread ended.
+    if (!m_csvJob.running())
+        m_csvTick.stop();
+    emit csvNotice(QString::fromStdString(signalCsvEndNotice(done, written)), true);
 }
 
 bool SignalPlot::exportPng(const QString &path)
@@ -357,7 +357,7 @@ void SignalPlot::onSignalPlotCsvClicked()
 {
     // Refused before asking for a file: only one export runs at a time.
     if (m_csvJob.running()) {
-        emit csvNotice(QString::fromStdString(signalCsvRefusal(m_csvJob.progress())), true);
+        emit csvNotice(QString::fromStdString(signalCsvRefusal(m_csvJob.progress())), false);
         return;
     }
     const QString path = QFileDialog::getSaveFileName(this, "Export the series", "signals.csv", "CSV (*.csv)");

@@ -72,8 +72,8 @@ public:
 signals:
     // News for the Notice panel: the index built, and in how long, or why not.
     void indexNotice(const QString &text);
-    // News of the CSV export for the Notice panel: how far it is (news
-    // false), or how it ended or why a second one was refused (news true).
+    // The CSV export for the Notice panel: how far it is or why a second
+    // one is refused (news false), or how it ended (news true).
     void csvNotice(const QString &text, bool news);
 
 protected:

@@ -234,7 +234,7 @@ bool SignalPlot::exportCaptureCsv(const QString &path)
     if (!m_index) {
         emit csvNotice(QStringLiteral("CSV export: the whole capture's index is still being built; export again when "
                                       "it is drawn"),
-                       true);
+                       false);
         return false;
     }
     // The index holds the capture as it was read, so the thread reads the

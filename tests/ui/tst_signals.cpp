@@ -496,13 +496,12 @@ void TstSignals::plotCsvIsWrittenOnItsOwnThread()
     QVERIFY(plot.csvExportRunning());
     decoded.lineReceived("t2002FF00", 40000 * kMs);
     QVERIFY(!plot.exportCsv(dir.filePath("second.csv")));
-    QCOMPARE(csvNews(notices), QStringList{"CSV export still running to pipe.csv: 0 % (0 of 30,000 points); "
-                                           "export again when it is done"});
+    QCOMPARE(notices.last()[0].toString(), "CSV export still running to pipe.csv: 0 % (0 of 30,000 points); "
+                                           "export again when it is done");
     QFile reader(pipe);
     QVERIFY(reader.open(QIODevice::ReadOnly));
     QCOMPARE(reader.readAll(), expected);
-    QTRY_COMPARE(csvNews(notices).size(), 2);
-    QCOMPARE(csvNews(notices)[1], "CSV export: 30,000 points written to " + pipe);
+    QTRY_COMPARE(csvNews(notices), QStringList{"CSV export: 30,000 points written to " + pipe});
     QVERIFY(!plot.csvExportRunning());
     QVERIFY(!QFile::exists(dir.filePath("second.csv")));
 }

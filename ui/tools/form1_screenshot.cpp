@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -208,5 +209,18 @@ int main(int argc, char *argv[])
     while (!program.signalPlot.captureIndex() && building.elapsed() < 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     QApplication::processEvents();
-    return save(program.signalPlot, out.filePath("signalplot-capture.png")) ? 0 : 1;
+    if (!save(program.signalPlot, out.filePath("signalplot-capture.png")))
+        return 1;
+
+    // Its CSV exported: the Notice panel tells how many points went where.
+    QTemporaryDir csvFolder;
+    bool exported = false;
+    QObject::connect(&program.signalPlot, &orvessa::SignalPlot::csvNotice,
+                     [&](const QString &, bool news) { exported = exported || news; });
+    program.signalPlot.exportCsv(csvFolder.filePath("signals.csv"));
+    building.restart();
+    while (!exported && building.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QApplication::processEvents();
+    return save(form1, out.filePath("form1-csvexport.png")) ? 0 : 1;
 }

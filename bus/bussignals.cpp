@@ -66,13 +66,12 @@ void BusSignals::take(std::string_view line, bool sent, int64_t nowNs)
     entry.lastNs = nowNs;
     for (const size_t t : entry.traces) {
         SignalTrace &trace = m_traces[t];
-        for (const SignalReading &r : entry.readings.latest()) {
-            if (r.signal != trace.signal || !r.present)
-                continue;
-            if (trace.values.size() >= kMaxTracePoints)
-                trace.dropFront(kMaxTracePoints / 2);
-            trace.add(nowNs, r.value);
-        }
+        const std::optional<double> value = entry.readings.latestValue(trace.signal);
+        if (!value)
+            continue;
+        if (trace.values.size() >= kMaxTracePoints)
+            trace.dropFront(kMaxTracePoints / 2);
+        trace.add(nowNs, *value);
     }
 }
 

@@ -57,11 +57,16 @@ void BusStats::bytesReceived(size_t count)
 
 void BusStats::lineReceived(std::string_view line, int64_t nowNs)
 {
+    lineReceived(readFrameLine(line), nowNs);
+}
+
+void BusStats::lineReceived(const LineReading &reading, int64_t nowNs)
+{
     if (m_pendingBytes) {
         m_totals.byteRate.add(nowNs, m_pendingBytes);
         m_pendingBytes = 0;
     }
-    const std::optional<BusFrame> frame = readBusFrame(line);
+    const std::optional<BusFrame> frame = busFrameOf(reading);
     if (!frame) {
         ++m_totals.noFrames;
         m_totals.noFrameRate.add(nowNs);
@@ -85,10 +90,15 @@ void BusStats::lineReceived(std::string_view line, int64_t nowNs)
 
 void BusStats::lineSent(std::string_view line, int64_t nowNs)
 {
+    lineSent(line, readFrameLine(line), nowNs);
+}
+
+void BusStats::lineSent(std::string_view line, const LineReading &reading, int64_t nowNs)
+{
     const uint32_t wire = uint32_t(line.size() + 1);
     m_totals.sentBytes += wire;
     m_totals.sentByteRate.add(nowNs, wire);
-    const std::optional<BusFrame> frame = readBusFrame(line);
+    const std::optional<BusFrame> frame = busFrameOf(reading);
     if (!frame)
         return;
     ++m_totals.sentFrames;

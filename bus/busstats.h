@@ -83,6 +83,10 @@ public:
     void bytesReceived(size_t count);
     void lineReceived(std::string_view line, int64_t nowNs);
     void lineSent(std::string_view line, int64_t nowNs);
+    // The same for a line the frame rule has read already, so that the
+    // views beside the statistics need not read it again.
+    void lineReceived(const LineReading &reading, int64_t nowNs);
+    void lineSent(std::string_view line, const LineReading &reading, int64_t nowNs);
     void sendRefused() { ++m_totals.refused; }
     // The periods DBC files give, by messageKey (identifier, bit 31 for an
     // extended one); rows made before and after take them.

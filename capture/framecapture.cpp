@@ -22,18 +22,27 @@ void FrameCapture::portOpened(int64_t wallUs)
 
 void FrameCapture::lineReceived(std::string_view line, int64_t counterNow)
 {
-    take(line, counterNow, Direction::Rx);
+    lineReceived(readFrameLine(line), counterNow);
 }
 
 void FrameCapture::lineSent(std::string_view line)
 {
-    const Result<int64_t> read = m_clock.read();
-    take(line, read.ok() ? read.value() : m_originCounter, Direction::Tx);
+    lineSent(readFrameLine(line));
 }
 
-void FrameCapture::take(std::string_view line, int64_t counter, Direction dir)
+void FrameCapture::lineReceived(const LineReading &reading, int64_t counterNow)
 {
-    const LineReading reading = readFrameLine(line);
+    take(reading, counterNow, Direction::Rx);
+}
+
+void FrameCapture::lineSent(const LineReading &reading)
+{
+    const Result<int64_t> read = m_clock.read();
+    take(reading, read.ok() ? read.value() : m_originCounter, Direction::Tx);
+}
+
+void FrameCapture::take(const LineReading &reading, int64_t counter, Direction dir)
+{
     if (reading.verdict == LineVerdict::NoFrame)
         return;
     CapturedFrame captured;

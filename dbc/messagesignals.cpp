@@ -24,7 +24,7 @@ bool followsRaw(const DbcSignal &s)
 
 } // namespace
 
-MessageSignals::MessageSignals(const DbcMessage &message) : m_message(&message)
+MessageSignals::MessageSignals(const DbcMessage &message) : m_message(&message), m_multiplexed(message.multiplexed)
 {
     m_slots.resize(message.signalList.size());
     m_seen.resize(message.signalList.size());
@@ -60,7 +60,7 @@ void MessageSignals::update(const uint8_t *data, size_t length, SignalDecoder &d
 {
     ++m_frames;
     m_hasFrame = true;
-    if (m_message->multiplexed) {
+    if (m_multiplexed) {
         updateDecoded(data, length, decoder);
         return;
     }
@@ -151,7 +151,7 @@ std::optional<double> MessageSignals::latestValue(size_t signal) const
 {
     if (!m_hasFrame || signal >= m_slots.size())
         return std::nullopt;
-    if (m_message->multiplexed || !m_latestStale) {
+    if (m_multiplexed || !m_latestStale) {
         for (const SignalReading &r : latest())
             if (r.signal == signal)
                 return r.present ? std::optional<double>(r.value) : std::nullopt;

@@ -69,6 +69,8 @@ private:
     double rawValue(size_t signal, int64_t key) const;
 
     const DbcMessage *m_message;
+    // The message's own, kept here so that a frame reads nothing of the message.
+    bool m_multiplexed;
     std::vector<Slot> m_slots;
     std::vector<uint8_t> m_seen; // for decoded slots
     // The latest frame's bytes, for its readings; a longer frame is decoded at once.

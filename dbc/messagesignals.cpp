@@ -28,11 +28,15 @@ MessageSignals::MessageSignals(const DbcMessage &message) : m_message(&message),
 {
     m_slots.resize(message.signalList.size());
     m_seen.resize(message.signalList.size());
+    m_byteSignalsKnown = m_slots.size() <= 64;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const DbcSignal &s = message.signalList[i];
         Slot &slot = m_slots[i];
         slot.byteEnd = uint8_t(std::min<int>(s.placement.byteEnd, 0xFF));
         slot.isSigned = s.isSigned;
+        if (i < 64)
+            for (size_t b = s.placement.firstByte; b < s.placement.byteEnd && b < m_signalsOfByte.size(); ++b)
+                m_signalsOfByte[b] |= uint64_t(1) << i;
         if (message.multiplexed || !followsRaw(s))
             continue;
         slot.kind = s.order == ByteOrder::Intel ? kRawIntel : kRawMotorola;
@@ -73,36 +77,51 @@ void MessageSignals::update(const uint8_t *data, size_t length, SignalDecoder &d
     for (int i = 0; i < 8; ++i)
         big = big << 8 | bytes[i];
     const uint64_t words[2] = {little, big};
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        Slot &slot = m_slots[i];
-        if (slot.byteEnd > length)
-            continue;
-        if (slot.kind != kDecoded) {
-            const uint64_t bits = (words[slot.kind] >> slot.shift) & (~uint64_t(0) >> slot.cut);
-            const int64_t key = slot.isSigned ? int64_t(bits << slot.extend) >> slot.extend : int64_t(bits ^ kTopBit);
-            slot.low.key = std::min(slot.low.key, key);
-            slot.high.key = std::max(slot.high.key, key);
-            continue;
-        }
-        const DbcSignal &s = m_message->signalList[i];
-        const double value = physicalValue(s, rawFromBits(s, extractBits(s, data, length)));
-        if (std::isnan(value))
-            continue;
-        if (!m_seen[i]) {
-            m_seen[i] = 1;
-            slot.low.value = slot.high.value = value;
-        } else {
-            slot.low.value = std::min(slot.low.value, value);
-            slot.high.value = std::max(slot.high.value, value);
-        }
+    if (m_dataKept && length == m_length && m_byteSignalsKnown) {
+        // A signal whose bytes are those of the last frame can change no extreme.
+        uint64_t changed = 0;
+        for (size_t b = 0; b < length; ++b)
+            if (data[b] != m_data[b])
+                changed |= m_signalsOfByte[b];
+        for (; changed; changed &= changed - 1)
+            count(size_t(__builtin_ctzll(changed)), words, data, length);
+    } else {
+        for (size_t i = 0; i < m_slots.size(); ++i)
+            count(i, words, data, length);
     }
-    if (length <= m_data.size()) {
+    m_dataKept = length <= m_data.size();
+    if (m_dataKept) {
         std::memcpy(m_data.data(), data, length);
         m_length = length;
         m_latestStale = true;
     } else {
         decoder.decode(*m_message, data, length, m_latest);
         m_latestStale = false;
+    }
+}
+
+void MessageSignals::count(size_t i, const uint64_t words[2], const uint8_t *data, size_t length)
+{
+    Slot &slot = m_slots[i];
+    if (slot.byteEnd > length)
+        return;
+    if (slot.kind != kDecoded) {
+        const uint64_t bits = (words[slot.kind] >> slot.shift) & (~uint64_t(0) >> slot.cut);
+        const int64_t key = slot.isSigned ? int64_t(bits << slot.extend) >> slot.extend : int64_t(bits ^ kTopBit);
+        slot.low.key = std::min(slot.low.key, key);
+        slot.high.key = std::max(slot.high.key, key);
+        return;
+    }
+    const DbcSignal &s = m_message->signalList[i];
+    const double value = physicalValue(s, rawFromBits(s, extractBits(s, data, length)));
+    if (std::isnan(value))
+        return;
+    if (!m_seen[i]) {
+        m_seen[i] = 1;
+        slot.low.value = slot.high.value = value;
+    } else {
+        slot.low.value = std::min(slot.low.value, value);
+        slot.high.value = std::max(slot.high.value, value);
     }
 }
 
@@ -131,6 +150,7 @@ void MessageSignals::reset()
     m_latest.clear();
     m_latestStale = false;
     m_hasFrame = false;
+    m_dataKept = false;
     m_length = 0;
     clearExtremes();
     m_frames = 0;

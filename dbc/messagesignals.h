@@ -16,13 +16,15 @@ namespace orvessa {
 // greatest physical value seen since the last reset. Every frame counts
 // towards those, not only the ones a screen tick shows.
 //
-// A frame costs a shift, a mask and two comparisons a signal: the plan of
-// where each signal lies is packed at construction, the extremes of a plain
-// integer signal are kept as raw values (its physical value rises or falls
-// with the raw one, so the raw extremes give the physical ones exactly), and
-// the latest frame's readings are decoded only when asked for. Multiplexed
-// messages, and signals whose value does not follow the raw one that simply,
-// are decoded in full at every frame.
+// A frame costs a shift, a mask and two comparisons for each signal whose
+// bytes changed since the last frame (one whose bits stay can change no
+// extreme): the plan of where each signal lies is packed at construction,
+// the extremes of a plain integer signal are kept as raw values (its
+// physical value rises or falls with the raw one, so the raw extremes give
+// the physical ones exactly), and the latest frame's readings are decoded
+// only when asked for. Multiplexed messages are decoded in full at every
+// frame, and signals whose value does not follow the raw one that simply
+// are worked out in full whenever their bytes change.
 class MessageSignals {
 public:
     explicit MessageSignals(const DbcMessage &message);
@@ -65,6 +67,8 @@ private:
     };
 
     void clearExtremes();
+    // Counts signal i of a frame whose first 8 bytes are the words, little- and big-endian.
+    void count(size_t i, const uint64_t words[2], const uint8_t *data, size_t length);
     void updateDecoded(const uint8_t *data, size_t length, SignalDecoder &decoder);
     double rawValue(size_t signal, int64_t key) const;
 
@@ -73,9 +77,15 @@ private:
     bool m_multiplexed;
     std::vector<Slot> m_slots;
     std::vector<uint8_t> m_seen; // for decoded slots
-    // The latest frame's bytes, for its readings; a longer frame is decoded at once.
+    // The signals each of the first 8 bytes holds a bit of, as bits by
+    // signal index; known where the message has at most 64 signals.
+    std::array<uint64_t, 8> m_signalsOfByte{};
+    bool m_byteSignalsKnown = false;
+    // The latest frame's bytes, for its readings and to tell which signals
+    // the next frame changes; a longer frame is decoded at once.
     std::array<uint8_t, 8> m_data{};
     size_t m_length = 0;
+    bool m_dataKept = false;
     bool m_hasFrame = false;
     mutable bool m_latestStale = false;
     mutable std::vector<SignalReading> m_latest;

@@ -187,13 +187,20 @@ void TestMessageSignals::extremesAsEveryFrameDecoded()
     std::vector<double> low(count), high(count);
     std::vector<bool> seen(count);
     std::mt19937 random(7);
+    uint8_t data[8] = {};
     for (int frame = 0; frame < 3000; ++frame) {
-        uint8_t data[8];
-        for (uint8_t &b : data)
-            b = uint8_t(random());
+        // Mostly one byte or one bit changed from the last frame, as on a
+        // bus; now and then all bytes anew.
+        if (frame % 4 == 0)
+            for (uint8_t &b : data)
+                b = uint8_t(random());
+        else if (frame % 4 == 1)
+            data[random() % 8] = uint8_t(random());
+        else
+            data[random() % 8] ^= uint8_t(1u << (random() % 8));
         // Runs of a few values, the extreme bit patterns, and short frames now and then.
-        if (frame % 5 == 0)
-            std::memset(data, frame % 10 == 0 ? 0xFF : 0x00, sizeof data);
+        if (frame % 25 == 0)
+            std::memset(data, frame % 50 == 0 ? 0xFF : 0x00, sizeof data);
         if (frame % 7 == 0)
             data[frame % 8] ^= 0x80;
         const size_t length = frame % 11 == 0 ? size_t(random() % 8) : 8;

@@ -9,6 +9,8 @@ FrameCapture::FrameCapture(CounterClock &clock, const ElapsedStamp &stamp, const
 {
     if (const int64_t f = m_clock.frequency(); f > 0)
         m_frequency = f;
+    if (m_frequency % 1'000'000 == 0)
+        m_countsPerUs = m_frequency / 1'000'000;
 }
 
 void FrameCapture::portOpened(int64_t wallUs)
@@ -49,7 +51,9 @@ void FrameCapture::take(const LineReading &reading, int64_t counter, Direction d
     static_cast<LineFrame &>(captured.frame) = reading.frame;
     if (reading.verdict == LineVerdict::ShortData)
         captured.frame = FrameRecord{};
-    const __int128 elapsed = __int128(counter - m_originCounter) * 1'000'000 / m_frequency;
+    // A counter of whole counts a microsecond divides without the wide product, to the same result.
+    const int64_t ticks = counter - m_originCounter;
+    const int64_t elapsed = m_countsPerUs ? ticks / m_countsPerUs : int64_t(__int128(ticks) * 1'000'000 / m_frequency);
     captured.frame.timeUs = m_originWallUs + int64_t(elapsed);
     captured.frame.dir = dir;
     captured.verdict = reading.verdict;

@@ -40,6 +40,7 @@ private:
     CounterClock &m_clock;
     const ElapsedStamp &m_stamp;
     int64_t m_frequency = 1'000'000;
+    int64_t m_countsPerUs = 0; // where the frequency is a whole number of counts a microsecond
     CaptureStore m_store;
     CaptureRecording *m_recording = nullptr;
     int64_t m_originWallUs = 0;

@@ -1,9 +1,11 @@
 // Decodes random frames of a DBC of 100 messages with 20 signals each and
 // prints the frames decoded a second, the best of a few passes; before
-// that, what writing their signals as CSV rows costs.
+// that, what keeping every signal's extremes and writing the signals as CSV
+// rows cost.
 //
 //   dbc_bench [--frames N] [--passes P]
 #include "dbc/dbcdatabase.h"
+#include "dbc/messagesignals.h"
 #include "dbc/signalcodec.h"
 #include "dbc/signalcsv.h"
 
@@ -118,6 +120,30 @@ int main(int argc, char **argv)
         best = std::max(best, rate);
     }
     std::printf("checksum %.1f\n", checksum);
+
+    // What the overview keeps of the same frames: the extremes of every
+    // signal of every frame. Every byte of these frames is random, so no
+    // signal is left out as unchanged.
+    {
+        std::vector<MessageSignals> kept;
+        std::vector<int> keptOf(0x100 + kMessages, -1);
+        for (int m = 0; m < kMessages; ++m)
+            if (const DbcMessage *message = db.find(uint32_t(0x100 + m), false)) {
+                keptOf[size_t(0x100 + m)] = int(kept.size());
+                kept.emplace_back(*message);
+            }
+        const auto start = std::chrono::steady_clock::now();
+        for (long i = 0; i < frames; ++i) {
+            const Frame &f = traffic[size_t(i) & (traffic.size() - 1)];
+            if (const int k = keptOf[f.id]; k >= 0)
+                kept[size_t(k)].update(f.data, f.dlc, decoder);
+        }
+        const double rate = double(frames) / seconds(start);
+        double sum = 0;
+        for (const MessageSignals &k : kept)
+            sum += k.seen(0) ? k.maximum(0) : 0;
+        std::printf("signal extremes: %.0f frames/s (sum %.1f)\n", rate, sum);
+    }
 
     // The signals export over the same frames, written to memory.
     SignalCsvWriter writer(db);

@@ -6,7 +6,11 @@ namespace orvessa {
 
 std::optional<BusFrame> readBusFrame(std::string_view line)
 {
-    const LineReading reading = readFrameLine(line);
+    return busFrameOf(readFrameLine(line));
+}
+
+std::optional<BusFrame> busFrameOf(const LineReading &reading)
+{
     if (!isFrame(reading.verdict))
         return std::nullopt;
     const LineFrame &read = reading.frame;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/framerule.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -25,5 +27,7 @@ struct BusFrame {
 // carries 8 bytes). Whatever follows is not looked at. Nothing for any
 // other line.
 std::optional<BusFrame> readBusFrame(std::string_view line);
+// The same for a line the frame rule has read already.
+std::optional<BusFrame> busFrameOf(const LineReading &reading);
 
 } // namespace orvessa

@@ -26,6 +26,7 @@ void BusSignals::restart()
 {
     m_entries.clear();
     m_entryOf.clear();
+    m_standardEntries.fill(0);
     // Traces lose their points, but a picked signal stays picked.
     for (SignalTrace &trace : m_traces)
         trace.clear();
@@ -33,21 +34,46 @@ void BusSignals::restart()
     ++m_generation;
 }
 
-void BusSignals::take(std::string_view line, bool sent, int64_t nowNs)
+void BusSignals::take(const LineReading &reading, bool sent, int64_t nowNs)
 {
-    if (m_database.messageCount() == 0)
+    if (m_database.messageCount() == 0 || !isFrame(reading.verdict) || reading.frame.remote)
         return;
-    const std::optional<BusFrame> frame = readBusFrame(line);
-    if (!frame || frame->remote)
+    const LineFrame &frame = reading.frame;
+    Entry *const found = entryFor(frame, sent, nowNs);
+    if (!found)
         return;
-    const DbcMessage *message = m_database.find(frame->id, frame->extended);
+    Entry &entry = *found;
+    if (entry.size != frame.dlc || entry.data != frame.data) {
+        entry.readings.update(frame.data.data(), frame.dlc, m_decoder);
+        entry.size = frame.dlc;
+        entry.data = frame.data;
+    }
+    ++entry.frames;
+    entry.lastNs = nowNs;
+    for (const size_t t : entry.traces) {
+        SignalTrace &trace = m_traces[t];
+        const std::optional<double> value = entry.readings.latestValue(trace.signal);
+        if (!value)
+            continue;
+        if (trace.values.size() >= kMaxTracePoints)
+            trace.dropFront(kMaxTracePoints / 2);
+        trace.add(nowNs, *value);
+    }
+}
+
+BusSignals::Entry *BusSignals::entryFor(const LineFrame &frame, bool sent, int64_t nowNs)
+{
+    uint32_t *const standard = frame.extended ? nullptr : &m_standardEntries[(sent ? kStandardIds : 0) + frame.id];
+    if (standard && *standard)
+        return m_entries[*standard - 1].get();
+    const DbcMessage *message = m_database.find(frame.id, frame.extended);
     if (!message)
-        return;
+        return nullptr;
     if (!m_started) {
         m_started = true;
         m_originNs = nowNs;
     }
-    const uint32_t key = messageKey(frame->id, frame->extended) | (sent ? kSentBit : 0u);
+    const uint32_t key = messageKey(frame.id, frame.extended) | (sent ? kSentBit : 0u);
     auto [at, made] = m_entryOf.try_emplace(key, uint32_t(m_entries.size()));
     if (made) {
         m_entries.push_back(std::make_unique<Entry>(Entry{sent, MessageSignals(*message), 0, {}, 0, {}, 0xFF}));
@@ -56,24 +82,9 @@ void BusSignals::take(std::string_view line, bool sent, int64_t nowNs)
             if (m_traces[t].message == message && m_traces[t].sent == sent)
                 m_entries.back()->traces.push_back(t);
     }
-    Entry &entry = *m_entries[at->second];
-    if (entry.size != frame->size || entry.data != frame->data) {
-        entry.readings.update(frame->data.data(), frame->size, m_decoder);
-        entry.size = frame->size;
-        entry.data = frame->data;
-    }
-    ++entry.frames;
-    entry.lastNs = nowNs;
-    for (const size_t t : entry.traces) {
-        SignalTrace &trace = m_traces[t];
-        for (const SignalReading &r : entry.readings.latest()) {
-            if (r.signal != trace.signal || !r.present)
-                continue;
-            if (trace.values.size() >= kMaxTracePoints)
-                trace.dropFront(kMaxTracePoints / 2);
-            trace.add(nowNs, r.value);
-        }
-    }
+    if (standard)
+        *standard = at->second + 1;
+    return m_entries[at->second].get();
 }
 
 std::unordered_map<uint32_t, int64_t> BusSignals::cycleTimes() const

@@ -65,8 +65,11 @@ public:
     void restart();
 
     // A line received or sent, as the overview's statistics take it.
-    void lineReceived(std::string_view line, int64_t nowNs) { take(line, false, nowNs); }
-    void lineSent(std::string_view line, int64_t nowNs) { take(line, true, nowNs); }
+    void lineReceived(std::string_view line, int64_t nowNs) { take(readFrameLine(line), false, nowNs); }
+    void lineSent(std::string_view line, int64_t nowNs) { take(readFrameLine(line), true, nowNs); }
+    // The same for a line the frame rule has read already.
+    void lineReceived(const LineReading &reading, int64_t nowNs) { take(reading, false, nowNs); }
+    void lineSent(const LineReading &reading, int64_t nowNs) { take(reading, true, nowNs); }
 
     // One per direction and message seen since the restart, in the order first seen.
     struct Entry {
@@ -98,13 +101,20 @@ public:
     int64_t originNs() const { return m_originNs; }
 
 private:
-    void take(std::string_view line, bool sent, int64_t nowNs);
+    void take(const LineReading &reading, bool sent, int64_t nowNs);
     int traceOf(size_t entry, uint16_t signal) const;
+    // The entry of a frame's direction and message, made at its first frame;
+    // nullptr for a message the files do not describe.
+    Entry *entryFor(const LineFrame &frame, bool sent, int64_t nowNs);
 
     const DbcDatabase &m_database;
     SignalDecoder m_decoder;
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::unordered_map<uint32_t, uint32_t> m_entryOf; // messageKey, bit 30 for sent -> entry index
+    // The same for standard identifiers as a table, received ones first:
+    // entry index + 1, 0 until the first frame.
+    static constexpr size_t kStandardIds = size_t(kMaxStandardId) + 1;
+    std::array<uint32_t, 2 * kStandardIds> m_standardEntries{};
     std::vector<SignalTrace> m_traces;
     uint64_t m_generation = 0;
     int64_t m_originNs = 0;

@@ -40,7 +40,7 @@ void BusStats::restart()
     m_rows.shrink_to_fit();
     m_keys.clear();
     m_keys.shrink_to_fit();
-    m_slots.assign(kFirstSlots, 0);
+    m_slots.assign(kFirstSlots, Slot{});
     m_other = {};
     m_other.other = true;
     m_totals = {};
@@ -57,11 +57,16 @@ void BusStats::bytesReceived(size_t count)
 
 void BusStats::lineReceived(std::string_view line, int64_t nowNs)
 {
+    lineReceived(readFrameLine(line), nowNs);
+}
+
+void BusStats::lineReceived(const LineReading &reading, int64_t nowNs)
+{
     if (m_pendingBytes) {
         m_totals.byteRate.add(nowNs, m_pendingBytes);
         m_pendingBytes = 0;
     }
-    const std::optional<BusFrame> frame = readBusFrame(line);
+    const std::optional<BusFrame> frame = busFrameOf(reading);
     if (!frame) {
         ++m_totals.noFrames;
         m_totals.noFrameRate.add(nowNs);
@@ -85,10 +90,15 @@ void BusStats::lineReceived(std::string_view line, int64_t nowNs)
 
 void BusStats::lineSent(std::string_view line, int64_t nowNs)
 {
+    lineSent(line, readFrameLine(line), nowNs);
+}
+
+void BusStats::lineSent(std::string_view line, const LineReading &reading, int64_t nowNs)
+{
     const uint32_t wire = uint32_t(line.size() + 1);
     m_totals.sentBytes += wire;
     m_totals.sentByteRate.add(nowNs, wire);
-    const std::optional<BusFrame> frame = readBusFrame(line);
+    const std::optional<BusFrame> frame = busFrameOf(reading);
     if (!frame)
         return;
     ++m_totals.sentFrames;
@@ -126,11 +136,11 @@ BusRow &BusStats::rowFor(const BusFrame &frame, bool sent)
     const uint32_t key = rowKey(frame, sent);
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask) {
-        const uint32_t held = m_slots[slot];
-        if (held == 0)
+        const Slot held = m_slots[slot];
+        if (held.row == 0)
             break;
-        if (m_keys[held - 1] == key)
-            return m_rows[held - 1];
+        if (held.key == key)
+            return m_rows[held.row - 1];
     }
     if (m_rows.size() >= m_maxRows)
         return m_other;
@@ -147,8 +157,8 @@ BusRow &BusStats::rowFor(const BusFrame &frame, bool sent)
         grow();
     else
         for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask)
-            if (m_slots[slot] == 0) {
-                m_slots[slot] = uint32_t(m_rows.size());
+            if (m_slots[slot].row == 0) {
+                m_slots[slot] = {key, uint32_t(m_rows.size())};
                 break;
             }
     return row;
@@ -165,12 +175,12 @@ void BusStats::setCycleTimes(std::unordered_map<uint32_t, int64_t> cycleNs)
 
 void BusStats::grow()
 {
-    m_slots.assign(m_slots.size() * 2, 0);
+    m_slots.assign(m_slots.size() * 2, Slot{});
     const size_t mask = m_slots.size() - 1;
     for (size_t i = 0; i < m_keys.size(); ++i)
         for (size_t slot = slotOf(m_keys[i], mask);; slot = (slot + 1) & mask)
-            if (m_slots[slot] == 0) {
-                m_slots[slot] = uint32_t(i + 1);
+            if (m_slots[slot].row == 0) {
+                m_slots[slot] = {m_keys[i], uint32_t(i + 1)};
                 break;
             }
 }

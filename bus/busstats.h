@@ -83,6 +83,10 @@ public:
     void bytesReceived(size_t count);
     void lineReceived(std::string_view line, int64_t nowNs);
     void lineSent(std::string_view line, int64_t nowNs);
+    // The same for a line the frame rule has read already, so that the
+    // views beside the statistics need not read it again.
+    void lineReceived(const LineReading &reading, int64_t nowNs);
+    void lineSent(std::string_view line, const LineReading &reading, int64_t nowNs);
     void sendRefused() { ++m_totals.refused; }
     // The periods DBC files give, by messageKey (identifier, bit 31 for an
     // extended one); rows made before and after take them.
@@ -105,8 +109,13 @@ private:
     size_t m_maxRows;
     std::vector<BusRow> m_rows;
     BusRow m_other;
-    // Open addressing over the row keys: slot holds row index + 1, 0 when empty.
-    std::vector<uint32_t> m_slots;
+    // Open addressing over the row keys: a slot holds the key beside row
+    // index + 1 (0 when empty), so a look-up reads no other row's key.
+    struct Slot {
+        uint32_t key = 0;
+        uint32_t row = 0;
+    };
+    std::vector<Slot> m_slots;
     std::vector<uint32_t> m_keys;
     BusTotals m_totals;
     uint32_t m_run = 0;

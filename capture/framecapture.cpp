@@ -9,6 +9,8 @@ FrameCapture::FrameCapture(CounterClock &clock, const ElapsedStamp &stamp, const
 {
     if (const int64_t f = m_clock.frequency(); f > 0)
         m_frequency = f;
+    if (m_frequency % 1'000'000 == 0)
+        m_countsPerUs = m_frequency / 1'000'000;
 }
 
 void FrameCapture::portOpened(int64_t wallUs)
@@ -22,25 +24,36 @@ void FrameCapture::portOpened(int64_t wallUs)
 
 void FrameCapture::lineReceived(std::string_view line, int64_t counterNow)
 {
-    take(line, counterNow, Direction::Rx);
+    lineReceived(readFrameLine(line), counterNow);
 }
 
 void FrameCapture::lineSent(std::string_view line)
 {
-    const Result<int64_t> read = m_clock.read();
-    take(line, read.ok() ? read.value() : m_originCounter, Direction::Tx);
+    lineSent(readFrameLine(line));
 }
 
-void FrameCapture::take(std::string_view line, int64_t counter, Direction dir)
+void FrameCapture::lineReceived(const LineReading &reading, int64_t counterNow)
 {
-    const LineReading reading = readFrameLine(line);
+    take(reading, counterNow, Direction::Rx);
+}
+
+void FrameCapture::lineSent(const LineReading &reading)
+{
+    const Result<int64_t> read = m_clock.read();
+    take(reading, read.ok() ? read.value() : m_originCounter, Direction::Tx);
+}
+
+void FrameCapture::take(const LineReading &reading, int64_t counter, Direction dir)
+{
     if (reading.verdict == LineVerdict::NoFrame)
         return;
     CapturedFrame captured;
     static_cast<LineFrame &>(captured.frame) = reading.frame;
     if (reading.verdict == LineVerdict::ShortData)
         captured.frame = FrameRecord{};
-    const __int128 elapsed = __int128(counter - m_originCounter) * 1'000'000 / m_frequency;
+    // A counter of whole counts a microsecond divides without the wide product, to the same result.
+    const int64_t ticks = counter - m_originCounter;
+    const int64_t elapsed = m_countsPerUs ? ticks / m_countsPerUs : int64_t(__int128(ticks) * 1'000'000 / m_frequency);
     captured.frame.timeUs = m_originWallUs + int64_t(elapsed);
     captured.frame.dir = dir;
     captured.verdict = reading.verdict;

@@ -26,17 +26,21 @@ public:
     void portOpened(int64_t wallUs);
     void lineReceived(std::string_view line, int64_t counterNow);
     void lineSent(std::string_view line);
+    // The same for a line the frame rule has read already.
+    void lineReceived(const LineReading &reading, int64_t counterNow);
+    void lineSent(const LineReading &reading);
 
     CaptureStore &store() { return m_store; }
     // Frames go to `recording` too from now on; nullptr ends that.
     void setRecording(CaptureRecording *recording) { m_recording = recording; }
 
 private:
-    void take(std::string_view line, int64_t counter, Direction dir);
+    void take(const LineReading &reading, int64_t counter, Direction dir);
 
     CounterClock &m_clock;
     const ElapsedStamp &m_stamp;
     int64_t m_frequency = 1'000'000;
+    int64_t m_countsPerUs = 0; // where the frequency is a whole number of counts a microsecond
     CaptureStore m_store;
     CaptureRecording *m_recording = nullptr;
     int64_t m_originWallUs = 0;

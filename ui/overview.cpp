@@ -289,20 +289,23 @@ void Overview::bytesReceived(size_t count)
 
 void Overview::lineReceived(std::string_view line, int64_t counterNow)
 {
+    // Read once for the statistics, the capture and the signals.
+    const LineReading reading = readFrameLine(line);
     const int64_t now = counterNs(counterNow);
-    m_stats.lineReceived(line, now);
-    m_capture.lineReceived(line, counterNow);
+    m_stats.lineReceived(reading, now);
+    m_capture.lineReceived(reading, counterNow);
     if (m_signals)
-        m_signals->lineReceived(line, now);
+        m_signals->lineReceived(reading, now);
 }
 
 void Overview::lineSent(std::string_view line)
 {
+    const LineReading reading = readFrameLine(line);
     const int64_t now = nowNs();
-    m_stats.lineSent(line, now);
-    m_capture.lineSent(line);
+    m_stats.lineSent(line, reading, now);
+    m_capture.lineSent(reading);
     if (m_signals)
-        m_signals->lineSent(line, now);
+        m_signals->lineSent(reading, now);
 }
 
 void Overview::onOverviewResetClicked()

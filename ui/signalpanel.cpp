@@ -44,6 +44,7 @@ SignalPanel::SignalPanel(Overview &overview, DbcDatabase &database, BusSignals &
     m_tree = new QTreeView(this);
     m_tree->setObjectName("OverviewSignals");
     m_tree->setModel(&m_model);
+    m_model.setChildrenShown([this](int row) { return m_tree->isExpanded(m_model.index(row, 0)); });
     m_tree->setUniformRowHeights(true);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setExpandsOnDoubleClick(false);

@@ -56,7 +56,14 @@ void SignalTreeModel::refresh()
         Shown &shown = m_shown[e];
         if (shown.frames == entry.frames)
             continue;
-        shown.frames = entry.frames;
+        const bool inSight = int(e) >= m_firstShown && int(e) <= m_lastShown;
+        // Out of sight, a message whose rows never change in number is taken
+        // in when it is next drawn, not decoded at every tick meanwhile.
+        const bool fixedRows = !entry.readings.message().multiplexed && !shown.readings.empty();
+        if (!inSight && fixedRows) {
+            shown.behind = true;
+            continue;
+        }
         const QModelIndex top = index(int(e), 0);
         const std::vector<SignalReading> &latest = entry.readings.latest();
         const int before = int(shown.readings.size());
@@ -72,21 +79,37 @@ void SignalTreeModel::refresh()
             shown.readings.resize(size_t(after));
             endInsertRows();
         }
-        shown.readings = latest;
-        const size_t count = entry.readings.message().signalList.size();
-        shown.minimum.resize(count);
-        shown.maximum.resize(count);
-        for (size_t s = 0; s < count; ++s) {
-            const bool seen = entry.readings.seen(s);
-            shown.minimum[s] = seen ? entry.readings.minimum(s) : std::nan("");
-            shown.maximum[s] = seen ? entry.readings.maximum(s) : std::nan("");
-        }
-        if (int(e) < m_firstShown || int(e) > m_lastShown)
+        takeIn(entry, shown);
+        if (!inSight)
             continue;
         emit dataChanged(index(int(e), 0), index(int(e), ColumnCount - 1));
-        if (after > 0)
+        // A view looks each cell of a collapsed row's children up among all its rows, in vain.
+        if (after > 0 && (!m_childrenShown || m_childrenShown(int(e))))
             emit dataChanged(index(0, 0, top), index(after - 1, ColumnCount - 1, top));
     }
+}
+
+void SignalTreeModel::takeIn(const BusSignals::Entry &entry, Shown &shown) const
+{
+    shown.frames = entry.frames;
+    shown.behind = false;
+    shown.readings = entry.readings.latest();
+    const size_t count = entry.readings.message().signalList.size();
+    shown.minimum.resize(count);
+    shown.maximum.resize(count);
+    for (size_t s = 0; s < count; ++s) {
+        const bool seen = entry.readings.seen(s);
+        shown.minimum[s] = seen ? entry.readings.minimum(s) : std::nan("");
+        shown.maximum[s] = seen ? entry.readings.maximum(s) : std::nan("");
+    }
+}
+
+const SignalTreeModel::Shown &SignalTreeModel::current(size_t e) const
+{
+    Shown &shown = m_shown[e];
+    if (shown.behind)
+        takeIn(m_signals.entry(e), shown);
+    return shown;
 }
 
 size_t SignalTreeModel::entryOf(const QModelIndex &index) const
@@ -191,7 +214,7 @@ QVariant SignalTreeModel::data(const QModelIndex &index, int role) const
         return {};
     const size_t e = entryOf(index);
     const BusSignals::Entry &entry = m_signals.entry(e);
-    const Shown &shown = m_shown[e];
+    const Shown &shown = current(e);
     const DbcMessage &message = entry.readings.message();
     if (index.internalId() == kTop) {
         if (role == Qt::DisplayRole && index.column() == Name)

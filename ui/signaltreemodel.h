@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
+
 #include <limits>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
         m_firstShown = first;
         m_lastShown = last;
     }
+    // Whether a view shows a top row's signal rows (it is expanded); the
+    // signal rows of the others are not announced. All are, until told.
+    void setChildrenShown(std::function<bool(int row)> shown) { m_childrenShown = std::move(shown); }
 
     // The entry of BusSignals a top row stands for, and the signal a child row shows.
     size_t entryOf(const QModelIndex &index) const;
@@ -58,18 +63,25 @@ private:
     // What a tick took in of one entry, shown until the next.
     struct Shown {
         uint64_t frames = 0;
+        // Frames came since, while out of sight: taken in when next drawn.
+        bool behind = false;
         std::vector<SignalReading> readings;
         std::vector<double> minimum;
         std::vector<double> maximum;
     };
+    void takeIn(const BusSignals::Entry &entry, Shown &shown) const;
+    // The entry's shown values, taken in first where it fell behind.
+    const Shown &current(size_t e) const;
     QString cellText(const BusSignals::Entry &entry, const Shown &shown, int row, int column) const;
 
     BusSignals &m_signals;
     char m_point;
     uint64_t m_generation = 0;
-    std::vector<Shown> m_shown;
+    // Mutable: a row taken in when drawn, at the view's asking.
+    mutable std::vector<Shown> m_shown;
     int m_firstShown = 0;
     int m_lastShown = std::numeric_limits<int>::max();
+    std::function<bool(int row)> m_childrenShown;
 };
 
 } // namespace orvessa

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -97,6 +98,7 @@ private slots:
     void signalRows_data();
     void signalRows();
     void rowsFollowTheMultiplexorAndKeepExtremes();
+    void rowsOutOfSightAreTakenInWhenDrawn();
     void pickedSignalsAreTraced();
     void traceEnvelopeMatchesAScan();
     void dbcButtonListsFilesAndNamesIdentifiers();
@@ -199,6 +201,36 @@ void TstSignals::rowsFollowTheMultiplexorAndKeepExtremes()
     decoded.restart();
     model.refresh();
     QCOMPARE(model.rowCount(), 0);
+}
+
+// Only the rows a view shows are announced at a tick, and a collapsed row's
+// signal rows not at all; a row out of sight shows the latest frames when drawn.
+void TstSignals::rowsOutOfSightAreTakenInWhenDrawn()
+{
+    DbcDatabase database;
+    database.addBytes(kDbc, "test.dbc");
+    BusSignals decoded(database);
+    SignalTreeModel model(decoded, '.');
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    decoded.lineReceived("t20020A00", 1 * kMs);
+    decoded.lineSent("t20020A00", 2 * kMs);
+    model.refresh();
+    QCOMPARE(model.rowCount(), 2);
+    model.setShownRows(0, 0);
+    model.setChildrenShown([](int) { return false; });
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    decoded.lineReceived("t2002145F", 3 * kMs);
+    decoded.lineSent("t20021E00", 4 * kMs);
+    decoded.lineSent("t20020000", 5 * kMs);
+    model.refresh();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>(), model.index(0, 0));
+    const QModelIndex rx = model.index(0, 0), tx = model.index(1, 0);
+    QCOMPARE(childTexts(model, rx, SignalTreeModel::Value), (QStringList{"-20 degC", "5"}));
+    QCOMPARE(tx.siblingAtColumn(SignalTreeModel::Value).data().toString(), "3 frames");
+    QCOMPARE(childTexts(model, tx, SignalTreeModel::Value), (QStringList{"-40 degC", "0"}));
+    QCOMPARE(model.index(0, SignalTreeModel::Maximum, tx).data().toString(), "-10 degC");
+    QCOMPARE(model.index(0, SignalTreeModel::Minimum, tx).data().toString(), "-40 degC");
 }
 
 void TstSignals::pickedSignalsAreTraced()

@@ -8,6 +8,11 @@ PlotBase::PlotBase(QWidget *parent) : QCustomPlot(parent)
 {
     setNoAntialiasingOnDrag(true);
     setNotAntialiasedElements(QCP::aeAll);
+    // Every layer in one picture buffer: the overlay layer, kept for a
+    // selection rectangle these plots never show, would otherwise have a
+    // buffer of its own, the plot's whole size, to clear and blend at every
+    // redraw.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     yAxis2->setVisible(true);
     legend->setVisible(true);
     legend->setBrush(QColor(255, 255, 255, 200));

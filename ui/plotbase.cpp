@@ -4,8 +4,49 @@
 
 namespace orvessa {
 
+namespace {
+
+// The bottom picture buffer, cleared to the plot's background instead of
+// to transparent: the window's update then copies it as it is, where the
+// library's buffer is blended over a background painted first.
+class OpaqueBuffer final : public QCPAbstractPaintBuffer {
+public:
+    OpaqueBuffer(const QSize &size, double ratio, const QColor &background)
+        : QCPAbstractPaintBuffer(size, ratio), m_background(background)
+    {
+        OpaqueBuffer::reallocateBuffer();
+    }
+
+    QCPPainter *startPainting() override { return new QCPPainter(&m_image); }
+    void draw(QCPPainter *painter) const override
+    {
+        if (painter && painter->isActive())
+            painter->drawImage(QPointF(0, 0), m_image);
+    }
+    void clear(const QColor &) override { m_image.fill(m_background); }
+    const QColor &background() const { return m_background; }
+
+protected:
+    void reallocateBuffer() override
+    {
+        setInvalidated();
+        m_image = QImage(qFuzzyCompare(1.0, mDevicePixelRatio) ? mSize : mSize * mDevicePixelRatio,
+                         QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(mDevicePixelRatio);
+    }
+
+private:
+    QColor m_background;
+    QImage m_image;
+};
+
+} // namespace
+
 PlotBase::PlotBase(QWidget *parent) : QCustomPlot(parent)
 {
+    // The buffer covers every pixel, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &QCustomPlot::beforeReplot, this, &PlotBase::onBeforeReplot);
     setNoAntialiasingOnDrag(true);
     setNotAntialiasedElements(QCP::aeAll);
     // Every layer in one picture buffer: the overlay layer, kept for a
@@ -72,6 +113,40 @@ void PlotBase::redraw()
         axis->setRange(std::min(0.0, range.lower), std::max(1.0, range.upper * 1.1));
     }
     replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool PlotBase::opaqueBuffer() const
+{
+    const auto *bottom = mPaintBuffers.isEmpty() ? nullptr : dynamic_cast<const OpaqueBuffer *>(mPaintBuffers.first().data());
+    return bottom && mBackgroundBrush.style() == Qt::SolidPattern && bottom->background() == mBackgroundBrush.color()
+           && mBackgroundPixmap.isNull();
+}
+
+void PlotBase::onBeforeReplot()
+{
+    // Before the library sizes and clears its buffers for this replot: it
+    // keeps a bottom buffer it finds and makes only the missing ones.
+    if (opaqueBuffer() || mBackgroundBrush.style() != Qt::SolidPattern || !mBackgroundPixmap.isNull())
+        return;
+    auto bottom = QSharedPointer<QCPAbstractPaintBuffer>(
+        new OpaqueBuffer(viewport().size(), bufferDevicePixelRatio(), mBackgroundBrush.color()));
+    if (mPaintBuffers.isEmpty())
+        mPaintBuffers.append(bottom);
+    else
+        mPaintBuffers.first() = bottom;
+}
+
+void PlotBase::paintEvent(QPaintEvent *event)
+{
+    // A new screen resolution, or a background the opaque buffer cannot
+    // hold, goes the library's way, which replots where it must.
+    if (!opaqueBuffer() || !qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF()))
+        return QCustomPlot::paintEvent(event);
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : std::as_const(mPaintBuffers))
+        buffer->draw(&painter);
 }
 
 } // namespace orvessa

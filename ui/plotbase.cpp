@@ -40,6 +40,89 @@ private:
     QImage m_image;
 };
 
+// A legend entry drawn from a picture of itself, made again only when what
+// it shows changes: the library lays out and shapes the entry's text at
+// every replot, once for its size and once to draw it, which at the line
+// rate costs more than the traces themselves. Exports, which draw without
+// cached pictures, get the library's own drawing.
+class CachedLegendItem final : public QCPPlottableLegendItem {
+public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+protected:
+    QSize minimumOuterSizeHint() const override
+    {
+        const Look now = look(QSize(), 0);
+        if (!(now == m_sizedFor)) {
+            m_size = QCPPlottableLegendItem::minimumOuterSizeHint();
+            m_sizedFor = now;
+        }
+        return m_size;
+    }
+
+    void draw(QCPPainter *painter) override
+    {
+        if (!mPlottable || painter->modes().testFlag(QCPPainter::pmNoCaching)
+            || painter->modes().testFlag(QCPPainter::pmVectorized))
+            return QCPPlottableLegendItem::draw(painter);
+        const double ratio = painter->device()->devicePixelRatioF();
+        const Look now = look(mRect.size(), ratio);
+        if (!(now == m_drawnFor) || m_picture.isNull()) {
+            m_picture = QImage(mRect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            QCPPainter onPicture(&m_picture);
+            onPicture.translate(-mRect.topLeft());
+            QCPPlottableLegendItem::draw(&onPicture);
+            m_drawnFor = now;
+        }
+        painter->drawImage(QPointF(mRect.topLeft()), m_picture);
+    }
+
+private:
+    // Everything the entry's text and icon are drawn from.
+    struct Look {
+        QString name;
+        QFont font;
+        QColor text;
+        QPen pen, border;
+        QBrush brush;
+        QSize iconSize, rect;
+        int padding = 0;
+        double ratio = 0;
+        int lineStyle = -1;
+        bool selected = false;
+        bool operator==(const Look &o) const
+        {
+            return name == o.name && font == o.font && text == o.text && pen == o.pen && border == o.border
+                   && brush == o.brush && iconSize == o.iconSize && rect == o.rect && padding == o.padding
+                   && ratio == o.ratio && lineStyle == o.lineStyle && selected == o.selected;
+        }
+    };
+
+    Look look(QSize rect, double ratio) const
+    {
+        const auto *graph = qobject_cast<const QCPGraph *>(mPlottable);
+        return {mPlottable->name(),
+                getFont(),
+                getTextColor(),
+                mPlottable->pen(),
+                getIconBorderPen(),
+                mPlottable->brush(),
+                mParentLegend->iconSize(),
+                rect,
+                mParentLegend->iconTextPadding(),
+                ratio,
+                graph ? int(graph->lineStyle()) : -1,
+                mSelected};
+    }
+
+    mutable Look m_sizedFor;
+    mutable QSize m_size;
+    Look m_drawnFor;
+    QImage m_picture;
+};
+
 } // namespace
 
 PlotBase::PlotBase(QWidget *parent) : QCustomPlot(parent)
@@ -124,6 +207,19 @@ bool PlotBase::opaqueBuffer() const
 
 void PlotBase::onBeforeReplot()
 {
+    // A series added since the last replot has the library's legend entry:
+    // one that draws from a picture takes its place in the same cell.
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        auto *item = qobject_cast<QCPPlottableLegendItem *>(legend->item(i));
+        if (!item || dynamic_cast<CachedLegendItem *>(item) || !item->plottable())
+            continue;
+        int row = 0, column = 0;
+        legend->indexToRowCol(i, row, column);
+        QCPAbstractPlottable *plottable = item->plottable();
+        legend->take(item);
+        delete item;
+        legend->addElement(row, column, new CachedLegendItem(legend, plottable));
+    }
     // Before the library sizes and clears its buffers for this replot: it
     // keeps a bottom buffer it finds and makes only the missing ones.
     if (opaqueBuffer() || mBackgroundBrush.style() != Qt::SolidPattern || !mBackgroundPixmap.isNull())

@@ -2,12 +2,279 @@
 
 #include "bus/columnenvelope.h"
 
+#include <tuple>
+#include <utility>
+
 namespace orvessa {
+
+namespace {
+
+// The bottom picture buffer, cleared to the plot's background instead of
+// to transparent: the window's update then copies it as it is, where the
+// library's buffer is blended over a background painted first.
+class OpaqueBuffer final : public QCPAbstractPaintBuffer {
+public:
+    OpaqueBuffer(const QSize &size, double ratio, const QColor &background)
+        : QCPAbstractPaintBuffer(size, ratio), m_background(background)
+    {
+        OpaqueBuffer::reallocateBuffer();
+    }
+
+    QCPPainter *startPainting() override { return new QCPPainter(&m_image); }
+    void draw(QCPPainter *painter) const override
+    {
+        if (painter && painter->isActive())
+            painter->drawImage(QPointF(0, 0), m_image);
+    }
+    void clear(const QColor &) override { m_image.fill(m_background); }
+    const QColor &background() const { return m_background; }
+
+protected:
+    void reallocateBuffer() override
+    {
+        setInvalidated();
+        m_image = QImage(qFuzzyCompare(1.0, mDevicePixelRatio) ? mSize : mSize * mDevicePixelRatio,
+                         QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(mDevicePixelRatio);
+    }
+
+private:
+    QColor m_background;
+    QImage m_image;
+};
+
+// A legend entry drawn from a picture of itself, made again only when what
+// it shows changes: the library lays out and shapes the entry's text at
+// every replot, once for its size and once to draw it, which at the line
+// rate costs more than the traces themselves. Exports, which draw without
+// cached pictures, get the library's own drawing.
+class CachedLegendItem final : public QCPPlottableLegendItem {
+public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+protected:
+    QSize minimumOuterSizeHint() const override
+    {
+        const Look now = look(QSize(), 0);
+        if (!(now == m_sizedFor)) {
+            m_size = QCPPlottableLegendItem::minimumOuterSizeHint();
+            m_sizedFor = now;
+        }
+        return m_size;
+    }
+
+    void draw(QCPPainter *painter) override
+    {
+        if (!mPlottable || painter->modes().testFlag(QCPPainter::pmNoCaching)
+            || painter->modes().testFlag(QCPPainter::pmVectorized))
+            return QCPPlottableLegendItem::draw(painter);
+        const double ratio = painter->device()->devicePixelRatioF();
+        const Look now = look(mRect.size(), ratio);
+        if (!(now == m_drawnFor) || m_picture.isNull()) {
+            m_picture = QImage(mRect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            QCPPainter onPicture(&m_picture);
+            onPicture.translate(-mRect.topLeft());
+            QCPPlottableLegendItem::draw(&onPicture);
+            m_drawnFor = now;
+        }
+        painter->drawImage(QPointF(mRect.topLeft()), m_picture);
+    }
+
+private:
+    // Everything the entry's text and icon are drawn from.
+    struct Look {
+        QString name;
+        QFont font;
+        QColor text;
+        QPen pen, border;
+        QBrush brush;
+        QSize iconSize, rect;
+        int padding = 0;
+        double ratio = 0;
+        int lineStyle = -1;
+        bool selected = false;
+        bool operator==(const Look &o) const
+        {
+            return name == o.name && font == o.font && text == o.text && pen == o.pen && border == o.border
+                   && brush == o.brush && iconSize == o.iconSize && rect == o.rect && padding == o.padding
+                   && ratio == o.ratio && lineStyle == o.lineStyle && selected == o.selected;
+        }
+    };
+
+    Look look(QSize rect, double ratio) const
+    {
+        const auto *graph = qobject_cast<const QCPGraph *>(mPlottable);
+        return {mPlottable->name(),
+                getFont(),
+                getTextColor(),
+                mPlottable->pen(),
+                getIconBorderPen(),
+                mPlottable->brush(),
+                mParentLegend->iconSize(),
+                rect,
+                mParentLegend->iconTextPadding(),
+                ratio,
+                graph ? int(graph->lineStyle()) : -1,
+                mSelected};
+    }
+
+    mutable Look m_sizedFor;
+    mutable QSize m_size;
+    Look m_drawnFor;
+    QImage m_picture;
+};
+
+// An axis painter that draws the axis's own name from a picture made when
+// the name or its font changes: the library lays out and shapes that text
+// at every replot, once to size the plot's margin and once to draw it.
+// Ticks and their numbers it leaves to the library's painter, whose place
+// for the name it keeps: beyond the numbers, centred along the axis, turned
+// to read upwards on the left and downwards on the right. Exports get the
+// library's own drawing.
+class CachedNameAxisPainter final : public QCPAxisPainterPrivate {
+public:
+    CachedNameAxisPainter(QCustomPlot *plot, const QCPAxisPainterPrivate &from) : QCPAxisPainterPrivate(plot)
+    {
+        type = from.type;
+        basePen = from.basePen;
+        lowerEnding = from.lowerEnding;
+        upperEnding = from.upperEnding;
+        labelPadding = from.labelPadding;
+        labelFont = from.labelFont;
+        labelColor = from.labelColor;
+        label = from.label;
+        tickLabelPadding = from.tickLabelPadding;
+        tickLabelRotation = from.tickLabelRotation;
+        tickLabelSide = from.tickLabelSide;
+        substituteExponent = from.substituteExponent;
+        numberMultiplyCross = from.numberMultiplyCross;
+        tickLengthIn = from.tickLengthIn;
+        tickLengthOut = from.tickLengthOut;
+        subTickLengthIn = from.subTickLengthIn;
+        subTickLengthOut = from.subTickLengthOut;
+        tickPen = from.tickPen;
+        subTickPen = from.subTickPen;
+        tickLabelFont = from.tickLabelFont;
+        tickLabelColor = from.tickLabelColor;
+        axisRect = from.axisRect;
+        viewportRect = from.viewportRect;
+        offset = from.offset;
+        abbreviateDecimalPowers = from.abbreviateDecimalPowers;
+        reversedEndings = from.reversedEndings;
+        subTickPositions = from.subTickPositions;
+        tickPositions = from.tickPositions;
+        tickLabels = from.tickLabels;
+    }
+
+    int size() override
+    {
+        if (label.isEmpty())
+            return QCPAxisPainterPrivate::size();
+        const QString name = std::exchange(label, QString());
+        const int withoutName = QCPAxisPainterPrivate::size();
+        label = name;
+        return withoutName + nameMargin() + labelPadding;
+    }
+
+    void draw(QCPPainter *painter) override
+    {
+        if (label.isEmpty() || painter->modes().testFlag(QCPPainter::pmNoCaching)
+            || painter->modes().testFlag(QCPPainter::pmVectorized) || tickLabelSide != QCPAxis::lsOutside)
+            return QCPAxisPainterPrivate::draw(painter);
+        const QString name = std::exchange(label, QString());
+        QCPAxisPainterPrivate::draw(painter);
+        label = name;
+        // How far from the axis line the numbers reach, as just drawn.
+        const QRect numbers = tickLabelsSelectionBox();
+        const QSize bounds = nameBounds();
+        const double ratio = painter->device()->devicePixelRatioF();
+        if (m_picture.isNull() || m_drawn != std::make_tuple(label, labelFont, labelColor, ratio)) {
+            m_picture = QImage(bounds * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            QCPPainter onPicture(&m_picture);
+            onPicture.setFont(labelFont);
+            onPicture.setPen(QPen(labelColor));
+            onPicture.drawText(QRect(QPoint(0, 0), bounds), Qt::TextDontClip | Qt::AlignCenter, label);
+            m_drawn = std::make_tuple(label, labelFont, labelColor, ratio);
+        }
+        const QTransform before = painter->transform();
+        switch (type) {
+        case QCPAxis::atLeft:
+            painter->translate(numbers.left() - labelPadding - bounds.height(), axisRect.bottom());
+            painter->rotate(-90);
+            painter->drawImage(QPointF((axisRect.height() - bounds.width()) / 2.0, 0), m_picture);
+            break;
+        case QCPAxis::atRight:
+            painter->translate(numbers.right() + labelPadding + bounds.height(), axisRect.bottom() - axisRect.height());
+            painter->rotate(90);
+            painter->drawImage(QPointF((axisRect.height() - bounds.width()) / 2.0, 0), m_picture);
+            break;
+        case QCPAxis::atTop:
+            painter->drawImage(QPointF(axisRect.left() + (axisRect.width() - bounds.width()) / 2.0,
+                                       numbers.top() - labelPadding - bounds.height()),
+                               m_picture);
+            break;
+        case QCPAxis::atBottom:
+            painter->drawImage(QPointF(axisRect.left() + (axisRect.width() - bounds.width()) / 2.0,
+                                       numbers.bottom() + labelPadding),
+                               m_picture);
+            break;
+        }
+        painter->setTransform(before);
+    }
+
+private:
+    // The name's size as drawn, and the margin the library sets aside for
+    // it, measured centred: at some resolutions a pixel more.
+    QSize nameBounds()
+    {
+        measureName();
+        return m_bounds;
+    }
+    int nameMargin()
+    {
+        measureName();
+        return m_margin;
+    }
+    void measureName()
+    {
+        if (m_measured == std::make_pair(label, labelFont))
+            return;
+        const QFontMetrics metrics(labelFont);
+        m_bounds = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip, label).size();
+        m_margin = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignCenter, label).height();
+        m_measured = std::make_pair(label, labelFont);
+    }
+
+    std::pair<QString, QFont> m_measured;
+    QSize m_bounds;
+    int m_margin = 0;
+    std::tuple<QString, QFont, QColor, double> m_drawn;
+    QImage m_picture;
+};
+
+// The axis's painter, which the library keeps to itself.
+struct AxisPainterAccess : QCPAxis {
+    static QCPAxisPainterPrivate *&of(QCPAxis *axis) { return axis->*(&AxisPainterAccess::mAxisPainter); }
+};
+
+} // namespace
 
 PlotBase::PlotBase(QWidget *parent) : QCustomPlot(parent)
 {
+    // The buffer covers every pixel, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &QCustomPlot::beforeReplot, this, &PlotBase::onBeforeReplot);
     setNoAntialiasingOnDrag(true);
     setNotAntialiasedElements(QCP::aeAll);
+    // Every layer in one picture buffer: the overlay layer, kept for a
+    // selection rectangle these plots never show, would otherwise have a
+    // buffer of its own, the plot's whole size, to clear and blend at every
+    // redraw.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     yAxis2->setVisible(true);
     legend->setVisible(true);
     legend->setBrush(QColor(255, 255, 255, 200));
@@ -67,6 +334,62 @@ void PlotBase::redraw()
         axis->setRange(std::min(0.0, range.lower), std::max(1.0, range.upper * 1.1));
     }
     replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool PlotBase::opaqueBuffer() const
+{
+    const auto *bottom = mPaintBuffers.isEmpty() ? nullptr : dynamic_cast<const OpaqueBuffer *>(mPaintBuffers.first().data());
+    return bottom && mBackgroundBrush.style() == Qt::SolidPattern && bottom->background() == mBackgroundBrush.color()
+           && mBackgroundPixmap.isNull();
+}
+
+void PlotBase::onBeforeReplot()
+{
+    // A series added since the last replot has the library's legend entry:
+    // one that draws from a picture takes its place in the same cell.
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        auto *item = qobject_cast<QCPPlottableLegendItem *>(legend->item(i));
+        if (!item || dynamic_cast<CachedLegendItem *>(item) || !item->plottable())
+            continue;
+        int row = 0, column = 0;
+        legend->indexToRowCol(i, row, column);
+        QCPAbstractPlottable *plottable = item->plottable();
+        legend->take(item);
+        delete item;
+        legend->addElement(row, column, new CachedLegendItem(legend, plottable));
+    }
+    // So does an axis added since, with a painter that keeps its name's picture.
+    for (QCPAxis *axis : axisRect()->axes()) {
+        QCPAxisPainterPrivate *&painter = AxisPainterAccess::of(axis);
+        if (dynamic_cast<CachedNameAxisPainter *>(painter))
+            continue;
+        auto *cached = new CachedNameAxisPainter(this, *painter);
+        delete painter;
+        painter = cached;
+    }
+    // Before the library sizes and clears its buffers for this replot: it
+    // keeps a bottom buffer it finds and makes only the missing ones.
+    if (opaqueBuffer() || mBackgroundBrush.style() != Qt::SolidPattern || !mBackgroundPixmap.isNull())
+        return;
+    auto bottom = QSharedPointer<QCPAbstractPaintBuffer>(
+        new OpaqueBuffer(viewport().size(), bufferDevicePixelRatio(), mBackgroundBrush.color()));
+    if (mPaintBuffers.isEmpty())
+        mPaintBuffers.append(bottom);
+    else
+        mPaintBuffers.first() = bottom;
+}
+
+void PlotBase::paintEvent(QPaintEvent *event)
+{
+    // A new screen resolution, or a background the opaque buffer cannot
+    // hold, goes the library's way, which replots where it must.
+    if (!opaqueBuffer() || !qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF()))
+        return QCustomPlot::paintEvent(event);
+    QCPPainter painter(this);
+    if (!painter.isActive())
+        return;
+    for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : std::as_const(mPaintBuffers))
+        buffer->draw(&painter);
 }
 
 } // namespace orvessa

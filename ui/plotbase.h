@@ -24,6 +24,13 @@ public:
     void setSeries(int series, const std::vector<double> &xs, const std::vector<double> &ys);
     // Each value axis fitted to what it shows, then one redraw at the next event loop pass.
     void redraw();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void onBeforeReplot();
+    bool opaqueBuffer() const;
 };
 
 } // namespace orvessa

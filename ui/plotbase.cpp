@@ -2,9 +2,6 @@
 
 #include "bus/columnenvelope.h"
 
-#include <tuple>
-#include <utility>
-
 namespace orvessa {
 
 namespace {
@@ -126,141 +123,6 @@ private:
     QImage m_picture;
 };
 
-// An axis painter that draws the axis's own name from a picture made when
-// the name or its font changes: the library lays out and shapes that text
-// at every replot, once to size the plot's margin and once to draw it.
-// Ticks and their numbers it leaves to the library's painter, whose place
-// for the name it keeps: beyond the numbers, centred along the axis, turned
-// to read upwards on the left and downwards on the right. Exports get the
-// library's own drawing.
-class CachedNameAxisPainter final : public QCPAxisPainterPrivate {
-public:
-    CachedNameAxisPainter(QCustomPlot *plot, const QCPAxisPainterPrivate &from) : QCPAxisPainterPrivate(plot)
-    {
-        type = from.type;
-        basePen = from.basePen;
-        lowerEnding = from.lowerEnding;
-        upperEnding = from.upperEnding;
-        labelPadding = from.labelPadding;
-        labelFont = from.labelFont;
-        labelColor = from.labelColor;
-        label = from.label;
-        tickLabelPadding = from.tickLabelPadding;
-        tickLabelRotation = from.tickLabelRotation;
-        tickLabelSide = from.tickLabelSide;
-        substituteExponent = from.substituteExponent;
-        numberMultiplyCross = from.numberMultiplyCross;
-        tickLengthIn = from.tickLengthIn;
-        tickLengthOut = from.tickLengthOut;
-        subTickLengthIn = from.subTickLengthIn;
-        subTickLengthOut = from.subTickLengthOut;
-        tickPen = from.tickPen;
-        subTickPen = from.subTickPen;
-        tickLabelFont = from.tickLabelFont;
-        tickLabelColor = from.tickLabelColor;
-        axisRect = from.axisRect;
-        viewportRect = from.viewportRect;
-        offset = from.offset;
-        abbreviateDecimalPowers = from.abbreviateDecimalPowers;
-        reversedEndings = from.reversedEndings;
-        subTickPositions = from.subTickPositions;
-        tickPositions = from.tickPositions;
-        tickLabels = from.tickLabels;
-    }
-
-    int size() override
-    {
-        if (label.isEmpty())
-            return QCPAxisPainterPrivate::size();
-        const QString name = std::exchange(label, QString());
-        const int withoutName = QCPAxisPainterPrivate::size();
-        label = name;
-        return withoutName + nameMargin() + labelPadding;
-    }
-
-    void draw(QCPPainter *painter) override
-    {
-        if (label.isEmpty() || painter->modes().testFlag(QCPPainter::pmNoCaching)
-            || painter->modes().testFlag(QCPPainter::pmVectorized) || tickLabelSide != QCPAxis::lsOutside)
-            return QCPAxisPainterPrivate::draw(painter);
-        const QString name = std::exchange(label, QString());
-        QCPAxisPainterPrivate::draw(painter);
-        label = name;
-        // How far from the axis line the numbers reach, as just drawn.
-        const QRect numbers = tickLabelsSelectionBox();
-        const QSize bounds = nameBounds();
-        const double ratio = painter->device()->devicePixelRatioF();
-        if (m_picture.isNull() || m_drawn != std::make_tuple(label, labelFont, labelColor, ratio)) {
-            m_picture = QImage(bounds * ratio, QImage::Format_ARGB32_Premultiplied);
-            m_picture.setDevicePixelRatio(ratio);
-            m_picture.fill(Qt::transparent);
-            QCPPainter onPicture(&m_picture);
-            onPicture.setFont(labelFont);
-            onPicture.setPen(QPen(labelColor));
-            onPicture.drawText(QRect(QPoint(0, 0), bounds), Qt::TextDontClip | Qt::AlignCenter, label);
-            m_drawn = std::make_tuple(label, labelFont, labelColor, ratio);
-        }
-        const QTransform before = painter->transform();
-        switch (type) {
-        case QCPAxis::atLeft:
-            painter->translate(numbers.left() - labelPadding - bounds.height(), axisRect.bottom());
-            painter->rotate(-90);
-            painter->drawImage(QPointF((axisRect.height() - bounds.width()) / 2.0, 0), m_picture);
-            break;
-        case QCPAxis::atRight:
-            painter->translate(numbers.right() + labelPadding + bounds.height(), axisRect.bottom() - axisRect.height());
-            painter->rotate(90);
-            painter->drawImage(QPointF((axisRect.height() - bounds.width()) / 2.0, 0), m_picture);
-            break;
-        case QCPAxis::atTop:
-            painter->drawImage(QPointF(axisRect.left() + (axisRect.width() - bounds.width()) / 2.0,
-                                       numbers.top() - labelPadding - bounds.height()),
-                               m_picture);
-            break;
-        case QCPAxis::atBottom:
-            painter->drawImage(QPointF(axisRect.left() + (axisRect.width() - bounds.width()) / 2.0,
-                                       numbers.bottom() + labelPadding),
-                               m_picture);
-            break;
-        }
-        painter->setTransform(before);
-    }
-
-private:
-    // The name's size as drawn, and the margin the library sets aside for
-    // it, measured centred: at some resolutions a pixel more.
-    QSize nameBounds()
-    {
-        measureName();
-        return m_bounds;
-    }
-    int nameMargin()
-    {
-        measureName();
-        return m_margin;
-    }
-    void measureName()
-    {
-        if (m_measured == std::make_pair(label, labelFont))
-            return;
-        const QFontMetrics metrics(labelFont);
-        m_bounds = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip, label).size();
-        m_margin = metrics.boundingRect(0, 0, 0, 0, Qt::TextDontClip | Qt::AlignCenter, label).height();
-        m_measured = std::make_pair(label, labelFont);
-    }
-
-    std::pair<QString, QFont> m_measured;
-    QSize m_bounds;
-    int m_margin = 0;
-    std::tuple<QString, QFont, QColor, double> m_drawn;
-    QImage m_picture;
-};
-
-// The axis's painter, which the library keeps to itself.
-struct AxisPainterAccess : QCPAxis {
-    static QCPAxisPainterPrivate *&of(QCPAxis *axis) { return axis->*(&AxisPainterAccess::mAxisPainter); }
-};
-
 } // namespace
 
 PlotBase::PlotBase(QWidget *parent) : QCustomPlot(parent)
@@ -357,15 +219,6 @@ void PlotBase::onBeforeReplot()
         legend->take(item);
         delete item;
         legend->addElement(row, column, new CachedLegendItem(legend, plottable));
-    }
-    // So does an axis added since, with a painter that keeps its name's picture.
-    for (QCPAxis *axis : axisRect()->axes()) {
-        QCPAxisPainterPrivate *&painter = AxisPainterAccess::of(axis);
-        if (dynamic_cast<CachedNameAxisPainter *>(painter))
-            continue;
-        auto *cached = new CachedNameAxisPainter(this, *painter);
-        delete painter;
-        painter = cached;
     }
     // Before the library sizes and clears its buffers for this replot: it
     // keeps a bottom buffer it finds and makes only the missing ones.

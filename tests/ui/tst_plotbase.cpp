@@ -1,6 +1,6 @@
-// The plot base keeps pictures of its legend entries and axis names between
-// redraws; a picture kept after what it shows changed would go on showing
-// the old text or colour.
+// The plot base keeps pictures of its legend entries between redraws, and
+// one buffer it clears itself; a picture kept after what it shows changed
+// would go on showing the old text or colour.
 #include "ui/plotbase.h"
 
 #include <QApplication>

@@ -100,8 +100,8 @@ std::string formatElapsed(int64_t counterNow, int64_t counterStart, int64_t coun
     return std::string(begin, size_t(text.data() + text.size() - begin));
 }
 
-// A stamp is taken twice for every line, so readings within the microsecond
-// of the last text take that text again.
+// A stamp is taken for every line, so readings within the microsecond of the
+// last text take that text again.
 std::string_view ElapsedStamp::take()
 {
     if (const Result<int64_t> reading = m_clock.read(); reading.ok())
@@ -113,7 +113,7 @@ std::string_view ElapsedStamp::take()
         m_sameFrom = same.from;
         m_sameUntil = same.until;
     }
-    return {m_text.data() + m_textBegin, m_text.size() - m_textBegin};
+    return text();
 }
 
 } // namespace orvessa

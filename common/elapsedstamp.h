@@ -30,6 +30,15 @@ public:
     // valid until the next take. A failed reading keeps the earlier counterNow.
     std::string_view take();
 
+    // The reading taken at a line's end stands for the whole line: while it
+    // is held, lineStamp() gives its text again rather than reading anew, so
+    // the table's stamp of a line is that of its List2 item and costs no
+    // second reading. Unheld, as for a table fed without the line assembler,
+    // lineStamp() takes a reading of its own.
+    void holdLineReading() { m_lineHeld = true; }
+    void releaseLineReading() { m_lineHeld = false; }
+    std::string_view lineStamp() { return m_lineHeld ? text() : take(); }
+
     CounterClock &clock() { return m_clock; }
     int64_t counterNow() const { return m_counterNow; }
     int64_t counterStart() const { return m_counterStart; }
@@ -47,6 +56,7 @@ public:
     char decimalPoint() const { return m_decimalPoint; }
 
 private:
+    std::string_view text() const { return {m_text.data() + m_textBegin, m_text.size() - m_textBegin}; }
     void forgetText()
     {
         m_sameFrom = 1;
@@ -65,6 +75,7 @@ private:
     uint8_t m_textBegin = 0;
     int64_t m_sameFrom = 1;
     int64_t m_sameUntil = 0;
+    bool m_lineHeld = false;
 };
 
 } // namespace orvessa

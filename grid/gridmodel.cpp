@@ -148,10 +148,46 @@ void GridModel::setTextMatrix(int row, int col, std::string_view text)
 // it in the row's slots allows.
 void GridModel::setRowTexts(int row, const RowTexts &texts)
 {
+    if (row >= 0 && row < kGridRows && !m_rowUsed[size_t(row)]) {
+        setFreshRowTexts(row, texts);
+        return;
+    }
     int firstCol = kGridCols, lastCol = -1;
     for (const CellText &cell : texts.cells()) {
         if (!inRange(row, cell.col) || !storeText(row, cell.col, cell.text, true))
             continue;
+        firstCol = std::min(firstCol, cell.col);
+        lastCol = std::max(lastCol, cell.col);
+    }
+    if (lastCol >= 0)
+        markDirty(row, firstCol, lastCol);
+}
+
+// A row not in use, as every frame's row is after a Clear or wrap: its
+// cells are all empty once it is opened, so a short text goes into its cell
+// without being compared with what the cell held; only a column written a
+// second time in the row takes the usual way.
+void GridModel::setFreshRowTexts(int row, const RowTexts &texts)
+{
+    int firstCol = kGridCols, lastCol = -1;
+    bool opened = false;
+    Cell *const cells = &m_cells[size_t(row) * kGridCols];
+    for (const CellText &cell : texts.cells()) {
+        if (cell.col < 0 || cell.col >= kGridCols)
+            continue;
+        if (!opened) {
+            if (cell.text.empty())
+                continue;
+            openRow(row);
+            opened = true;
+        }
+        Cell &to = cells[cell.col];
+        if (to.size == 0 && !cell.text.empty() && cell.text.size() <= size_t(kShortText)) {
+            std::memcpy(&to, cell.text.data() - 1, sizeof to);
+            to.size = uint8_t(cell.text.size());
+        } else if (!storeText(row, cell.col, cell.text, true)) {
+            continue;
+        }
         firstCol = std::min(firstCol, cell.col);
         lastCol = std::max(lastCol, cell.col);
     }

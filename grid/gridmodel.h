@@ -76,6 +76,7 @@ private:
     // touching nothing, when it is there already.
     bool storeText(int row, int col, std::string_view text, bool padded);
     bool storeLongText(int key, std::string_view text);
+    void setFreshRowTexts(int row, const RowTexts &texts);
     void openRow(int row);
     QVariant alignment(int col) const;
     void markDirty(int row, int firstCol, int lastCol)

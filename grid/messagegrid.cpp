@@ -146,7 +146,7 @@ void MessageGrid::postFrameToGrid(DecodedFrame &frame, bool accepted, std::strin
         }
     }
     // A ninth byte landed in this column; the stamp replaces it.
-    row.add(kStampCol, m_stamp.take());
+    row.add(kStampCol, m_stamp.lineStamp());
     m_grid.setRowTexts(m_gridRow, row);
     m_grid.setRedraw(true);
 }

@@ -86,7 +86,9 @@ void LineAssembler::endLine()
     }
     if (m_watcher)
         m_watcher->lineReceived(line, m_stamp.counterNow());
+    m_stamp.holdLineReading();
     m_processor.processCanLine(line);
+    m_stamp.releaseLineReading();
     m_lineLen = 0;
 }
 

@@ -89,7 +89,8 @@ void TstGridModel::texts()
 
 void TstGridModel::aRowAtOnceAsCellByCell_data()
 {
-    // Cells as "column:text", written cell by cell before the row.
+    // Cells as "column:text", written cell by cell before the row; "clear"
+    // among them clears the table there.
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("cells");
@@ -101,6 +102,11 @@ void TstGridModel::aRowAtOnceAsCellByCell_data()
         << 9 << QStringList{"13:2.000000"} << QStringList{"12:8", "13:9", "13:2.000000"};
     QTest::addRow("only empty texts") << 3 << QStringList{"4:x"} << QStringList{"4:", "6:"};
     QTest::addRow("only empty texts in an empty row") << 3 << QStringList{} << QStringList{"4:", "6:"};
+    QTest::addRow("a frame's row in a row cleared before")
+        << 5 << QStringList{"0:a text longer than a cell", "1:0", "2:7FF", "7:3", "13:1.0", "clear"} << frame;
+    QTest::addRow("a long text and a second write in a row cleared before")
+        << 6 << QStringList{"3:a text longer than a cell", "5:x", "clear"}
+        << QStringList{"3:9", "4:", "5:another text longer than a cell", "5:y", "12:8", "12:"};
     QTest::addRow("long texts in and out")
         << 7 << QStringList{"1:a text longer than a cell"} << QStringList{"1:short", "2:another text longer than a cell"};
     QTest::addRow("columns outside the table") << 2 << QStringList{} << QStringList{"-1:x", "3:y", "14:z"};
@@ -141,8 +147,12 @@ void TstGridModel::aRowAtOnceAsCellByCell()
         QObject::connect(&model, &GridModel::headerDataChanged, &model, [&](Qt::Orientation, int first, int last) {
             announced[way] << QList<int>{-1, first, -1, last};
         });
-        for (const CellText &cell : beforeCells)
-            model.setTextMatrix(row, cell.col, cell.text);
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (before[i] == "clear")
+                model.clear();
+            else
+                model.setTextMatrix(row, beforeCells[size_t(i)].col, beforeCells[size_t(i)].text);
+        }
         model.flushChanges();
         announced[way] << QList<int>{};
         if (way == 0)

@@ -55,6 +55,7 @@ class TstReceiveSpine : public QObject {
 private slots:
     void chunkingChangesNothing_data();
     void chunkingChangesNothing();
+    void oneReadingStampsBothViews();
     void anyBytesAreSafe();
     void resetLeavesNothingBehind();
 };
@@ -79,6 +80,23 @@ void TstReceiveSpine::chunkingChangesNothing()
     QCOMPARE(cut.cells(), whole.cells());
     QCOMPARE(cut.cell(2, 2), QString("2047"));
     QCOMPARE(cut.cell(3, 6), QString("2"));
+}
+
+// The counter is read once a line end: List2's item and the table's row of
+// the same line show that reading, and the next line shows the next one
+// (this clock moves a second at every reading).
+void TstReceiveSpine::oneReadingStampsBothViews()
+{
+    Spine s;
+    s.path.options() = {false, true, true, false, false, DisplayBase::Hex};
+    s.comm.feed("t1230\rt4560\rx\rt7891AA\r");
+    QCOMPARE(s.list2.count(), size_t(4));
+    QCOMPARE(QByteArray(s.list2.item(0).data(), qsizetype(s.list2.item(0).size())), QByteArray("t1230   1.000000"));
+    QCOMPARE(QByteArray(s.list2.item(3).data(), qsizetype(s.list2.item(3).size())), QByteArray("t7891AA   4.000000"));
+    QCOMPARE(s.cell(1, kStampCol), QString("1.000000"));
+    QCOMPARE(s.cell(2, kStampCol), QString("2.000000"));
+    QCOMPARE(s.cell(3, kStampCol), QString("4.000000"));
+    QCOMPARE(s.clock.now, 4000);
 }
 
 // Random bytes, weighted towards the protocol's own, with the check boxes

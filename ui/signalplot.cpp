@@ -258,16 +258,27 @@ void SignalPlot::redraw()
                 ys << e.low[c] << e.high[c];
             }
         }
-        for (qsizetype i = 0; i < ys.size(); ++i) {
-            if (xs[i] < shown.lower || xs[i] > shown.upper)
-                continue;
-            auto [at, made] = fitted.try_emplace(m_seriesAxes[k], QCPRange(ys[i], ys[i]));
-            if (!made)
-                at->second.expand(ys[i]);
-        }
-        m_plot->graph(int(k))->setData(xs, ys, true);
+        setSeries(k, xs, ys, shown, fitted);
     }
-    for (auto &[axis, range] : fitted) {
+    fitAxesAndReplot(fitted);
+}
+
+void SignalPlot::setSeries(size_t k, const QVector<double> &xs, const QVector<double> &ys, const QCPRange &shown,
+                           std::map<QCPAxis *, QCPRange> &fitted)
+{
+    for (qsizetype i = 0; i < ys.size(); ++i) {
+        if (xs[i] < shown.lower || xs[i] > shown.upper)
+            continue;
+        auto [at, made] = fitted.try_emplace(m_seriesAxes[k], QCPRange(ys[i], ys[i]));
+        if (!made)
+            at->second.expand(ys[i]);
+    }
+    m_plot->graph(int(k))->setData(xs, ys, true);
+}
+
+void SignalPlot::fitAxesAndReplot(const std::map<QCPAxis *, QCPRange> &fitted)
+{
+    for (const auto &[axis, range] : fitted) {
         const double margin = range.size() > 0 ? range.size() * 0.05 : std::max(1.0, std::abs(range.lower) * 0.05);
         axis->setRange(range.lower - margin, range.upper + margin);
     }

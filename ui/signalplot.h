@@ -5,12 +5,14 @@
 #include "bus/signalindex.h"
 
 #include <QTimer>
+#include <QVector>
 #include <QWidget>
 
 #include <map>
 #include <string>
 
 class QCPAxis;
+class QCPRange;
 class QCPItemStraightLine;
 class QHBoxLayout;
 class QLabel;
@@ -91,6 +93,11 @@ private:
     void onSignalPlotPngClicked();
     void onPlotMouseMove(QMouseEvent *event);
     void onUserRange();
+    // Hands series k its points, widening its unit axis's fitted range by the points shown.
+    void setSeries(size_t k, const QVector<double> &xs, const QVector<double> &ys, const QCPRange &shown,
+                   std::map<QCPAxis *, QCPRange> &fitted);
+    // Each value axis to its fitted range with a margin, then a redraw.
+    void fitAxesAndReplot(const std::map<QCPAxis *, QCPRange> &fitted);
     void setUpCapture(QHBoxLayout &buttons);
     void onSignalPlotCaptureClicked();
     void onIndexBuilt(uint64_t build, const Result<std::shared_ptr<const SignalIndex>> &built);

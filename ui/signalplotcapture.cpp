@@ -191,20 +191,9 @@ void SignalPlot::redrawCapture()
         const IndexLine &line = lines.value()[k];
         const QVector<double> xs(line.seconds.begin(), line.seconds.end());
         const QVector<double> ys(line.values.begin(), line.values.end());
-        for (qsizetype i = 0; i < ys.size(); ++i) {
-            if (xs[i] < shown.lower || xs[i] > shown.upper)
-                continue;
-            auto [at, made] = fitted.try_emplace(m_seriesAxes[k], QCPRange(ys[i], ys[i]));
-            if (!made)
-                at->second.expand(ys[i]);
-        }
-        m_plot->graph(int(k))->setData(xs, ys, true);
+        setSeries(k, xs, ys, shown, fitted);
     }
-    for (auto &[axis, range] : fitted) {
-        const double margin = range.size() > 0 ? range.size() * 0.05 : std::max(1.0, std::abs(range.lower) * 0.05);
-        axis->setRange(range.lower - margin, range.upper + margin);
-    }
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    fitAxesAndReplot(fitted);
 }
 
 QString SignalPlot::captureReadingsAt(double seconds) const

@@ -38,7 +38,6 @@ public:
     void startReplay(const ReplayChoice &choice);
 
     bool recording() const { return m_recording != nullptr; }
-    const CaptureRecording *recordingFile() const { return m_recording.get(); }
     CaptureExportJob &exportJob() { return m_export; }
     ReplayEngine &replay() { return m_replay; }
     LogReadJob &replayReading() { return m_reading; }

@@ -165,11 +165,6 @@ double SignalPlot::shownFrom() const
     return m_plot->xAxis->range().lower;
 }
 
-double SignalPlot::shownTo() const
-{
-    return m_plot->xAxis->range().upper;
-}
-
 void SignalPlot::setPaused(bool paused)
 {
     m_paused = paused;

@@ -49,9 +49,8 @@ public:
 
     bool paused() const { return m_paused; }
     void setPaused(bool paused);
-    // Seconds from the traces' origin shown, and a new range (which pauses).
+    // Seconds from the traces' origin where the range shown starts, and a new range (which pauses).
     double shownFrom() const;
-    double shownTo() const;
     void zoomTo(double fromSeconds, double toSeconds);
     // Each signal's value at a time, as the cursor reads it: "Speed 12.5 km/h".
     QString readingsAt(double seconds) const;

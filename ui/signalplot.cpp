@@ -165,6 +165,15 @@ double SignalPlot::shownFrom() const
     return m_plot->xAxis->range().lower;
 }
 
+double SignalPlot::newestSeconds() const
+{
+    int64_t newest = m_signals.originNs();
+    for (const SignalTrace &trace : m_signals.traces())
+        if (!trace.tNs.empty())
+            newest = std::max(newest, trace.tNs.back());
+    return double(newest - m_signals.originNs()) / 1e9;
+}
+
 void SignalPlot::setPaused(bool paused)
 {
     m_paused = paused;
@@ -206,11 +215,7 @@ void SignalPlot::redraw()
         return rebuild();
     const int64_t origin = m_signals.originNs();
     if (!m_paused) {
-        int64_t newest = origin;
-        for (const SignalTrace &trace : traces)
-            if (!trace.tNs.empty())
-                newest = std::max(newest, trace.tNs.back());
-        const double to = double(newest - origin) / 1e9;
+        const double to = newestSeconds();
         m_spanSeconds = std::max(1e-3, m_plot->xAxis->range().size());
         m_settingRange = true;
         m_plot->xAxis->setRange(std::max(to, m_spanSeconds) - m_spanSeconds, std::max(to, m_spanSeconds));
@@ -324,11 +329,7 @@ void SignalPlot::onSignalPlotWholeClicked()
             zoomTo(0.0, std::max(1e-3, m_index->seconds()));
         return;
     }
-    int64_t newest = m_signals.originNs();
-    for (const SignalTrace &trace : m_signals.traces())
-        if (!trace.tNs.empty())
-            newest = std::max(newest, trace.tNs.back());
-    zoomTo(0.0, std::max(1e-3, double(newest - m_signals.originNs()) / 1e9));
+    zoomTo(0.0, std::max(1e-3, newestSeconds()));
 }
 
 bool SignalPlot::exportCsv(const QString &path)

@@ -92,6 +92,8 @@ private:
     void onSignalPlotPngClicked();
     void onPlotMouseMove(QMouseEvent *event);
     void onUserRange();
+    // Seconds from the traces' origin to the newest point any of them holds.
+    double newestSeconds() const;
     // Hands series k its points, widening its unit axis's fitted range by the points shown.
     void setSeries(size_t k, const QVector<double> &xs, const QVector<double> &ys, const QCPRange &shown,
                    std::map<QCPAxis *, QCPRange> &fitted);

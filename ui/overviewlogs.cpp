@@ -37,6 +37,15 @@ QString unreadableText(const LogContent &log)
     return text;
 }
 
+// As wide as the button's other caption too, so the row keeps its place when it turns.
+void keepWidthFor(QPushButton &button, const QString &other)
+{
+    const QFontMetrics metrics = button.fontMetrics();
+    const int now = button.sizeHint().width();
+    button.setMinimumWidth(
+        std::max(now, now + metrics.horizontalAdvance(other) - metrics.horizontalAdvance(button.text())));
+}
+
 } // namespace
 
 OverviewLogs::OverviewLogs(Overview &overview, FrameCapture &capture, CommControl &comm, CounterClock &clock,
@@ -59,14 +68,8 @@ OverviewLogs::OverviewLogs(Overview &overview, FrameCapture &capture, CommContro
     m_replayPause = button("OverviewReplayPause", QStringLiteral("Pause"));
     m_replayStop = button("OverviewReplayStop", QStringLiteral("Stop"));
     row.addStretch(1);
-    // As wide as their longest captions, so the row keeps its place when they turn.
-    m_record->setMinimumWidth(std::max(m_record->sizeHint().width(),
-                                       m_record->fontMetrics().horizontalAdvance(QStringLiteral("Stop Recording"))
-                                           + m_record->sizeHint().width()
-                                           - m_record->fontMetrics().horizontalAdvance(m_record->text())));
-    m_replayPause->setMinimumWidth(m_replayPause->sizeHint().width()
-                                   + m_replayPause->fontMetrics().horizontalAdvance(QStringLiteral("Resume"))
-                                   - m_replayPause->fontMetrics().horizontalAdvance(m_replayPause->text()));
+    keepWidthFor(*m_record, QStringLiteral("Stop Recording"));
+    keepWidthFor(*m_replayPause, QStringLiteral("Resume"));
     showReplayButtons();
     m_recordTimer.setInterval(1000);
     m_replayNoticeTimer.setInterval(250);

@@ -25,13 +25,22 @@ constexpr int kCsvProgressMs = 250;
 const QColor kColours[] = {QColor(0, 70, 200),  QColor(200, 0, 0),    QColor(0, 140, 0),  QColor(150, 0, 150),
                            QColor(230, 120, 0), QColor(0, 150, 150), QColor(120, 80, 0), QColor(90, 90, 200)};
 
-QString traceName(const SignalTrace &trace)
+} // namespace
+
+QString SignalPlot::seriesName(const DbcMessage &message, const DbcSignal &signal, bool sent)
 {
-    return QString::fromStdString(trace.message->name + "." + trace.dbcSignal().name)
-           + (trace.sent ? QStringLiteral(" (Tx)") : QString());
+    return QString::fromStdString(message.name + "." + signal.name) + (sent ? QStringLiteral(" (Tx)") : QString());
 }
 
-} // namespace
+QString SignalPlot::readingText(const DbcSignal &signal, std::optional<double> value)
+{
+    if (!value)
+        return QStringLiteral("–");
+    QString text = QString::number(*value, 'g', 15);
+    if (!signal.unit.empty())
+        text += ' ' + QString::fromStdString(signal.unit);
+    return text;
+}
 
 SignalPlot::SignalPlot(const BusSignals &decoded) : QWidget(nullptr), m_signals(decoded)
 {
@@ -152,7 +161,7 @@ void SignalPlot::rebuild()
             found = m_unitAxes.emplace(unit, axis).first;
         }
         QCPGraph *graph = m_plot->addGraph(m_plot->xAxis, found->second);
-        graph->setName(traceName(traces[k]));
+        graph->setName(seriesName(*traces[k].message, traces[k].dbcSignal(), traces[k].sent));
         graph->setPen(QPen(kColours[k % std::size(kColours)], 1));
         graph->setAdaptiveSampling(false);
         m_seriesAxes.push_back(found->second);
@@ -294,13 +303,11 @@ QString SignalPlot::readingsAt(double seconds) const
     parts << QStringLiteral("%1 s").arg(seconds, 0, 'f', 3);
     for (const SignalTrace &trace : m_signals.traces()) {
         const auto after = std::upper_bound(trace.tNs.begin(), trace.tNs.end(), t);
-        QString value = QStringLiteral("–");
-        if (after != trace.tNs.begin()) {
-            value = QString::number(trace.values[size_t(after - trace.tNs.begin()) - 1], 'g', 15);
-            if (!trace.dbcSignal().unit.empty())
-                value += ' ' + QString::fromStdString(trace.dbcSignal().unit);
-        }
-        parts << traceName(trace) + ' ' + value;
+        std::optional<double> value;
+        if (after != trace.tNs.begin())
+            value = trace.values[size_t(after - trace.tNs.begin()) - 1];
+        parts << seriesName(*trace.message, trace.dbcSignal(), trace.sent) + ' '
+                     + readingText(trace.dbcSignal(), value);
     }
     return parts.join(QStringLiteral("   "));
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <map>
+#include <optional>
 #include <string>
 
 class QCPAxis;
@@ -83,6 +84,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The same words in the legend and the cursor's read-out, live or over the whole capture.
+    static QString seriesName(const DbcMessage &message, const DbcSignal &signal, bool sent);
+    // A value with its unit, or a dash before the signal has one.
+    static QString readingText(const DbcSignal &signal, std::optional<double> value);
     void connectControls();
     void onSignalPlotPauseClicked();
     void onSignalPlotWholeClicked();

@@ -23,12 +23,6 @@ constexpr int kCaptureTickMs = 200;
 const char kCaptureText[] = "Whole Capture";
 const char kLiveText[] = "Live";
 
-QString indexedName(const IndexedSignal &signal)
-{
-    return QString::fromStdString(signal.message.name + "." + signal.dbcSignal().name)
-           + (signal.sent ? QStringLiteral(" (Tx)") : QString());
-}
-
 // What tells the signals an index was built for from others, across a
 // reload of the DBC files too.
 std::vector<std::string> indexKeys(const std::vector<SignalTrace> &traces)
@@ -207,13 +201,8 @@ QString SignalPlot::captureReadingsAt(double seconds) const
         return parts.front() + "   the capture could not be read: " + QString::fromStdString(values.error());
     for (size_t k = 0; k < m_index->indexed().size(); ++k) {
         const IndexedSignal &signal = m_index->indexed()[k];
-        QString value = QStringLiteral("–");
-        if (const std::optional<double> v = values.value()[k]) {
-            value = QString::number(*v, 'g', 15);
-            if (!signal.dbcSignal().unit.empty())
-                value += ' ' + QString::fromStdString(signal.dbcSignal().unit);
-        }
-        parts << indexedName(signal) + ' ' + value;
+        parts << seriesName(signal.message, signal.dbcSignal(), signal.sent) + ' '
+                     + readingText(signal.dbcSignal(), values.value()[k]);
     }
     return parts.join(QStringLiteral("   "));
 }

@@ -251,12 +251,7 @@ void Form1::takeTypedPort()
     }
     m_ui.Combo1->setCurrentIndex(port - 1);
     m_ui.Combo1->setEditText(m_ui.Combo1->itemText(port - 1));
-    showTypedPortNotice(typed.notice);
-}
-
-void Form1::showTypedPortNotice(const QString &text)
-{
-    m_notices->show(text.toStdString());
+    m_notices->show(typed.notice.toStdString());
 }
 
 void Form1::showPortDescriptions()

@@ -84,7 +84,6 @@ private:
     void onCombo1DropDown();
     void onCombo1TextEntered();
     void takeTypedPort();
-    void showTypedPortNotice(const QString &text);
     void showPortDescriptions();
     void onCommand4Clicked();
     void onCommand3Clicked();

@@ -1,6 +1,7 @@
 #include "bus/busstats.h"
 
 #include "common/lineformat.h"
+#include "dbc/dbcmodel.h"
 
 #include <algorithm>
 
@@ -150,7 +151,7 @@ BusRow &BusStats::rowFor(const BusFrame &frame, bool sent)
     row.remote = frame.remote;
     row.sent = sent;
     if (!m_cycleNs.empty())
-        if (const auto cycle = m_cycleNs.find(frame.id | (frame.extended ? 0x80000000u : 0u)); cycle != m_cycleNs.end())
+        if (const auto cycle = m_cycleNs.find(messageKey(frame.id, frame.extended)); cycle != m_cycleNs.end())
             row.cycleNs = cycle->second;
     m_keys.push_back(key);
     if (m_rows.size() * 2 > m_slots.size())
@@ -168,7 +169,7 @@ void BusStats::setCycleTimes(std::unordered_map<uint32_t, int64_t> cycleNs)
 {
     m_cycleNs = std::move(cycleNs);
     for (BusRow &row : m_rows) {
-        const auto cycle = m_cycleNs.find(row.id | (row.extended ? 0x80000000u : 0u));
+        const auto cycle = m_cycleNs.find(messageKey(row.id, row.extended));
         row.cycleNs = cycle == m_cycleNs.end() ? 0 : cycle->second;
     }
 }

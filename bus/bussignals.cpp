@@ -211,7 +211,9 @@ void appendSignalCsvRow(std::string &out, int64_t us, bool sent, const DbcMessag
     out += ',';
     appendCsvField(out, signal.name);
     out += ',';
-    out += physicalText(value, '.');
+    // Straight into the row: an export writes millions of them.
+    char digits[64];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     out += ',';
     appendCsvField(out, signal.unit);
     out += "\r\n";

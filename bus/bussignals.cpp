@@ -227,16 +227,4 @@ void BusSignals::pick(bool sent, const DbcMessage &message, uint16_t signal)
         m_entries[at->second]->traces.push_back(m_traces.size() - 1);
 }
 
-std::string physicalText(double value, char decimalPoint)
-{
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    std::string out(digits, end);
-    if (decimalPoint != '.')
-        for (char &c : out)
-            if (c == '.')
-                c = decimalPoint;
-    return out;
-}
-
 } // namespace orvessa

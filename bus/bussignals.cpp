@@ -211,7 +211,9 @@ void appendSignalCsvRow(std::string &out, int64_t us, bool sent, const DbcMessag
     out += ',';
     appendCsvField(out, signal.name);
     out += ',';
-    out += physicalText(value, '.');
+    // Straight into the row: an export writes millions of them.
+    char digits[64];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
     out += ',';
     appendCsvField(out, signal.unit);
     out += "\r\n";
@@ -223,18 +225,6 @@ void BusSignals::pick(bool sent, const DbcMessage &message, uint16_t signal)
     const uint32_t key = messageKey(message.id, message.extended) | (sent ? kSentBit : 0u);
     if (const auto at = m_entryOf.find(key); at != m_entryOf.end())
         m_entries[at->second]->traces.push_back(m_traces.size() - 1);
-}
-
-std::string physicalText(double value, char decimalPoint)
-{
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    std::string out(digits, end);
-    if (decimalPoint != '.')
-        for (char &c : out)
-            if (c == '.')
-                c = decimalPoint;
-    return out;
 }
 
 } // namespace orvessa

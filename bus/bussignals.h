@@ -121,8 +121,4 @@ private:
     bool m_started = false;
 };
 
-// A physical value with every digit it needs and the given decimal point,
-// without unit or value text.
-std::string physicalText(double value, char decimalPoint);
-
 } // namespace orvessa

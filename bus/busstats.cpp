@@ -1,6 +1,7 @@
 #include "bus/busstats.h"
 
 #include "common/lineformat.h"
+#include "dbc/dbcmodel.h"
 
 #include <algorithm>
 
@@ -38,8 +39,6 @@ void BusStats::restart()
 {
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_keys.clear();
-    m_keys.shrink_to_fit();
     m_slots.assign(kFirstSlots, Slot{});
     m_other = {};
     m_other.other = true;
@@ -150,17 +149,11 @@ BusRow &BusStats::rowFor(const BusFrame &frame, bool sent)
     row.remote = frame.remote;
     row.sent = sent;
     if (!m_cycleNs.empty())
-        if (const auto cycle = m_cycleNs.find(frame.id | (frame.extended ? 0x80000000u : 0u)); cycle != m_cycleNs.end())
+        if (const auto cycle = m_cycleNs.find(messageKey(frame.id, frame.extended)); cycle != m_cycleNs.end())
             row.cycleNs = cycle->second;
-    m_keys.push_back(key);
     if (m_rows.size() * 2 > m_slots.size())
         grow();
-    else
-        for (size_t slot = slotOf(key, mask);; slot = (slot + 1) & mask)
-            if (m_slots[slot].row == 0) {
-                m_slots[slot] = {key, uint32_t(m_rows.size())};
-                break;
-            }
+    place({key, uint32_t(m_rows.size())});
     return row;
 }
 
@@ -168,21 +161,29 @@ void BusStats::setCycleTimes(std::unordered_map<uint32_t, int64_t> cycleNs)
 {
     m_cycleNs = std::move(cycleNs);
     for (BusRow &row : m_rows) {
-        const auto cycle = m_cycleNs.find(row.id | (row.extended ? 0x80000000u : 0u));
+        const auto cycle = m_cycleNs.find(messageKey(row.id, row.extended));
         row.cycleNs = cycle == m_cycleNs.end() ? 0 : cycle->second;
     }
 }
 
 void BusStats::grow()
 {
-    m_slots.assign(m_slots.size() * 2, Slot{});
+    // The slots hold their keys, so the table is made again from itself.
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    for (const Slot &held : old)
+        if (held.row != 0)
+            place(held);
+}
+
+void BusStats::place(Slot held)
+{
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = 0; i < m_keys.size(); ++i)
-        for (size_t slot = slotOf(m_keys[i], mask);; slot = (slot + 1) & mask)
-            if (m_slots[slot].row == 0) {
-                m_slots[slot] = {m_keys[i], uint32_t(i + 1)};
-                break;
-            }
+    for (size_t slot = slotOf(held.key, mask);; slot = (slot + 1) & mask)
+        if (m_slots[slot].row == 0) {
+            m_slots[slot] = held;
+            return;
+        }
 }
 
 } // namespace orvessa

@@ -116,7 +116,7 @@ private:
         uint32_t row = 0;
     };
     std::vector<Slot> m_slots;
-    std::vector<uint32_t> m_keys;
+    void place(Slot held);
     BusTotals m_totals;
     uint32_t m_run = 0;
     uint32_t m_pendingBytes = 0;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace orvessa {
 
@@ -301,10 +302,17 @@ Status SignalIndex::readSlices(size_t from, size_t to, Sink &&sink) const
     // The first record of a slice is the first at or past the slice's start,
     // so the times from it on come out as the build took them.
     int64_t time = m_firstUs + int64_t(from) * m_sliceUs;
+    // A sink that answers false wants no more: the reading ends after the frame.
+    bool more = true;
     return m_source.readFrom(begin, [&](const IndexFrame &f) {
         time = std::min(std::max(time, f.timeUs), m_lastUs);
-        reader.take(f, [&](size_t s, double value) { sink(s, time, value); });
-        return ++record < end;
+        reader.take(f, [&](size_t s, double value) {
+            if constexpr (std::is_same_v<decltype(sink(s, time, value)), bool>)
+                more = sink(s, time, value) && more;
+            else
+                sink(s, time, value);
+        });
+        return more && ++record < end;
     });
 }
 
@@ -341,8 +349,9 @@ Status SignalIndex::writeCsv(const std::function<bool(std::string_view)> &write,
     Status read;
     if (sliceCount() > 0)
         read = readSlices(0, sliceCount() - 1, [&](size_t s, int64_t t, double value) {
+            // After a failed write the rest of the capture need not be decoded.
             if (!written)
-                return;
+                return false;
             const IndexedSignal &sig = m_signals[s];
             appendSignalCsvRow(out, t - m_firstUs, sig.sent, sig.message, sig.dbcSignal(), value);
             ++rows;
@@ -352,6 +361,7 @@ Status SignalIndex::writeCsv(const std::function<bool(std::string_view)> &write,
                 if (rowsWritten)
                     rowsWritten->store(rows, std::memory_order_relaxed);
             }
+            return written;
         });
     if (!read.ok())
         return read;

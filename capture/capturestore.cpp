@@ -41,11 +41,7 @@ CapturedFrame unpack(const char *in)
 
 Status CaptureSnapshot::forEach(const std::function<bool(const CapturedFrame &)> &take) const
 {
-    return m_items.forEach(false, [&take](std::string_view item) {
-        if (item.size() != CaptureStore::kRecordBytes)
-            return true;
-        return take(unpack(item.data()));
-    });
+    return forEachFrom(0, take);
 }
 
 Status CaptureSnapshot::forEachFrom(uint64_t first, const std::function<bool(const CapturedFrame &)> &take) const

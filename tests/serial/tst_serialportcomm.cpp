@@ -545,8 +545,6 @@ void TstSerialPortComm::permissionNamesGroupAndCommand()
     if (!dialout || !nobody)
         QSKIP("needs the dialout group and the nobody user");
     const gid_t dialoutGid = dialout->gr_gid;
-    const uid_t nobodyUid = nobody->pw_uid;
-    const gid_t nobodyGid = nobody->pw_gid;
 
     sim::PtyPair pair;
     QVERIFY2(pair.isValid(), pair.error().c_str());
@@ -554,7 +552,7 @@ void TstSerialPortComm::permissionNamesGroupAndCommand()
     QVERIFY(::chown(path.c_str(), 0, dialoutGid) == 0 && ::chmod(path.c_str(), mode) == 0);
 
     const std::string message = inChildProcess([&]() -> std::string {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0)
+        if (!becomeNobody())
             return "could not become nobody";
         PortDevices ports({{1, path}}, [] { return std::vector<SerialDevice> {}; });
         SerialPortComm comm(ports);

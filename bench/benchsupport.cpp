@@ -1,5 +1,7 @@
 #include "bench/benchsupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -51,6 +53,16 @@ void runEventsFor(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+int64_t runEventsUntil(const std::function<bool()> &done)
+{
+    constexpr int kGiveUpMs = 10000;
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < kGiveUpMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done() ? waited.elapsed() : -1;
 }
 
 } // namespace orvessa::bench

@@ -2,6 +2,8 @@
 
 #include "common/elapsedstamp.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace orvessa::bench {
@@ -27,5 +29,10 @@ void startStampNow(ElapsedStamp &stamp);
 
 // Runs the event loop for the given time, so timers fire and views catch up.
 void runEventsFor(int milliseconds);
+
+// Runs the event loop until done() holds or ten seconds have passed, which
+// only something broken takes: the milliseconds it took, or -1 if done()
+// never held.
+int64_t runEventsUntil(const std::function<bool()> &done);
 
 } // namespace orvessa::bench

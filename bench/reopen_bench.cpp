@@ -36,18 +36,6 @@ namespace {
 
 // Away for longer than two looks, for a different part of a look each time.
 constexpr int kAwayMs = 600;
-constexpr int kGiveUpMs = 10000; // reached only when something is broken
-
-// Runs the event loop until done() holds or the time is up; the milliseconds it took.
-template <typename Done>
-qint64 runUntil(Done done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < kGiveUpMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-    return done() ? waited.elapsed() : -1;
-}
 
 } // namespace
 
@@ -79,16 +67,16 @@ int main(int argc, char *argv[])
     std::vector<qint64> delays;
     for (int n = 0; n < returns; ++n) {
         rig.unplug();
-        if (runUntil([&] { return !comm.isOpen(); }) < 0) {
+        if (bench::runEventsUntil([&] { return !comm.isOpen(); }) < 0) {
             std::fprintf(stderr, "reopen_bench: the loss went unnoticed\n");
             return 1;
         }
         bench::runEventsFor(kAwayMs + n * 97 % ReturnWatch::kLookMs);
         rig.plugIn();
-        const qint64 delay = runUntil([&] { return comm.isOpen(); });
+        const qint64 delay = bench::runEventsUntil([&] { return comm.isOpen(); });
         rig.pty->writeAll("t1230\r");
         const auto shown = [&] { return program.form1.controls().Label2->text().toInt() == n + 1; };
-        if (delay < 0 || runUntil(shown) < 0) {
+        if (delay < 0 || bench::runEventsUntil(shown) < 0) {
             std::fprintf(stderr, "reopen_bench: return %d was not opened or showed nothing\n", n + 1);
             return 1;
         }
@@ -111,7 +99,7 @@ int main(int argc, char *argv[])
         rig.pty.reset();
         if (!keepLink)
             QFile::remove(rig.linkPath());
-        return runUntil([&] { return !comm.isOpen(); }) >= 0;
+        return bench::runEventsUntil([&] { return !comm.isOpen(); }) >= 0;
     };
     const auto relink = [&](const std::string &target) {
         QFile::remove(rig.linkPath());
@@ -123,7 +111,7 @@ int main(int argc, char *argv[])
     const double gone = waitingCost();
     rig.pty = std::make_unique<sim::PtyPair>();
     relink(rig.pty->slavePath());
-    const qint64 goneEnd = runUntil([&] { return comm.isOpen(); });
+    const qint64 goneEnd = bench::runEventsUntil([&] { return comm.isOpen(); });
 
     if (!lose(true))
         return 1;
@@ -133,7 +121,7 @@ int main(int argc, char *argv[])
     const bool strangerOpened = comm.isOpen();
     rig.pty = std::make_unique<sim::PtyPair>();
     relink(rig.pty->slavePath());
-    const qint64 danglingEnd = runUntil([&] { return comm.isOpen(); });
+    const qint64 danglingEnd = bench::runEventsUntil([&] { return comm.isOpen(); });
 
     if (!lose(false))
         return 1;
@@ -149,7 +137,7 @@ int main(int argc, char *argv[])
     const double refused = waitingCost();
     const bool refusedOpened = comm.isOpen();
     holder.reset();
-    const qint64 refusedEnd = runUntil([&] { return comm.isOpen(); });
+    const qint64 refusedEnd = bench::runEventsUntil([&] { return comm.isOpen(); });
 
     if (strangerOpened || refusedOpened || goneEnd < 0 || danglingEnd < 0 || refusedEnd < 0) {
         std::fprintf(stderr, "reopen_bench: opened a stranger's terminal or a held device, or missed a return\n");

@@ -190,25 +190,16 @@ int main(int argc, char *argv[])
     build.start();
     char line[16];
     for (size_t i = 0; i < points; ++i) {
-        const int raw = int(std::lround(std::sin(double(i) * 1e-5) * 20000 + double(i % 97) * 10));
-        std::snprintf(line, sizeof line, "t1002%02X%02X", unsigned(raw) & 0xFF, (unsigned(raw) >> 8) & 0xFF);
+        const int r = raw(i);
+        std::snprintf(line, sizeof line, "t1002%02X%02X", unsigned(r) & 0xFF, (unsigned(r) >> 8) & 0xFF);
         // A frame a millisecond.
         decoded.lineReceived(line, int64_t(i) * 1'000'000);
     }
     std::printf("trace: %zu points taken in %.0f ms, index of %zu blocks\n", decoded.traces().front().values.size(),
                 double(build.elapsed()), decoded.traces().front().blockMin.size());
     SignalPlot plot(decoded);
-    plot.resize(2100, 700);
-    plot.show();
-    QApplication::processEvents();
     plot.rebuild();
-    plot.plot().replot(QCustomPlot::rpImmediateRefresh);
-    // Wide enough that the plot's own area has 1920 pixel columns.
-    for (int i = 0; i < 4 && plot.plot().axisRect()->width() != 1920; ++i) {
-        plot.resize(plot.width() + 1920 - plot.plot().axisRect()->width(), 700);
-        QApplication::processEvents();
-        plot.plot().replot(QCustomPlot::rpImmediateRefresh);
-    }
+    makeWide(plot);
     if (csv)
         return csvPauses(plot, points);
     const double whole = double(points) / 1000.0;

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,23 +29,11 @@ using namespace orvessa;
 
 namespace {
 
-constexpr int kGiveUpMs = 10000;
-
 std::string lineText(unsigned n)
 {
     char line[32];
     std::snprintf(line, sizeof line, "t1238%016X", n);
     return line;
-}
-
-template <typename Done>
-bool runUntil(Done done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < kGiveUpMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
 }
 
 } // namespace
@@ -81,7 +68,7 @@ int main(int argc, char *argv[])
     size_t checked = 0;
     std::string figures;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
-        if (!runUntil([&] { return comm.isOpen(); })) {
+        if (bench::runEventsUntil([&] { return comm.isOpen(); }) < 0) {
             std::fprintf(stderr, "unplug_memory_bench: cycle %d did not open\n", cycle);
             return 1;
         }
@@ -90,7 +77,7 @@ int main(int argc, char *argv[])
             rig.pty->writeBurst(std::string_view(flood).substr(0, hangUpAfter));
             rig.pty->closeMaster();
         });
-        const bool lost = runUntil([&] { return !comm.isOpen(); });
+        const bool lost = bench::runEventsUntil([&] { return !comm.isOpen(); }) >= 0;
         writer.join();
         if (!lost) {
             std::fprintf(stderr, "unplug_memory_bench: cycle %d: the loss went unnoticed\n", cycle);

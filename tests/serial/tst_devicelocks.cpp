@@ -103,52 +103,6 @@ bool link(const std::string &target, const std::string &name)
     return ::symlink(target.c_str(), name.c_str()) == 0;
 }
 
-// A holder of the device in a child of its own, as a second program; the
-// child ends when killed or when the returned pipe end is closed.
-struct HolderProcess {
-    pid_t pid = -1;
-    int done = -1;
-    bool opened = false;
-    explicit HolderProcess(const std::string &path)
-    {
-        int ready[2], end[2];
-        if (::pipe(ready) != 0 || ::pipe(end) != 0)
-            return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            ::close(end[1]);
-            {
-                NamedPort port(path);
-                const char ok = port.open().empty() ? '1' : '0';
-                (void)!::write(ready[1], &ok, 1);
-                char byte;
-                (void)!::read(end[0], &byte, 1);
-            }
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(end[0]);
-        char ok = '0';
-        opened = ::read(ready[0], &ok, 1) == 1 && ok == '1';
-        ::close(ready[0]);
-        done = end[1];
-    }
-    void kill()
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    ~HolderProcess()
-    {
-        if (done >= 0)
-            ::close(done);
-        if (pid > 0)
-            ::waitpid(pid, nullptr, 0);
-    }
-};
-
 std::string expect(bool holds, const std::string &what, const std::string &text)
 {
     return holds ? std::string() : what + ":\n" + text;
@@ -321,7 +275,10 @@ void TstDeviceLocks::holderIsNamedNeverTheFarEnd()
     RUN_AS_ROW([]() -> std::string {
         sim::PtyPair pty;
         pty.holdSlave();
-        HolderProcess holder(pty.slavePath());
+        HolderProcess holder([&](const auto &held) {
+            NamedPort port(pty.slavePath());
+            held(port.open().empty());
+        });
         if (!holder.opened)
             return "the holder did not open the device";
         NamedPort port(pty.slavePath());
@@ -342,7 +299,10 @@ void TstDeviceLocks::lockOfKilledHolderIsTakenAway()
 {
     RUN_AS_ROW([]() -> std::string {
         sim::PtyPair pty;
-        HolderProcess holder(pty.slavePath());
+        HolderProcess holder([&](const auto &held) {
+            NamedPort port(pty.slavePath());
+            held(port.open().empty());
+        });
         if (!holder.opened)
             return "the holder did not open the device";
         const long killed = holder.pid;
@@ -387,7 +347,10 @@ void TstDeviceLocks::lockThisUserMayNotTouch()
     const std::string lock = lockFileOf(pty.slavePath());
     pid_t dead = -1;
     if (!holderRuns) {
-        HolderProcess holder(pty.slavePath());
+        HolderProcess holder([&](const auto &held) {
+            NamedPort port(pty.slavePath());
+            held(port.open().empty());
+        });
         QVERIFY(holder.opened);
         dead = holder.pid;
         holder.kill();

@@ -486,37 +486,21 @@ void TstSerialPortComm::busyDeviceNamesTheOtherProgram()
 {
     PtyRig rig;
     QVERIFY2(rig.pair.isValid(), rig.pair.error().c_str());
-    int ready[2], done[2];
-    QVERIFY(::pipe(ready) == 0 && ::pipe(done) == 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        ::close(ready[0]);
-        ::close(done[1]);
-        {
-            SerialPortComm comm(rig.ports);
-            comm.setCommPort(1);
-            const char opened = comm.open().ok() ? '1' : '0';
-            (void)!::write(ready[1], &opened, 1);
-            char end;
-            (void)!::read(done[0], &end, 1); // until the test is done with it
-        }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(done[0]);
-    char opened = '0';
-    QCOMPARE(::read(ready[0], &opened, 1), ssize_t(1));
+    HolderProcess holder([&](const auto &held) {
+        SerialPortComm comm(rig.ports);
+        comm.setCommPort(1);
+        held(comm.open().ok());
+    });
+    const pid_t holderPid = holder.pid;
     const auto failure = rig.comm.open();
-    ::close(done[1]);
-    ::close(ready[0]);
-    ::waitpid(holder, nullptr, 0);
+    holder.release();
 
-    QCOMPARE(opened, '1');
+    QVERIFY(holder.opened);
     QVERIFY(!failure.ok());
     const QString description = QString::fromStdString(failure.error());
     // The system cuts a process's name to 15 characters.
     const QString name = QCoreApplication::applicationName().left(15);
-    QVERIFY2(description.contains(QString("Another program holds the device: %1 (process %2).").arg(name).arg(holder)),
+    QVERIFY2(description.contains(QString("Another program holds the device: %1 (process %2).").arg(name).arg(holderPid)),
              qPrintable(description));
 }
 
@@ -545,8 +529,6 @@ void TstSerialPortComm::permissionNamesGroupAndCommand()
     if (!dialout || !nobody)
         QSKIP("needs the dialout group and the nobody user");
     const gid_t dialoutGid = dialout->gr_gid;
-    const uid_t nobodyUid = nobody->pw_uid;
-    const gid_t nobodyGid = nobody->pw_gid;
 
     sim::PtyPair pair;
     QVERIFY2(pair.isValid(), pair.error().c_str());
@@ -554,7 +536,7 @@ void TstSerialPortComm::permissionNamesGroupAndCommand()
     QVERIFY(::chown(path.c_str(), 0, dialoutGid) == 0 && ::chmod(path.c_str(), mode) == 0);
 
     const std::string message = inChildProcess([&]() -> std::string {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyGid) != 0 || ::setuid(nobodyUid) != 0)
+        if (!becomeNobody())
             return "could not become nobody";
         PortDevices ports({{1, path}}, [] { return std::vector<SerialDevice> {}; });
         SerialPortComm comm(ports);

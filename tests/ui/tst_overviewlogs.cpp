@@ -48,6 +48,13 @@ QByteArray fileText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Whether the file could be made to hold the text.
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 LogContent readFile(const QString &path)
 {
     const QByteArray text = fileText(path);
@@ -270,14 +277,11 @@ void TstOverviewLogs::replayPlaysTheReceivedFramesOntoTheWire()
     rig.click("Command4");
     QTemporaryDir dir;
     const QString path = dir.filePath("in.log");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("(1767123456.000000) can0 123#1122 R\n"
-               "(1767123456.001000) can0 7FF#R2 T\n"
-               "this is no frame\n"
-               "(1767123456.002000) can0 18FEF100#AABBCC\n"
-               "(1767123456.003000) can0 456#R\n");
-    file.close();
+    QVERIFY(writeFile(path, "(1767123456.000000) can0 123#1122 R\n"
+                            "(1767123456.001000) can0 7FF#R2 T\n"
+                            "this is no frame\n"
+                            "(1767123456.002000) can0 18FEF100#AABBCC\n"
+                            "(1767123456.003000) can0 456#R\n"));
     ReplayChoice choice{path.toStdString(), {}, false};
     choice.options.speed = 10;
     logs(rig).startReplay(choice);
@@ -303,10 +307,7 @@ void TstOverviewLogs::replayOfAFileWithoutFramesSaysSo()
     rig.click("Command4");
     QTemporaryDir dir;
     const QString path = dir.filePath("junk.log");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("(1767123456.000000) can0 XYZ#11\n(garbage\n");
-    file.close();
+    QVERIFY(writeFile(path, "(1767123456.000000) can0 XYZ#11\n(garbage\n"));
     logs(rig).startReplay({path.toStdString(), {}, false});
     QTRY_VERIFY2(rig.notice().startsWith("Nothing to replay in junk.log"), qPrintable(rig.notice()));
     QVERIFY2(rig.notice().contains("line 1, 2"), qPrintable(rig.notice()));
@@ -322,13 +323,10 @@ void TstOverviewLogs::replayReadsALongFileWithoutHoldingTheWindow()
     rig.click("Command4");
     QTemporaryDir dir;
     const QString path = dir.filePath("long.log");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     QByteArray text;
     for (int i = 0; i < 500'000; ++i)
         text += QString::asprintf("(1767123456.%06d) can0 %03X#1122334455667788\n", i % 1'000'000, i & 0x7FF).toLatin1();
-    file.write(text);
-    file.close();
+    QVERIFY(writeFile(path, text));
     logs(rig).startReplay({path.toStdString(), {}, false});
     QVERIFY2(rig.notice().startsWith("Reading long.log for a replay: "), qPrintable(rig.notice()));
     QVERIFY(logs(rig).replayReading().isRunning());

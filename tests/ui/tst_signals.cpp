@@ -55,6 +55,25 @@ QStringList childTexts(const SignalTreeModel &model, const QModelIndex &top, int
     return texts;
 }
 
+// The test database loaded, before anything decodes by it.
+struct LoadedDatabase {
+    LoadedDatabase() { database.addBytes(kDbc, "test.dbc"); }
+    DbcDatabase database;
+};
+
+// The signal rows of frames decoded by the test database, the model checked
+// by a tester throughout; decimal is the separator the values are shown with.
+struct DecodedRows : LoadedDatabase {
+    explicit DecodedRows(char decimal)
+        : decoded(database), model(decoded, decimal),
+          tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+    }
+    BusSignals decoded;
+    SignalTreeModel model;
+    QAbstractItemModelTester tester;
+};
+
 // What the plot told the Notice panel as news of its CSV export.
 QStringList csvNews(const QSignalSpy &notices)
 {
@@ -146,11 +165,9 @@ void TstSignals::signalRows()
     QFETCH(QStringList, texts);
     QFETCH(QStringList, raws);
     QFETCH(int, outOfRange);
-    DbcDatabase database;
-    database.addBytes(kDbc, "test.dbc");
-    BusSignals decoded(database);
-    SignalTreeModel model(decoded, '.');
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DecodedRows rows('.');
+    BusSignals &decoded = rows.decoded;
+    SignalTreeModel &model = rows.model;
     decoded.lineReceived(line.toStdString(), 10 * kMs);
     model.refresh();
     QCOMPARE(model.rowCount(), 1);
@@ -169,11 +186,9 @@ void TstSignals::signalRows()
 
 void TstSignals::rowsFollowTheMultiplexorAndKeepExtremes()
 {
-    DbcDatabase database;
-    database.addBytes(kDbc, "test.dbc");
-    BusSignals decoded(database);
-    SignalTreeModel model(decoded, ',');
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DecodedRows rows(',');
+    BusSignals &decoded = rows.decoded;
+    SignalTreeModel &model = rows.model;
     // Between two ticks the extremes of every frame count, not only the last one shown.
     decoded.lineReceived("t100401140000", 1 * kMs);
     decoded.lineReceived("t100401050000", 2 * kMs);
@@ -207,11 +222,9 @@ void TstSignals::rowsFollowTheMultiplexorAndKeepExtremes()
 // signal rows not at all; a row out of sight shows the latest frames when drawn.
 void TstSignals::rowsOutOfSightAreTakenInWhenDrawn()
 {
-    DbcDatabase database;
-    database.addBytes(kDbc, "test.dbc");
-    BusSignals decoded(database);
-    SignalTreeModel model(decoded, '.');
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DecodedRows rows('.');
+    BusSignals &decoded = rows.decoded;
+    SignalTreeModel &model = rows.model;
     decoded.lineReceived("t20020A00", 1 * kMs);
     decoded.lineSent("t20020A00", 2 * kMs);
     model.refresh();
@@ -235,11 +248,9 @@ void TstSignals::rowsOutOfSightAreTakenInWhenDrawn()
 
 void TstSignals::pickedSignalsAreTraced()
 {
-    DbcDatabase database;
-    database.addBytes(kDbc, "test.dbc");
-    BusSignals decoded(database);
-    SignalTreeModel model(decoded, '.');
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DecodedRows rows('.');
+    BusSignals &decoded = rows.decoded;
+    SignalTreeModel &model = rows.model;
     decoded.lineReceived("t100401010000", 1 * kMs);
     model.refresh();
     const QModelIndex speed = model.index(1, 0, model.index(0, 0));

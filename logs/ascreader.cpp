@@ -101,14 +101,14 @@ void readAsc(std::string_view content, LogContent &out, ReadWatch *watch)
         const bool extended = !idText.empty() && (idText.back() == 'x' || idText.back() == 'X');
         if (extended)
             idText.remove_suffix(1);
-        const std::optional<uint32_t> id = hexBase ? readHexNumber(idText) : readDecimal(idText);
+        const std::optional<uint32_t> id = hexBase ? readHex(idText) : readDecimal(idText);
         if (!id || !checkId(frame, *id, extended)) {
             collect.unreadable(number, "the identifier does not read");
             return;
         }
         frame.dir = f[3] == "Tx" ? Direction::Tx : Direction::Rx;
         frame.remote = f[4] == "r";
-        const std::optional<uint32_t> dlc = n > 5 ? readHexNumber(f[5]) : std::nullopt;
+        const std::optional<uint32_t> dlc = n > 5 ? readHex(f[5]) : std::nullopt;
         if (frame.remote) {
             frame.dlc = dlc && *dlc <= uint32_t(kMaxDlc) ? uint8_t(*dlc) : 0;
         } else {
@@ -118,7 +118,7 @@ void readAsc(std::string_view content, LogContent &out, ReadWatch *watch)
             }
             frame.dlc = uint8_t(*dlc);
             for (size_t i = 0; i < *dlc; ++i) {
-                const std::optional<uint32_t> byte = hexBase ? readHexNumber(f[6 + i]) : readDecimal(f[6 + i]);
+                const std::optional<uint32_t> byte = hexBase ? readHex(f[6 + i]) : readDecimal(f[6 + i]);
                 if (!byte || *byte > 0xFF) {
                     collect.unreadable(number, "a data byte does not read");
                     return;

@@ -11,7 +11,7 @@ std::optional<std::string> readCandumpFrame(std::string_view text, FrameRecord &
     if (hash == std::string_view::npos)
         return "no '#' between identifier and data";
     const std::string_view idText = text.substr(0, hash);
-    const std::optional<uint32_t> id = readHexNumber(idText);
+    const std::optional<uint32_t> id = readHex(idText);
     if (!id || (idText.size() != kStandardIdDigits && idText.size() != kExtendedIdDigits))
         return "the identifier is not 3 or 8 hexadecimal digits";
     const bool extended = idText.size() == kExtendedIdDigits;

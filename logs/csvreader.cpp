@@ -75,7 +75,7 @@ void readCsv(std::string_view content, LogContent &out, ReadWatch *watch)
         std::string_view idText = f[2];
         if (startsWithNoCase(idText, "0x"))
             idText.remove_prefix(2);
-        const std::optional<uint32_t> id = readHexNumber(idText);
+        const std::optional<uint32_t> id = readHex(idText);
         const std::optional<bool> ext = readFlag(f[3]);
         const std::optional<bool> rtr = readFlag(f[4]);
         const std::optional<uint32_t> dlc = readDecimal(f[5]);

@@ -59,13 +59,6 @@ size_t splitFields(std::string_view line, std::array<std::string_view, N> &field
     return n;
 }
 
-inline std::optional<uint32_t> readHexNumber(std::string_view text)
-{
-    if (text.empty() || text.size() > 8)
-        return std::nullopt;
-    return readHex(text);
-}
-
 inline std::optional<uint32_t> readDecimal(std::string_view text)
 {
     if (text.empty() || text.size() > 10)

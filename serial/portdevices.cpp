@@ -1,12 +1,12 @@
 #include "serial/portdevices.h"
 
 #include "serial/devicecheck.h"
+#include "serial/deviceidentity.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -54,14 +54,6 @@ bool portOrderLess(const SerialDevice &a, const SerialDevice &b)
     if (a.byId.empty() != b.byId.empty())
         return !a.byId.empty();
     return naturalLess(a.stableKey(), b.stableKey());
-}
-
-// Links such as /dev/serial/by-id/... name the same device as their target.
-std::string canonicalPath(const std::string &path)
-{
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
-    return error ? path : canonical.string();
 }
 
 bool validPort(int port)
@@ -167,13 +159,13 @@ void PortDevices::refresh()
     std::set<std::string> named;
     for (int port = 1; port <= kPortCount; ++port)
         if (const auto path = overridePath(port))
-            named.insert(canonicalPath(*path));
+            named.insert(resolvedDevicePath(*path));
 
     for (Slot &s : m_slots)
         s.present = false;
     std::vector<const SerialDevice *> unplaced;
     for (const SerialDevice &device : devices) {
-        if (named.count(canonicalPath(device.path)))
+        if (named.count(resolvedDevicePath(device.path)))
             continue;
         bool placed = false;
         for (int port = 1; port <= kPortCount && !placed; ++port) {
@@ -238,9 +230,9 @@ bool PortDevices::hasDevice(int port) const
 std::string PortDevices::description(int port) const
 {
     if (const auto path = overridePath(port)) {
-        const std::string canonical = canonicalPath(*path);
+        const std::string canonical = resolvedDevicePath(*path);
         for (const SerialDevice &device : m_present)
-            if (canonicalPath(device.path) == canonical)
+            if (resolvedDevicePath(device.path) == canonical)
                 return *path + " (" + deviceDetails(device) + ", named by " + overrideSource(port) + ")";
         return *path + " (named by " + overrideSource(port) + ")";
     }
@@ -257,10 +249,10 @@ std::vector<std::pair<int, SerialDevice>> PortDevices::present() const
     std::vector<std::pair<int, SerialDevice>> out;
     for (const SerialDevice &device : m_present) {
         int port = 0;
-        const std::string canonical = canonicalPath(device.path);
+        const std::string canonical = resolvedDevicePath(device.path);
         for (int n = 1; n <= kPortCount && !port; ++n) {
             if (const auto path = overridePath(n))
-                port = canonicalPath(*path) == canonical ? n : 0;
+                port = resolvedDevicePath(*path) == canonical ? n : 0;
             else if (isPresent(n) && slot(n).device->isSameDevice(device))
                 port = n;
         }
@@ -277,12 +269,12 @@ std::vector<std::pair<int, std::string>> PortDevices::presentDescriptions() cons
     std::vector<std::pair<int, std::string>> out;
     std::set<std::string> listed;
     for (const auto &[port, device] : present()) {
-        listed.insert(canonicalPath(device.path));
+        listed.insert(resolvedDevicePath(device.path));
         out.emplace_back(port, port ? description(port) : describeDevice(device));
     }
     for (int port = 1; port <= kPortCount; ++port) {
         const auto path = overridePath(port);
-        if (path && !listed.count(canonicalPath(*path)) && checkDevicePath(*path).problem == DevicePathCheck::Problem::None)
+        if (path && !listed.count(resolvedDevicePath(*path)) && checkDevicePath(*path).problem == DevicePathCheck::Problem::None)
             out.emplace_back(port, description(port));
     }
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
